@@ -1,0 +1,35 @@
+# Shared helpers for the project's build files.
+include(GoogleTest)
+
+# qm_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [FIXTURES ...])
+# Builds one GoogleTest executable and registers each of its cases with CTest.
+# ENV entries are KEY=VALUE pairs set for every case (QM_SOURCE_DIR and QM_BINARY_DIR
+# always are); FIXTURES names CTest fixtures that the cases require (for instance the
+# development server).
+function(qm_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV;FIXTURES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Test discovery cannot carry list-valued properties, so the environment travels as
+  # an `env` prefix of the command instead.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}")
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(LENGTH T_LABELS n)
+    if(n GREATER 1)
+      message(FATAL_ERROR "qm_add_gtest: give one label")
+    endif()
+    list(APPEND props LABELS ${T_LABELS})
+  endif()
+  list(LENGTH T_FIXTURES n)
+  if(n GREATER 1)
+    message(FATAL_ERROR "qm_add_gtest: give one fixture")
+  elseif(n EQUAL 1)
+    list(APPEND props FIXTURES_REQUIRED ${T_FIXTURES})
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
