@@ -72,7 +72,7 @@ class SioClient {
         reject(new Error(`no WebSocket upgrade: HTTP ${res.statusCode}`));
       });
       req.on('upgrade', (res, socket, head) => {
-        const accept = crypto.createHash('sha1').update(`${key}258EAFA5-E914-47DA-95CA-C5AB0DC11B7D`).digest('base64');
+        const accept = crypto.createHash('sha1').update(`${key}258EAFA5-E914-47DA-95CA-C5AB0DC85B11`).digest('base64');
         if (res.headers['sec-websocket-accept'] !== accept) {
           socket.destroy();
           clearTimeout(timer);
@@ -230,6 +230,7 @@ class SioClient {
     if (type === '0' || type === '4') {
       const reply = this.onConnectReply;
       this.onConnectReply = null;
+      if (type === '0') this.sid = JSON.parse(rest).sid;
       if (reply) reply(type === '4' ? (JSON.parse(rest).message || 'connect error') : null);
     } else if (type === '1') {
       this.disconnected = true;
