@@ -20,7 +20,8 @@ const KINDS = new Set(['json', 'text', 'bytes', 'html']);
 
 // A route: {path, handler(ctx), auth: "user" (default) | "public", kind: "json" (default) |
 // "text" | "bytes" | "html", refuse(message) → the family's refusal object (default
-// {"error_message": message}), maxBody (bytes)}.
+// {"error_message": message}), maxBody (bytes), formBody: false to leave the body unparsed
+// (uploads: params then come from the query only and ctx.body holds the bytes)}.
 function normalizeRoute(def) {
   if (!def || typeof def.path !== 'string' || typeof def.handler !== 'function') {
     throw new Error('a route needs a path and a handler');
@@ -29,6 +30,7 @@ function normalizeRoute(def) {
     auth: 'user',
     kind: 'json',
     maxBody: DEFAULT_MAX_BODY,
+    formBody: true,
     refuse: (message) => ({ error_message: message }),
     ...def,
   };
@@ -119,7 +121,7 @@ async function handle(app, req, res) {
 
   let params;
   try {
-    params = parseRequestForm(query, body);
+    params = parseRequestForm(query, route.formBody ? body : null);
   } catch (e) {
     if (!(e instanceof MalformedForm)) throw e;
     return done(refusal(route, TEXT.malformed), ` malformed form: ${e.message}`);

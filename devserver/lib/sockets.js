@@ -10,7 +10,7 @@ const { parseUserId, samePassword, authenticate } = require('./credential');
 const { describe, HIDDEN } = require('./log');
 
 const ROOM_NAMESPACE = '/room';
-const AREA_NAMESPACE = /^\/area\/([1-9][0-9]{0,8})\/(0|[1-9][0-9]{0,8})$/;
+const AREA_NAMESPACE = /^\/area\/([1-9][0-9]{0,8})\/([1-9][0-9]{0,8})$/;
 
 // Thrown by an event handler whose payload does not have the shape the event needs: the
 // event is ignored and logged, the socket stays.
@@ -65,6 +65,7 @@ function onUserAuth(app, session, payload) {
     // Answer nothing and ignore the socket from now on: a disconnect would only make the
     // client reconnect and try again in a loop.
     session.refused = true;
+    session.authenticated = false;
     app.log.warn(`${session.label}: user_auth refused (${id !== session.userId ? `id ${id}` : 'wrong password'})`);
     return;
   }

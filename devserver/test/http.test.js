@@ -24,6 +24,11 @@ describe('HTTP frame', { timeout: 20000 }, () => {
           },
         });
         app.route({ path: 'test/public.txt.php', auth: 'public', kind: 'text', handler: () => require('../lib/reply').text('a,b@c') });
+        app.route({
+          path: 'test/upload.php',
+          formBody: false,
+          handler: (ctx) => ({ error_message: '', params: { ...ctx.params }, size: ctx.body.length }),
+        });
         app.route({ path: 'test/public.json.php', auth: 'public', handler: (ctx) => ({ got: ctx.params.x ?? null }) });
         app.route({
           path: 'test/check.php',
@@ -66,6 +71,12 @@ describe('HTTP frame', { timeout: 20000 }, () => {
         authorization: AUTH,
       });
       assert.deepEqual(res.json.params, { a: 'a', resource_version: '', application_version: '1.01', os: 'android' });
+    });
+
+    it('leaves the body of an upload route unparsed', async () => {
+      const body = Buffer.from('--b\r\nContent-Disposition: form-data; name="file"\r\n\r\n%zz\xff\r\n--b--\r\n', 'latin1');
+      const res = await request(url(`test/upload.php?user_master_id=${alice.user_master_id}`), { body, authorization: AUTH });
+      assert.deepEqual(res.json, { error_message: '', params: { user_master_id: String(alice.user_master_id) }, size: body.length });
     });
 
     it('answers an unknown endpoint with error_message and an unknown path with 404', async () => {

@@ -61,7 +61,7 @@ describe('room and area sockets', { timeout: 30000 }, () => {
   }
 
   describe('connect', () => {
-    for (const path of ['/room', '/area/1/0', '/area/2/3']) {
+    for (const path of ['/room', '/area/1/1', '/area/2/3']) {
       it(`accepts a good credential on ${path} and emits connection_ok first`, async () => {
         const c = await connect(path, authOf(alice));
         const first = await c.next();
@@ -86,6 +86,7 @@ describe('room and area sockets', { timeout: 30000 }, () => {
       ['an unknown namespace', '/lobby', authOf(alice)],
       ['an area namespace without a channel', '/area/1', authOf(alice)],
       ['an area namespace of town 0', '/area/0/1', authOf(alice)],
+      ['an area namespace of channel 0', '/area/1/0', authOf(alice)],
       ['an area namespace with a leading zero', '/area/1/01', authOf(alice)],
     ];
     for (const [name, path, auth] of refused) {
@@ -138,6 +139,16 @@ describe('room and area sockets', { timeout: 30000 }, () => {
         assert.ok(srv.logs.slice(mark).some((l) => /bad "user_auth" payload ignored \(socket already refused\)/.test(l)));
       });
     }
+
+    it('stops handling an authenticated socket that names another user', async () => {
+      const c = await authenticated('/room');
+      c.emit('user_auth', [bob.user_master_id]);
+      c.emit('echo', { after: 'refusal' });
+      c.emit('user_auth', [alice.user_master_id]);
+      await srv.waitForLog(/"echo" ignored: refused socket/);
+      await assert.rejects(c.next({ timeoutMs: 200 }), /no event in time/);
+      assert.ok(!srv.app.sessions.authenticated('room', alice.user_master_id).some((s) => s.socket.id === c.sid));
+    });
 
     it('makes the newest authenticated socket of a kind the one pushes go to', async () => {
       const newestRoom = () => srv.app.sessions.newest(bob.user_master_id, 'room');
