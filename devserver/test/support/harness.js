@@ -1,0 +1,91 @@
+'use strict';
+// Starts a development server in this process on a free loopback port, on a temporary copy
+// of the seed data, with its log lines collected for the test to read.
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { createApp } = require('../../lib/app');
+const { createLog } = require('../../lib/log');
+
+const SEED = path.join(__dirname, '..', '..', 'data');
+const SUF = '&application_version=1.01&os=android';
+
+function seedUsers() {
+  return JSON.parse(fs.readFileSync(path.join(SEED, 'users.json'), 'utf8')).users;
+}
+
+// startServer({families, setup(app), files: {"rel/path": Buffer|string}}) → {app, base, port, logs, close}
+async function startServer({ families = true, setup, files = {} } = {}) {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-'));
+  fs.cpSync(SEED, dataDir, { recursive: true });
+  for (const [rel, content] of Object.entries(files)) {
+    const file = path.join(dataDir, 'files', rel);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, content);
+  }
+  const logs = [];
+  const app = createApp({ dataDir, families, log: createLog((line) => logs.push(line)) });
+  if (setup) setup(app);
+  const port = await app.listen(0);
+  return {
+    app,
+    port,
+    base: app.baseUrl(),
+    dataDir,
+    logs,
+    // Resolves when a log line matching `re` has been written.
+    async waitForLog(re, timeoutMs = 2000) {
+      const until = Date.now() + timeoutMs;
+      while (Date.now() < until) {
+        const line = logs.find((l) => re.test(l));
+        if (line) return line;
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      throw new Error(`no log line matching ${re}`);
+    },
+    async close() {
+      await app.close();
+      fs.rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+function basic(id, password) {
+  return `Basic ${Buffer.from(`${id}:${password}`).toString('base64')}`;
+}
+
+// request(url, {method, body, authorization, headers}) → {status, headers, text, json}
+function request(url, { method = 'POST', body, authorization, headers = {} } = {}) {
+  return new Promise((resolve, reject) => {
+    const data = body === undefined ? null : Buffer.isBuffer(body) ? body : Buffer.from(body, 'utf8');
+    const h = { ...headers };
+    if (authorization) h.Authorization = authorization;
+    if (data) {
+      h['Content-Type'] = h['Content-Type'] || 'application/x-www-form-urlencoded';
+      h['Content-Length'] = data.length;
+    }
+    const req = http.request(url, { method, headers: h, timeout: 5000 }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const raw = Buffer.concat(chunks);
+        const text = raw.toString('utf8');
+        let json;
+        try {
+          json = JSON.parse(text);
+        } catch {
+          json = undefined;
+        }
+        resolve({ status: res.statusCode, headers: res.headers, raw, text, json });
+      });
+    });
+    req.on('timeout', () => req.destroy(new Error('request timed out')));
+    req.on('error', reject);
+    if (data) req.write(data);
+    req.end();
+  });
+}
+
+module.exports = { startServer, request, basic, seedUsers, SUF, SEED };
