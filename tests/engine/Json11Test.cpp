@@ -17,7 +17,7 @@ struct ParseCase {
     const char* name;
     std::string input;
     bool ok;
-    std::string expected;  // the dump when ok, a piece of the error text otherwise
+    std::string expected;  // the dump when ok, some words of the error text otherwise
 };
 
 std::string nested(const char* open, const char* close, int depth) {
