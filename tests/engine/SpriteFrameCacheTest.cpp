@@ -14,7 +14,7 @@ namespace {
 
 // Two frames in a 64x32 texture: "01.png" plain, "02.png" rotated and trimmed.
 const char* kSheetFormat2 = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<!DOCTYPE plist>
 <plist version="1.0">
 <dict>
     <key>frames</key>
