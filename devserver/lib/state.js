@@ -20,7 +20,10 @@ function readJson(dataDir, name) {
 // Like readJson, but a file that is not there gives `fallback` (the seed files of the
 // families are optional; a broken one still stops the start).
 function readOptionalJson(dataDir, name, fallback) {
-  return fs.existsSync(path.join(dataDir, name)) ? readJson(dataDir, name) : fallback;
+  if (!fs.existsSync(path.join(dataDir, name))) return fallback;
+  const value = readJson(dataDir, name);
+  if (!value || typeof value !== 'object' || Array.isArray(value)) throw new Error(`${name}: expected a JSON object`);
+  return value;
 }
 
 // Checks one seeded user and gives the record the server keeps for it.

@@ -273,3 +273,65 @@ describe('menu banners', { timeout: 20000 }, () => {
     });
   }
 });
+
+describe('seed checks of the footer, menu and analytics data', () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const { createApp } = require('../lib/app');
+  const { createLog } = require('../lib/log');
+  const { SEED } = require('./support/harness');
+
+  const start = (file, content) => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-seed-'));
+    try {
+      fs.cpSync(SEED, dir, { recursive: true });
+      fs.writeFileSync(path.join(dir, file), typeof content === 'string' ? content : JSON.stringify(content));
+      const app = createApp({ dataDir: dir, log: createLog(() => {}) });
+      app.io.close();
+      return app;
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  };
+  const news = (item) => ({ news: [{ info_id: '1', date: '', title: '', body: '', ...item }] });
+  const notice = (item) => ({
+    notices: [{ notification_list_id: '1', to_user_master_id: 1, from_user_master_id: 2, type: 'thread_like', comment: '', date_text: '', ...item }],
+  });
+
+  const bad = [
+    ['menu.json', 'not JSON', '{', /cannot read/],
+    ['menu.json', 'a list at the top', '[]', /expected a JSON object/],
+    ['menu.json', 'news that is not a list', { news: {} }, /must be lists/],
+    ['menu.json', 'a gacha line without no', { gacha_lines: [{ name: 'x' }] }, /no must be/],
+    ['menu.json', 'an info_id twice', { news: [...news({}).news, ...news({}).news] }, /info_id/],
+    ['menu.json', 'a numeric info_id', news({ info_id: 1 }), /info_id/],
+    ['menu.json', 'a link with ".."', news({ link: 'web/../../etc' }), /link/],
+    ['menu.json', 'a link to another host', news({ link: 'http://example.invalid/' }), /link/],
+    ['menu.json', 'a link with a space', news({ link: 'web/a b' }), /link/],
+    ['menu.json', 'a text friend id', news({ friend_user_master_id: '3' }), /friend_user_master_id/],
+    ['menu.json', 'a text in user_master_ids', news({ user_master_ids: ['1'] }), /user_master_ids/],
+    ['notices.json', 'a text user id', notice({ to_user_master_id: '1' }), /user ids/],
+    ['notices.json', 'a negative age', notice({ age_seconds: -5 }), /age_seconds/],
+    ['notices.json', 'a text id1', notice({ id1: '1' }), /id1/],
+    ['sankey_diagram.json', 'a stopped id that is text', { stopped_user_master_ids: ['4'] }, /positive integer/],
+    ['sankey_diagram.json', 'a node limit of 0', { max_nodes_per_flow: 0 }, /max_nodes_per_flow/],
+  ];
+  for (const [file, name, content, re] of bad) {
+    it(`does not start with a ${file} with ${name}`, () => assert.throws(() => start(file, content), re));
+  }
+
+  it('starts with every optional seed file missing, with no news, lines or notices', () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-seed-'));
+    try {
+      fs.copyFileSync(path.join(SEED, 'users.json'), path.join(dir, 'users.json'));
+      const app = createApp({ dataDir: dir, log: createLog(() => {}) });
+      app.io.close();
+      assert.deepEqual(app.state.menu, { gachaLines: [], news: [] });
+      assert.deepEqual(app.state.notices, []);
+      assert.deepEqual(app.resources.current().loose, []);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
