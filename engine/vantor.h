@@ -18,3 +18,6 @@
 
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
+#include "actions/ActionEase.h"
+#include "actions/ActionInstant.h"
+#include "actions/ActionInterval.h"

@@ -19,9 +19,10 @@ namespace {
 // Arrival stamps give equal-z siblings a stable, deterministic order.
 uint64_t g_nextArrival = 1;
 
+// Never destroyed: nodes held by static objects may die after every static of this file.
 std::unordered_set<const Node*>& liveNodes() {
-    static std::unordered_set<const Node*> nodes;
-    return nodes;
+    static auto* nodes = new std::unordered_set<const Node*>();
+    return *nodes;
 }
 
 } // namespace
@@ -421,7 +422,7 @@ size_t Node::getNumberOfRunningActions() const { return getActionManager()->getN
 // --- Timers ---
 
 void Node::scheduleUpdate() {
-    getScheduler()->scheduleUpdate(this, 0, !running_, [this](float dt) { update(dt); });
+    getScheduler()->scheduleUpdate(static_cast<Ref*>(this), 0, !running_, [this](float dt) { update(dt); });
 }
 
 void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
@@ -450,7 +451,7 @@ void Node::schedule(const SchedulerFunc& callback, float interval, const std::st
 
 void Node::schedule(const SchedulerFunc& callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    getScheduler()->schedule(callback, this, interval, repeat, delay, !running_, key);
+    getScheduler()->schedule(callback, static_cast<Ref*>(this), interval, repeat, delay, !running_, key);
 }
 
 void Node::scheduleOnce(const SchedulerFunc& callback, float delay, const std::string& key) {

@@ -22,7 +22,7 @@ struct Scheduler::TargetState {
 struct Scheduler::Timer {
     std::shared_ptr<TargetState> state;
     SEL_SCHEDULE selector = nullptr;
-    Ref* ref = nullptr;
+    Ref* ref = nullptr;  // held while the callback runs
     SchedulerFunc callback;
     std::string key;
     bool perFrame = false;
@@ -120,6 +120,21 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
 
 void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
                          float delay, bool paused, const std::string& key) {
+    scheduleKeyed(callback, target, nullptr, interval, repeat, delay, paused, key);
+}
+
+void Scheduler::schedule(const SchedulerFunc& callback, Ref* target, float interval, unsigned int repeat,
+                         float delay, bool paused, const std::string& key) {
+    scheduleKeyed(callback, target, target, interval, repeat, delay, paused, key);
+}
+
+void Scheduler::schedule(const SchedulerFunc& callback, Ref* target, float interval, bool paused,
+                         const std::string& key) {
+    scheduleKeyed(callback, target, target, interval, REPEAT_FOREVER, 0.f, paused, key);
+}
+
+void Scheduler::scheduleKeyed(const SchedulerFunc& callback, void* target, Ref* holder, float interval,
+                              unsigned int repeat, float delay, bool paused, const std::string& key) {
     checkMainThread("Scheduler::schedule");
     if (!assertLog(callback && target, "Scheduler::schedule needs a callback and a target")) return;
     if (!assertLog(!key.empty(), "Scheduler::schedule needs a key")) return;
@@ -127,6 +142,7 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
     auto t = std::make_shared<Timer>();
     t->state = targetState(target, paused);
     t->callback = callback;
+    t->ref = holder;
     t->key = key;
     t->interval = std::max(0.f, interval);
     t->repeat = repeat;
@@ -175,12 +191,22 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 }
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const SchedulerFunc& callback) {
+    scheduleUpdateFor(target, nullptr, priority, paused, callback);
+}
+
+void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, const SchedulerFunc& callback) {
+    scheduleUpdateFor(target, target, priority, paused, callback);
+}
+
+void Scheduler::scheduleUpdateFor(void* target, Ref* holder, int priority, bool paused,
+                                  const SchedulerFunc& callback) {
     checkMainThread("Scheduler::scheduleUpdate");
     if (!assertLog(callback && target, "Scheduler::scheduleUpdate needs a callback and a target")) return;
     unscheduleUpdate(target);
     auto t = std::make_shared<Timer>();
     t->state = targetState(target, paused);
     t->callback = callback;
+    t->ref = holder;
     t->perFrame = true;
     t->priority = priority;
     t->repeat = REPEAT_FOREVER;
@@ -249,6 +275,7 @@ void Scheduler::stepTimer(const TimerPtr& t, float dt) {
     auto fire = [&](float arg) {
         ++t->timesExecuted;
         TimerPtr hold = t;
+        RefPtr<Ref> holdTarget(t->ref);
         if (t->repeat != REPEAT_FOREVER && t->timesExecuted > t->repeat) cancel(t);
         t->call(arg);
     };

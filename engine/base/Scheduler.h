@@ -22,7 +22,8 @@
 //   then by the order they were scheduled. Interval timers run in scheduling order.
 // - Times are accumulated in double; a time "reaches" a mark within 1 microsecond so
 //   float frame times that add up to a mark (9 x 1/60 = 0.15) count as reaching it.
-// - Targets are not retained. A paused target's timers do not count time. Nodes pause
+// - Targets are not retained between calls; a ref-counted target is held during its own
+//   callback, so a callback that removes its own node finishes safely. A paused target's timers do not count time. Nodes pause
 //   their target at exit and resume it at entry; other targets are never paused unless
 //   the caller asks.
 //
@@ -83,6 +84,12 @@ public:
                   float delay, bool paused, const std::string& key);
     void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
                   const std::string& key);
+    /// The same for a ref-counted target, which is also held while its callback runs (a
+    /// callback may remove its own node).
+    void schedule(const SchedulerFunc& callback, Ref* target, float interval, unsigned int repeat,
+                  float delay, bool paused, const std::string& key);
+    void schedule(const SchedulerFunc& callback, Ref* target, float interval, bool paused,
+                  const std::string& key);
 
     void unschedule(SEL_SCHEDULE selector, Ref* target);
     void unschedule(const std::string& key, void* target);
@@ -92,6 +99,8 @@ public:
     /// A per-frame update of target with the frame's dt (a node passes its update()).
     /// Scheduling again replaces the earlier one.
     void scheduleUpdate(void* target, int priority, bool paused, const SchedulerFunc& callback);
+    /// The same for a ref-counted target, held while its update runs.
+    void scheduleUpdate(Ref* target, int priority, bool paused, const SchedulerFunc& callback);
     void unscheduleUpdate(void* target);
     bool isUpdateScheduled(const void* target) const;
 
@@ -125,6 +134,9 @@ private:
     using TimerPtr = std::shared_ptr<Timer>;
 
     std::shared_ptr<TargetState> targetState(void* target, bool paused);
+    void scheduleKeyed(const SchedulerFunc& callback, void* target, Ref* holder, float interval,
+                       unsigned int repeat, float delay, bool paused, const std::string& key);
+    void scheduleUpdateFor(void* target, Ref* holder, int priority, bool paused, const SchedulerFunc& callback);
     void add(const TimerPtr& timer);
     void cancel(const TimerPtr& timer);
     void stepTimer(const TimerPtr& timer, float dt);

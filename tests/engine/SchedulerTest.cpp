@@ -257,3 +257,29 @@ TEST_F(SchedulerTest, SchedulingOffTheMainThreadLogsAnEngineAssertion) {
     target->schedule([](float) {}, 1.f, "fromMain");
     EXPECT_TRUE(capture.texts(LogSink::Assert).empty());
 }
+
+TEST_F(SchedulerTest, CallbackThatRemovesItsOwnNodeFinishesSafely) {
+    Scene* scene = runScene();
+    Ticker* t = Ticker::create();
+    scene->addChild(t);
+    WeakRef<Ticker> weak(t);
+    t->onTick = [](Ticker* self) {
+        self->removeFromParent();  // the last count goes: the node dies once the call ends
+        self->others = 99;         // still alive during its own call
+    };
+    t->schedule(VANTOR_SCHEDULE_SELECTOR(Ticker::tick), 0.1f);
+    int keyedAfterRemoval = 0;
+    Ticker* k = Ticker::create();
+    scene->addChild(k);
+    WeakRef<Ticker> weakK(k);
+    k->schedule([k, &keyedAfterRemoval](float) {
+        k->removeFromParent();
+        keyedAfterRemoval = k->ticks + 1;
+    }, 0.1f, "close");
+    AutoreleasePool::instance().drain();  // the parent holds the only count
+    frames(1, 0.5f);  // several calls due: only the first runs, cleanup stops the rest
+    EXPECT_FALSE(weak.alive());
+    EXPECT_FALSE(weakK.alive());
+    EXPECT_EQ(keyedAfterRemoval, 1);
+    EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);
+}
