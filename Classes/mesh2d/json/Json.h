@@ -15,7 +15,7 @@ class Value;
 class Json : public LDObject {
 public:
     // Containers may nest this deep; deeper text is a parse error.
-    static const int MAX_NESTING_DEPTH = 200;
+    static constexpr int MAX_NESTING_DEPTH = 200;
 
     Json();
     Json(const char* bytes, int length, MemoryParam* param);

@@ -152,7 +152,7 @@ public:
 
 class MemoryHolderTmp : public LDUnmanagedObject {
 public:
-    static const int BIN_COUNT = 6;
+    static constexpr int BIN_COUNT = 6;
     static const uint32_t CHUNK_SIZE[5];
     // The page size of each sized bin: two or four KiB of chunks plus the page overhead.
     static uint32_t pageSizeOfBin(int bin);

@@ -19,7 +19,7 @@ class ParamID;
 
 class ModelContext : public LDObject {
 public:
-    static const unsigned short PIVOT_TABLE_END = 0xFFFF;
+    static constexpr unsigned short PIVOT_TABLE_END = 0xFFFF;
 
     explicit ModelContext(AMesh2DModel* model);
     ~ModelContext() override;

@@ -13,7 +13,7 @@ class ParamID;
 
 class ParamPivots : public ISerializableV2 {
 public:
-    static const int PARAM_INDEX_NOT_INIT = -2;
+    static constexpr int PARAM_INDEX_NOT_INIT = -2;
 
     ParamPivots() {}
     ~ParamPivots() override;
