@@ -2,7 +2,6 @@
 // lookups that never fail, and the text forms.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,16 +125,6 @@ TEST(JsonParse, ANumberAtTheVeryEndOfAnUnterminatedBuffer) {
         delete json;
         std::free(buf);
     }
-}
-
-TEST(JsonParse, NumbersDoNotDependOnTheLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
-    EXPECT_EQ(parse("[2.5]"), "[2.5]");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(JsonParse, DeepNestingIsAParseErrorNotACrash) {

@@ -420,9 +420,11 @@ TEST(LDVectorGrowth, CapacityStartsAtTenAndDoubles) {
 }
 
 TEST(LDVectorGrowth, StringElementsSurviveGrowthAndAreReleased) {
-    const size_t before = allocator().liveBytes();
+    MemoryHolderTmp holder(LDAllocator::MAIN, "strings");
+    MemoryHolderSocket socket(&holder);
+    MemoryParam param(&socket, nullptr);
     {
-        LDVector<LDString> v(UtMemory::tmpMemoryParam);
+        LDVector<LDString> v(&param);
         for (int i = 0; i < 25; ++i) v.push_back(LDString(std::to_string(i * 7).c_str()));
         // Copying an element of the vector itself while it grows.
         v.push_back(v[0]);
@@ -430,13 +432,18 @@ TEST(LDVectorGrowth, StringElementsSurviveGrowthAndAreReleased) {
         for (int i = 0; i < 25; ++i) {
             EXPECT_STREQ(v[i].c_str(), std::to_string(i * 7).c_str());
             EXPECT_EQ(v[i].getHash(), LDString::calcHash(v[i].c_str(), v[i].length()));
+            EXPECT_EQ(v[i].getMemoryParam(), &param);
         }
         EXPECT_STREQ(v[25].c_str(), "0");
         v.erase(v.begin() + 3);
         EXPECT_STREQ(v[3].c_str(), "28");
         EXPECT_EQ(v.size(), 25);
     }
-    EXPECT_EQ(allocator().liveBytes(), before);
+    // Every string buffer and the array came back: only empty reserve pages are left.
+    for (int b = 0; b < MemoryHolderTmp::BIN_COUNT; ++b) {
+        EXPECT_EQ(holder.bin(b).filledPages, nullptr) << b;
+        for (const MHPageHeaderTmp* p = holder.bin(b).freePages; p; p = p->nextPage) EXPECT_EQ(p->emptyCount, p->chunkCount);
+    }
 }
 
 TEST(LDVectorGrowth, ConstructionPrepareUpdateAndErase) {

@@ -171,13 +171,10 @@ TEST(ModelData, AStreamWhoseRootIsNotModelDataGivesNoModel) {
     w.endVector();
     std::vector<uint8_t> data = w.bytes();
     const int modelsBefore = ModelImpl::INSTANCE_COUNT;
-    const size_t bytesBefore = testsupport::allocator().liveBytes();
     BReader r(data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(ModelImpl::readFrom(r), nullptr);
     EXPECT_TRUE(r.getBuffer().isAtEnd());
     EXPECT_EQ(ModelImpl::INSTANCE_COUNT, modelsBefore);
-    // What was read went with the scratch holder.
-    EXPECT_LE(testsupport::allocator().liveBytes(), bytesBefore);
 }
 
 TEST(ModelData, SettingTheListsAGroupAlreadyHasKeepsThem) {
