@@ -74,7 +74,6 @@ private:
     int length;
     uint8_t scratch[8];
     bool dataIsBigEndian = true;
-    bool reverseInPlace = false;
     LDVector<LDString>* errors;
     int errorCount = 0;
     RefString refString;
