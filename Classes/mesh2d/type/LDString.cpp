@@ -107,13 +107,9 @@ LDString& LDString::operator=(LDString&& s) noexcept {
 }
 
 LDString& LDString::operator=(const char* s) {
-    if (s >= c_str() && s <= c_str() + len) {
-        LDString copy(s, nullptr);
-        assign(copy.c_str(), copy.len);
-    } else {
-        size_t n = s ? std::strlen(s) : 0;
-        assign(s, n > INT_MAX - 1 ? INT_MAX - 1 : static_cast<int>(n));
-    }
+    // assign copies before it releases the old buffer, so s may point into this string
+    size_t n = s ? std::strlen(s) : 0;
+    assign(s, n > INT_MAX - 1 ? INT_MAX - 1 : static_cast<int>(n));
     return *this;
 }
 
