@@ -29,6 +29,8 @@ function createApp({ dataDir, log = createLog(), families = true }) {
     log,
     state: loadState(dataDir),
     filesDir: path.join(dataDir, 'files'),
+    // (rel) → Buffer or null: the files the server makes itself, served where the disk has none.
+    madeFile: null,
     routes: new Map(),
     socketEvents: { room: new Map(), area: new Map() },
     socketClosedHooks: [],

@@ -105,7 +105,7 @@ async function handle(app, req, res) {
 
   if (path === 'files' || path.startsWith('files/')) {
     req.resume();
-    return done(await serveFile(app.filesDir, path.slice('files/'.length), req.method));
+    return done(await serveFile(app.filesDir, path.slice('files/'.length), req.method, app.madeFile));
   }
 
   const route = app.routes.get(path);

@@ -17,6 +17,15 @@ function readJson(dataDir, name) {
   }
 }
 
+// Like readJson, but a file that is not there gives `fallback` (the seed files of the
+// families are optional; a broken one still stops the start).
+function readOptionalJson(dataDir, name, fallback) {
+  if (!fs.existsSync(path.join(dataDir, name))) return fallback;
+  const value = readJson(dataDir, name);
+  if (!value || typeof value !== 'object' || Array.isArray(value)) throw new Error(`${name}: expected a JSON object`);
+  return value;
+}
+
 // Checks one seeded user and gives the record the server keeps for it.
 function userFromSeed(row, index) {
   const where = `users.json entry ${index}`;
@@ -26,7 +35,9 @@ function userFromSeed(row, index) {
     throw new Error(`${where}: password must be 8 to 64 characters of [A-Za-z0-9]`);
   }
   if (typeof row.user_name !== 'string') throw new Error(`${where}: user_name must be a string`);
-  return { ...row, user_master_id: id, registered: row.registered !== false, comment: row.comment ?? '' };
+  const coins = row.coins ?? 0;
+  if (!Number.isSafeInteger(coins) || coins < 0) throw new Error(`${where}: coins must be a whole number of 0 or more`);
+  return { ...row, user_master_id: id, registered: row.registered !== false, comment: row.comment ?? '', coins };
 }
 
 function loadState(dataDir) {
@@ -42,4 +53,4 @@ function loadState(dataDir) {
   return { dataDir, users, nextUserId };
 }
 
-module.exports = { loadState, readJson };
+module.exports = { loadState, readJson, readOptionalJson };

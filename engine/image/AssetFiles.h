@@ -1,0 +1,25 @@
+// File access of the media modules (images, sheets, fonts, sounds).
+//
+// Every read of a shipped or downloaded file by the image, sheet and audio code goes
+// through these two functions, so that path resolution lives in one place. Paths are
+// used as given for now; when the engine's file utility resolves search paths, only
+// resolvePath() changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+namespace assets {
+
+/// The full path of a file as the media modules open it.
+std::string resolvePath(const std::string& path);
+
+/// Reads a whole file. False (and out emptied) when it cannot be opened or read.
+bool readFile(const std::string& path, std::vector<unsigned char>& out);
+
+/// True when the file can be opened for reading.
+bool fileExists(const std::string& path);
+
+} // namespace assets
+} // namespace vantor

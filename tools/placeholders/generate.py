@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Writes placeholder files for the shipped assets the game names, so that the game
+runs without its original art.
+
+    generate.py --table placeholders.txt --out DIR [--stamp FILE]
+
+The table has one asset per line: a path relative to the assets folder, then options
+as key=value words. "#" starts a comment. A path may hold one brace group, a numeric
+range "{0-9}" or a list "{10,30,50}", which stands for one line per value.
+
+What is written, by extension:
+
+  .png    A flat colour derived from the path, with a 1-pixel border darker than it.
+          The size comes from, in this order: the option size=WxH; a name ending in
+          "_W_H" ("popup_620_300" -> 620x300); a name starting "bk_" and ending in a
+          number N ("bk_chat_white94" -> 720xN). Anything else without size= is an
+          error. alpha=A (0-255, default 255) makes the picture see-through.
+  .plist  A sprite-frame sheet (XML property list, format 2) and its texture, the
+          sheet's name with ".png", beside it. frames=N frames named "01.png",
+          "02.png", ... (frame=WxH each, default 64x64), laid out in a grid, each its
+          own colour with a border. No trimming, no rotation.
+  .ssbp   The animation player's stand-in file, JSON text:
+            {"format": "quillmoor-ssbp", "version": 1, "fps": F,
+             "animations": {"<name>/anime_1": {"frames": N}}}
+          where <name> is the file's name without extension (the data name the game
+          sets), N from frames=N (default 30) and F from fps=F (default 30); the play
+          length of one loop is N / F seconds. anims=a,b lists other animation names
+          of the same data (written as "<name>/a", "<name>/b").
+  .mp3    Silence: MPEG-1 Layer III frames (44.1 kHz, mono, 128 kbit/s) whose sample
+          data are all zero, length=S seconds (default 0.5).
+
+Files whose content would not change are not rewritten.
+"""
+
+import argparse
+import hashlib
+import json
+import math
+import os
+import re
+import struct
+import sys
+import zlib
+
+DESIGN_WIDTH = 720
+
+
+class TableError(Exception):
+    pass
+
+
+def expand(path):
+    m = re.search(r"\{([^{}]*)\}", path)
+    if not m:
+        return [path]
+    body = m.group(1)
+    r = re.fullmatch(r"(\d+)-(\d+)", body)
+    if r:
+        lo, hi = int(r.group(1)), int(r.group(2))
+        width = len(r.group(1)) if r.group(1).startswith("0") else 0
+        values = [str(v).zfill(width) for v in range(lo, hi + 1)]
+    else:
+        values = [v.strip() for v in body.split(",")]
+    out = []
+    for v in values:
+        out.extend(expand(path[: m.start()] + v + path[m.end():]))
+    return out
+
+
+def read_table(text):
+    entries = []
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        words = line.split()
+        options = {}
+        for word in words[1:]:
+            if "=" not in word:
+                raise TableError(f"line {number}: option without '=': {word}")
+            key, value = word.split("=", 1)
+            options[key] = value
+        for path in expand(words[0]):
+            if path.startswith("/") or ".." in path.split("/"):
+                raise TableError(f"line {number}: path must stay inside the assets folder: {path}")
+            entries.append((number, path, options))
+    return entries
+
+
+def parse_size(text, where):
+    m = re.fullmatch(r"(\d+)x(\d+)", text or "")
+    if not m or int(m.group(1)) < 1 or int(m.group(2)) < 1:
+        raise TableError(f"{where}: bad size '{text}' (want WxH)")
+    return int(m.group(1)), int(m.group(2))
+
+
+def size_from_name(path):
+    stem = os.path.splitext(os.path.basename(path))[0]
+    m = re.search(r"_(\d+)_(\d+)$", stem)
+    if m:
+        return int(m.group(1)), int(m.group(2))
+    m = re.fullmatch(r"bk_.*?(\d+)", stem)
+    if m:
+        return DESIGN_WIDTH, int(m.group(1))
+    return None
+
+
+def colour_of(key):
+    digest = hashlib.md5(key.encode("utf-8")).digest()
+    hue = digest[0] / 255.0
+    sat = 0.35 + digest[1] / 255.0 * 0.3
+    val = 0.75 + digest[2] / 255.0 * 0.2
+    i = int(hue * 6) % 6
+    f = hue * 6 - int(hue * 6)
+    p, q, t = val * (1 - sat), val * (1 - sat * f), val * (1 - sat * (1 - f))
+    r, g, b = [(val, t, p), (q, val, p), (p, val, t), (p, q, val), (t, p, val), (val, p, q)][i]
+    return int(r * 255), int(g * 255), int(b * 255)
+
+
+def darker(rgb):
+    return tuple(int(c * 0.6) for c in rgb)
+
+
+def png_bytes(width, height, rows):
+    """rows: a list of height byte strings of width * 4 RGBA bytes."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def framed_rows(width, height, fill, border, alpha):
+    """Rows of one picture: fill inside, a 1-pixel border (pictures of 1 or 2 pixels are
+    all border)."""
+    f = bytes(fill) + bytes([alpha])
+    e = bytes(border) + bytes([alpha])
+    edge = e * width
+    middle = e + f * (width - 2) + e if width > 2 else e * width
+    return [edge if y == 0 or y == height - 1 else middle for y in range(height)]
+
+
+def make_image(path, options, where):
+    size = parse_size(options["size"], where) if "size" in options else size_from_name(path)
+    if size is None:
+        raise TableError(f"{where}: {path}: the name gives no size; add size=WxH")
+    alpha = int(options.get("alpha", "255"))
+    if not 0 <= alpha <= 255:
+        raise TableError(f"{where}: alpha must be 0-255")
+    fill = colour_of(path)
+    w, h = size
+    return {path: png_bytes(w, h, framed_rows(w, h, fill, darker(fill), alpha))}
+
+
+def make_sheet(path, options, where):
+    count = int(options.get("frames", "0"))
+    if count < 1 or count > 99:
+        raise TableError(f"{where}: {path}: frames=N (1-99) is needed")
+    fw, fh = parse_size(options.get("frame", "64x64"), where)
+    columns = math.ceil(math.sqrt(count))
+    rows_n = math.ceil(count / columns)
+    tw, th = columns * fw, rows_n * fh
+    texture_path = os.path.splitext(path)[0] + ".png"
+    canvas = [bytearray(tw * 4) for _ in range(th)]
+    frames = []
+    for n in range(count):
+        name = "%02d.png" % (n + 1)
+        x0, y0 = (n % columns) * fw, (n // columns) * fh
+        fill = colour_of(path + "#" + name)
+        for y, row in enumerate(framed_rows(fw, fh, fill, darker(fill), 255)):
+            canvas[y0 + y][x0 * 4:(x0 + fw) * 4] = row
+        frames.append((name, x0, y0))
+    entries = []
+    for name, x0, y0 in frames:
+        entries.append(
+            f"""        <key>{name}</key>
+        <dict>
+            <key>frame</key>
+            <string>{{{{{x0},{y0}}},{{{fw},{fh}}}}}</string>
+            <key>offset</key>
+            <string>{{0,0}}</string>
+            <key>rotated</key>
+            <false/>
+            <key>sourceColorRect</key>
+            <string>{{{{0,0}},{{{fw},{fh}}}}}</string>
+            <key>sourceSize</key>
+            <string>{{{fw},{fh}}}</string>
+        </dict>""")
+    plist = f"""<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+    <dict>
+        <key>frames</key>
+        <dict>
+{chr(10).join(entries)}
+        </dict>
+        <key>metadata</key>
+        <dict>
+            <key>format</key>
+            <integer>2</integer>
+            <key>realTextureFileName</key>
+            <string>{os.path.basename(texture_path)}</string>
+            <key>size</key>
+            <string>{{{tw},{th}}}</string>
+            <key>textureFileName</key>
+            <string>{os.path.basename(texture_path)}</string>
+        </dict>
+    </dict>
+</plist>
+"""
+    return {path: plist.encode("utf-8"), texture_path: png_bytes(tw, th, [bytes(r) for r in canvas])}
+
+
+def make_animation(path, options, where):
+    name = os.path.splitext(os.path.basename(path))[0]
+    frames = int(options.get("frames", "30"))
+    fps = int(options.get("fps", "30"))
+    if frames < 1 or fps < 1:
+        raise TableError(f"{where}: frames and fps must be positive")
+    anims = options.get("anims", "anime_1").split(",")
+    doc = {
+        "format": "quillmoor-ssbp",
+        "version": 1,
+        "fps": fps,
+        "animations": {f"{name}/{a}": {"frames": frames} for a in anims if a},
+    }
+    return {path: (json.dumps(doc, indent=2, sort_keys=True) + "\n").encode("utf-8")}
+
+
+# One MPEG-1 Layer III frame: sync, MPEG-1, Layer III, no CRC; 128 kbit/s, 44.1 kHz, no
+# padding; mono. 1152 samples in 417 bytes; zero side information means zero samples.
+MP3_HEADER = bytes([0xFF, 0xFB, 0x90, 0xC0])
+MP3_FRAME = MP3_HEADER + bytes(417 - len(MP3_HEADER))
+
+
+def make_sound(path, options, where):
+    length = float(options.get("length", "0.5"))
+    if not 0 < length <= 600:
+        raise TableError(f"{where}: length must be in (0, 600] seconds")
+    frames = max(1, math.ceil(length * 44100 / 1152))
+    return {path: MP3_FRAME * frames}
+
+
+MAKERS = {".png": make_image, ".plist": make_sheet, ".ssbp": make_animation, ".mp3": make_sound}
+
+
+def generate(table_text, out_dir):
+    files = {}
+    for number, path, options in read_table(table_text):
+        where = f"line {number}"
+        maker = MAKERS.get(os.path.splitext(path)[1].lower())
+        if maker is None:
+            raise TableError(f"{where}: {path}: no placeholder kind for this extension")
+        for name, data in maker(path, options, where).items():
+            if name in files and files[name] != data:
+                raise TableError(f"{where}: {name} is produced twice with different content")
+            files[name] = data
+    written = 0
+    for name, data in sorted(files.items()):
+        target = os.path.join(out_dir, name)
+        try:
+            with open(target, "rb") as f:
+                if f.read() == data:
+                    continue
+        except OSError:
+            pass
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        tmp = target + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(data)
+        os.replace(tmp, target)
+        written += 1
+    return len(files), written
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--table", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--stamp")
+    args = parser.parse_args()
+    try:
+        with open(args.table, encoding="utf-8") as f:
+            total, written = generate(f.read(), args.out)
+    except (TableError, OSError, ValueError) as e:
+        print(f"placeholders: {e}", file=sys.stderr)
+        return 1
+    if args.stamp:
+        with open(args.stamp, "w") as f:
+            f.write(f"{total} files\n")
+    print(f"placeholders: {total} files in {args.out} ({written} written)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
