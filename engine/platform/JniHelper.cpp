@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/Log.h"
+#include "text/Utf8.h"
 
 namespace vantor {
 namespace {
@@ -31,59 +32,6 @@ void detachAtThreadExit(void* vm) {
 
 void ensureDetachKey() {
     std::call_once(g_detachKeyOnce, [] { pthread_key_create(&g_detachKey, &detachAtThreadExit); });
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at s[i]; advances i. Anything that is not well-formed UTF-8
-// (stray continuation bytes, overlong forms, surrogates, values past U+10FFFF, cut
-// sequences) gives U+FFFD for its first byte.
-uint32_t decodeUtf8(const std::string& s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int len = 0;
-    uint32_t cp = 0, min = 0;
-    if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; min = 0x10000; }
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k < len; ++k) {
-        unsigned char c = byte(i + k);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return cp;
 }
 
 } // namespace
@@ -234,8 +182,7 @@ jstring JniHelper::newString(JNIEnv* env, const std::string& utf8) {
     if (!env) return nullptr;
     std::vector<jchar> units;
     units.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = decodeUtf8(utf8, i);
+    for (char32_t cp : decodeUtf8(utf8)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             units.push_back(static_cast<jchar>(0xD800 + (cp >> 10)));
@@ -260,14 +207,12 @@ std::string JniHelper::toStdString(JNIEnv* env, jstring text) {
     std::string out;
     out.reserve(static_cast<size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        uint32_t u = units[i];
+        char32_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            u = 0xFFFD;  // a lone surrogate has no UTF-8 form
         }
-        appendUtf8(out, u);
+        out += encodeUtf8(u);  // a lone surrogate has no UTF-8 form: U+FFFD
     }
     env->ReleaseStringChars(text, units);
     return out;

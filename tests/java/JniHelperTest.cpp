@@ -282,6 +282,12 @@ TEST(JniStrings, RoundTripUtf8ThroughJavaStrings) {
         env->DeleteLocalRef(s);
     }
     EXPECT_EQ(JniHelper::toStdString(env, nullptr), "");
+
+    // Java strings can hold a lone surrogate, which has no UTF-8 form.
+    const jchar lone[] = {0xD800, 'a', 0xDC00};
+    jstring s = env->NewString(lone, 3);
+    EXPECT_EQ(JniHelper::toStdString(env, s), "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD");
+    env->DeleteLocalRef(s);
 }
 
 namespace {
