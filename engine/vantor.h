@@ -10,10 +10,15 @@
 #include "renderer/Renderer.h"
 
 #include "2d/Camera.h"
+#include "2d/ClippingNode.h"
+#include "2d/ClippingRectangleNode.h"
+#include "2d/DrawNode.h"
 #include "2d/Layer.h"
 #include "2d/Node.h"
 #include "2d/NodeTools.h"
+#include "2d/RenderTexture.h"
 #include "2d/Scene.h"
+#include "2d/ScreenCapture.h"
 #include "2d/Transition.h"
 
 #include "actions/Action.h"
@@ -21,3 +26,8 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+
+#include "ui/EditBox.h"
+#include "ui/ScrollView.h"
+#include "ui/VideoPlayer.h"
+#include "ui/WebView.h"
