@@ -62,15 +62,6 @@ LoopbackHttpServer::Reply route(const LoopbackHttpServer::Request& r) {
     return {404, "", Action::Reply};
 }
 
-// A port on loopback that nothing listens on.
-unsigned short closedPort() {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::acceptor a(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    unsigned short port = a.local_endpoint().port();
-    a.close();
-    return port;
-}
-
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,7 +163,7 @@ TEST_F(HttpClientTest, TransportFailuresGiveOneFailedReply) {
         std::string url;
     };
     const std::vector<Case> cases = {
-        {"refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/ok"},
+        {"refused", "http://127.0.0.1:" + std::to_string(qmtest::closedPort()) + "/ok"},
         {"reset", server.url("/reset")},
         {"bad url", "nothing://here"},
     };

@@ -1,6 +1,8 @@
 // Helpers shared by the network tests: pumping the main-thread queue with a deadline.
 #pragma once
 
+#include <boost/asio.hpp>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -31,6 +33,15 @@ inline bool waitUntil(const std::function<bool()>& pred,
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+/// A port on loopback that nothing listens on.
+inline unsigned short closedPort() {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor a(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    unsigned short port = a.local_endpoint().port();
+    a.close();
+    return port;
 }
 
 /// Drains for a while, for checks that something does not happen.
