@@ -15,7 +15,7 @@
 // anyone sets them they are 30 s to connect and 60 s to read (kDefaultConnectTimeout,
 // kDefaultReadTimeout). The connect time-out bounds the connection set-up (including
 // TLS); the read time-out bounds the whole request, from the start to the last byte of
-// the reply. A request that runs past either fails.
+// the reply. A request that runs past either fails; 0 means no limit.
 //
 // Several requests may be in flight at once; the network work runs on the backend's
 // worker thread. Every request gets exactly one reply, delivered on the main thread by

@@ -127,7 +127,7 @@ private:
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(asio::io_context& ioc, sio::SocketUrl url, std::string auth, SocketIOReporter reporter)
-        : ioc_(ioc), url_(std::move(url)), auth_(std::move(auth)), reporter_(std::move(reporter)), resolver_(ioc),
+        : url_(std::move(url)), auth_(std::move(auth)), reporter_(std::move(reporter)), resolver_(ioc),
           openTimer_(ioc), pingTimer_(ioc) {
         if (url_.secure) transport_ = std::make_unique<WsTransport<true>>(ioc, url_.host);
         else transport_ = std::make_unique<WsTransport<false>>(ioc, url_.host);
@@ -351,7 +351,6 @@ private:
         }
     }
 
-    asio::io_context& ioc_;
     sio::SocketUrl url_;
     std::string auth_;
     SocketIOReporter reporter_;
