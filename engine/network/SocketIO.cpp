@@ -205,7 +205,13 @@ void SocketIO::close(SocketIOClient* client) {
     auto* service = getInstance();
     auto it = std::find_if(service->open_.begin(), service->open_.end(),
                            [client](const std::shared_ptr<SocketIOClient>& c) { return c.get() == client; });
-    if (it == service->open_.end()) return;
+    if (it == service->open_.end()) {
+        // A client on its way out after disconnect(): its onClose is not wanted either.
+        for (auto& weak : service->finished_)
+            if (auto c = weak.lock(); c && c.get() == client && c->state_ == SocketIOClient::State::Disconnecting)
+                c->state_ = SocketIOClient::State::Finished;
+        return;
+    }
     client->state_ = SocketIOClient::State::Finished;
     service->finished(client);
 }

@@ -109,6 +109,17 @@ TEST_F(FakeSocketIOBackendTest, ResetCountsAndLetsGoClientsThatStillReport) {
     drain();
     EXPECT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(other.lines.size(), 1u) << "a closed client reports nothing";
+
+    // disconnect() reports onClose, unless close() follows it.
+    SocketIOClient* d = SocketIO::connect("http://area:3002/", other);
+    SocketIOClient* e = SocketIO::connect("http://room:3001/", other);
+    d->disconnect();
+    e->disconnect();
+    SocketIO::close(e);
+    drain();
+    EXPECT_EQ(other.lines.back(), std::make_pair(d, std::string("close")));
+    EXPECT_EQ(other.lines.size(), 2u);
+    EXPECT_TRUE(fake->closed(d));
     EXPECT_TRUE(fake->closed(b));
 }
 
