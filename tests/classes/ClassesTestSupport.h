@@ -21,7 +21,7 @@
 namespace classestest {
 
 class GameTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         char pattern[] = "/tmp/qm-classes-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
