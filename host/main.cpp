@@ -1,5 +1,6 @@
 // quillmoor-host: the plain launcher. Runs the host loop in this process, without the
 // Java side, for headless runs, tests and the desktop window.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-bool startDemo(const quillmoor::host::HostOptions&) {
+bool startDemo(const quillmoor::host::HostOptions& options) {
+    if (!options.demo) std::puts("quillmoor-host: the game's start-up is not in this build yet: showing the built-in scene");
     vantor::Director::getInstance()->runWithScene(quillmoor::host::DemoScene::create());
     return true;
 }
