@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <optional>
+
 #include "base/Log.h"
 #include "renderer/Renderer.h"
 

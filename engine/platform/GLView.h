@@ -18,8 +18,6 @@
 // Main thread only. One view with a context at a time.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
