@@ -1,6 +1,11 @@
 #include "ui/EditBox.h"
 
+#include "base/Director.h"
 #include "base/Log.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/HitTest.h"
+#include "input/Touch.h"
 
 namespace vantor {
 
@@ -44,6 +49,10 @@ EditBox::EditBox() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 EditBox::~EditBox() {
     if (background_) background_->release();
+    if (listener_) {
+        listener_->onTouchBegan = nullptr;
+        listener_->onTouchEnded = nullptr;
+    }
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
@@ -83,7 +92,18 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Node* background) {
         addChild(background_, -1);
     }
     setContentSize(size);
+    listener_.reset(EventListenerTouchOneByOne::create());
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     return true;
+}
+
+bool EditBox::onTouchBegan(Touch* touch, Event*) { return hitTest(touch->getLocation()); }
+
+void EditBox::onTouchEnded(Touch* touch, Event*) {
+    if (hitTest(touch->getLocation())) openKeyboard();
 }
 
 void EditBox::setContentSize(const Size& size) {
@@ -217,15 +237,6 @@ std::string EditBox::getDisplayedText() const {
     return text_;
 }
 
-bool EditBox::hitTest(const Vec2& worldPoint) const {
-    if (!enabled_) return false;
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    const Size& size = getContentSize();
-    Mat4 world = getNodeToWorldTransform();
-    if (!world.isInvertible()) return false;
-    Vec2 local = world.inverse().transformPoint(worldPoint);
-    return Rect(0.f, 0.f, size.width, size.height).containsPoint(local);
-}
+bool EditBox::hitTest(const Vec2& worldPoint) const { return enabled_ && hitTestWidget(this, worldPoint); }
 
 } // namespace vantor

@@ -26,7 +26,8 @@
 //
 // A tap on the box (a touch that begins and ends inside it while it and its ancestors
 // are visible and it is enabled) opens the keyboard; a disabled box refuses the tap
-// and openKeyboard().
+// and openKeyboard(). The box's touch listener (scene-graph priority) swallows the
+// touches it claims, as the other widgets do.
 //
 // Anchor (0.5, 0.5), counting for the position, like the other widgets; the content
 // size is the box's size.
@@ -41,6 +42,9 @@
 namespace vantor {
 
 class EditBox;
+class Event;
+class EventListenerTouchOneByOne;
+class Touch;
 
 /// What an edit box tells its screen, in this slot order.
 class EditBoxDelegate {
@@ -178,6 +182,8 @@ protected:
 
     /// True when the world point lies on the box and the box may take a tap.
     bool hitTest(const Vec2& worldPoint) const;
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
 
 private:
     void endEditing(bool notify);
@@ -200,6 +206,7 @@ private:
     EditBoxDelegate* delegate_ = nullptr;
     Node* background_ = nullptr;  // child
     std::string backgroundFile_;
+    RefPtr<EventListenerTouchOneByOne> listener_;
 };
 
 } // namespace vantor

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "2d/ClippingRectangleNode.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/HitTest.h"
+#include "input/Touch.h"
 #include "renderer/Renderer.h"
 
 namespace vantor {
@@ -36,7 +41,25 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     }
     setContainer(content);
     setViewSize(viewSize);
+
+    listener_.reset(EventListenerTouchOneByOne::create());
+    listener_->setSwallowTouches(false);
+    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     return true;
+}
+
+ScrollView::~ScrollView() {
+    // The listener may outlive the view inside a dispatch; it must not call back into it.
+    if (listener_) {
+        listener_->onTouchBegan = nullptr;
+        listener_->onTouchMoved = nullptr;
+        listener_->onTouchEnded = nullptr;
+        listener_->onTouchCancelled = nullptr;
+    }
 }
 
 // --- Geometry ---
@@ -147,6 +170,62 @@ void ScrollView::stopAnimation() {
     if (!animating_) return;
     animating_ = false;
     unschedule(kAnimationKey);
+}
+
+// --- Touch ---
+
+void ScrollView::setTouchEnabled(bool enabled) {
+    touchEnabled_ = enabled;
+    if (listener_) listener_->setEnabled(enabled);
+    if (!enabled) {
+        trackedTouch_ = -1;
+        dragging_ = false;
+    }
+}
+
+bool ScrollView::onTouchBegan(Touch* touch, Event*) {
+    if (!touchEnabled_ || trackedTouch_ >= 0 || !isVisibleInTree(this)) return false;
+    Rect view = getViewRect();
+    if (view.size.width <= 0.f || view.size.height <= 0.f || !view.containsPoint(touch->getLocation())) return false;
+    stopAnimation();
+    trackedTouch_ = touch->getId();
+    dragging_ = false;
+    return true;
+}
+
+void ScrollView::onTouchMoved(Touch* touch, Event*) {
+    if (touch->getId() != trackedTouch_) return;
+    // The finger's movement in this view's own units (the view may be scaled).
+    Vec2 delta = convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation());
+    const Vec2 offset = getContentOffset();
+    Vec2 next = offset;
+    Vec2 clamped = clampOffset(offset + delta, bounceable_);
+    if (movesX()) next.x = clamped.x;
+    if (movesY()) next.y = clamped.y;
+    if (next == offset) return;
+    dragging_ = true;
+    moveContainer(next);
+    notifyScroll();
+}
+
+void ScrollView::onTouchEnded(Touch* touch, Event*) {
+    if (touch->getId() == trackedTouch_) endTouch();
+}
+
+void ScrollView::onTouchCancelled(Touch* touch, Event*) {
+    if (touch->getId() == trackedTouch_) endTouch();
+}
+
+void ScrollView::endTouch() {
+    trackedTouch_ = -1;
+    dragging_ = false;
+    if (!bounceable_) return;
+    const Vec2 offset = getContentOffset();
+    Vec2 target = offset;
+    Vec2 inRange = clampOffset(offset, false);
+    if (movesX()) target.x = inRange.x;
+    if (movesY()) target.y = inRange.y;
+    if (target != offset) setContentOffsetInDuration(target, kAnimationDuration);
 }
 
 // --- Children ---

@@ -25,6 +25,17 @@
 // either end by up to a fifth of the view and springs back into the range in 0.15 s
 // after the finger lifts.
 //
+// Its own drag: a touch listener (scene-graph priority on the view, NOT swallowing, so
+// the rows and layers under and over it see the same touch) claims a touch that begins
+// inside the view rectangle (world) while touch is on and the view and its ancestors
+// are visible; one finger at a time. Each move shifts the container by the finger's
+// movement along the allowed direction (the other axis stays as it is) and calls
+// scrollViewDidScroll when the offset changed. Without bounce the offset stays in the
+// allowed range; with bounce it may go past as above and is animated back after the
+// touch ends or is cancelled. There is no deceleration: the content stops where the
+// finger lifts. Switching touch off ends a drag in progress at once (no spring back);
+// its remaining events are not delivered.
+//
 // The view clips its container's drawing to the view rectangle (a scissor clip); hit
 // tests of the nodes inside are not clipped. scrollViewDidZoom is never called: zoom is
 // not built.
@@ -33,9 +44,11 @@
 #include <cstdint>
 
 #include "2d/Layer.h"
+#include "base/Ref.h"
 
 namespace vantor {
 
+class EventListenerTouchOneByOne;
 class ScrollView;
 
 class ScrollViewDelegate {
@@ -87,6 +100,13 @@ public:
     Direction getDirection() const { return direction_; }
     void setBounceable(bool bounceable) { bounceable_ = bounceable; }
     bool isBounceable() const { return bounceable_; }
+    /// Touch off: the view takes no touch (and a drag in progress ends).
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled_; }
+    /// True while a claimed touch has moved the content.
+    bool isDragging() const { return dragging_; }
+    /// True while a touch is claimed.
+    bool isTracking() const { return trackedTouch_ >= 0; }
     void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }
     ScrollViewDelegate* getDelegate() const { return delegate_; }
     /// Kept for the screens that set it; the view draws no scroll bar.
@@ -107,6 +127,14 @@ public:
     /// The world rectangle the latest draw clipped to (tests).
     const Rect& getLastClipRect() const { return lastClip_; }
 
+    // --- Touch (called by the view's own listener) ---
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+
+    ~ScrollView() override;
+
 protected:
     ScrollView() = default;
 
@@ -118,6 +146,9 @@ protected:
 private:
     void animationStep(float dt);
     void stopAnimation();
+    void endTouch();
+    bool movesX() const { return direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH; }
+    bool movesY() const { return direction_ == Direction::VERTICAL || direction_ == Direction::BOTH; }
 
     WeakRef<Node> container_;  // a child
     Direction direction_ = Direction::BOTH;
@@ -131,6 +162,11 @@ private:
     float animationDuration_ = 0.f;
 
     Rect lastClip_;
+
+    RefPtr<EventListenerTouchOneByOne> listener_;
+    bool touchEnabled_ = true;
+    int trackedTouch_ = -1;
+    bool dragging_ = false;
 };
 
 } // namespace vantor

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/TouchInjector.h"
 #include "ui/EditBox.h"
 
 using namespace vantor;
@@ -231,6 +234,54 @@ TEST_F(EditBoxTest, CodePointHelpersNeverSplitASequence) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(EditBox::codePointCount(c.text), c.count);
         EXPECT_EQ(EditBox::firstCodePoints(c.text, c.cut), c.first);
+    }
+}
+
+TEST_F(EditBoxTest, ATapOnTheBoxOpensItsKeyboard) {
+    auto* scene = runScene();
+    auto* screen = Layer::create();
+    scene->addChild(screen);
+    int underneath = 0;
+    auto* below = EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](Touch*, Event*) {
+        ++underneath;
+        return true;
+    };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, screen);
+
+    RecordingDelegate delegate;
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    EditBox* box = makeBox("a", &delegate);
+    box->setPosition(360.f, 640.f);  // spans (160, 600) to (560, 680)
+    holder->addChild(box);
+
+    struct Case {
+        const char* name;
+        Vec2 down, up;
+        bool enabled, visible;
+        bool opens;
+        int underneath;  // the listener below got the touch
+    };
+    const std::vector<Case> cases = {
+        {"tap inside", Vec2(200.f, 610.f), Vec2(200.f, 610.f), true, true, true, 0},
+        {"edges count", Vec2(560.f, 680.f), Vec2(160.f, 600.f), true, true, true, 0},
+        {"tap outside", Vec2(100.f, 640.f), Vec2(100.f, 640.f), true, true, false, 1},
+        {"released outside", Vec2(200.f, 640.f), Vec2(600.f, 640.f), true, true, false, 0},
+        {"disabled", Vec2(200.f, 640.f), Vec2(200.f, 640.f), false, true, false, 1},
+        {"hidden holder", Vec2(200.f, 640.f), Vec2(200.f, 640.f), true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        underneath = 0;
+        box->setEnabled(c.enabled);
+        holder->setVisible(c.visible);
+        TouchInjector touch;
+        touch.began(c.down);
+        touch.ended(c.up);
+        EXPECT_EQ(box->isEditing(), c.opens);
+        EXPECT_EQ(underneath, c.underneath);
+        box->closeKeyboard();
     }
 }
 
