@@ -1,0 +1,157 @@
+#include "param/PivotManager.h"
+
+#include <cstdint>
+
+#include "Mesh2DDef.h"
+#include "id/ID.h"
+#include "io/BReader.h"
+#include "model/ModelContext.h"
+#include "util/UtDebug.h"
+
+namespace mesh2d {
+
+ParamPivots::~ParamPivots() { delete pivotValues; }
+
+void ParamPivots::readV2(BReader& reader, MemoryParam* param) {
+    paramID = reader.readObjectAs<ParamID>(param);
+    pivotCount = reader.readInt();
+    pivotValues = reader.readObjectAs<LDVector<float>>(param);
+    const int available = pivotValues ? pivotValues->size() : 0;
+    if (pivotCount < 0 || pivotCount > available) {
+        reader.getBuffer().addError("pivot count does not match its values");
+        pivotCount = pivotCount < 0 ? 0 : available;
+    }
+}
+
+PivotManager::~PivotManager() {
+    if (!paramPivotTable) return;
+    for (int i = paramPivotTable->size() - 1; i >= 0; --i) delete (*paramPivotTable)[i];
+    delete paramPivotTable;
+}
+
+void PivotManager::readV2(BReader& reader, MemoryParam* param) { paramPivotTable = reader.readVectorOf<ParamPivots>(param); }
+
+void PivotManager::initDirect(MemoryParam* param) {
+    if (!paramPivotTable) paramPivotTable = new (param) LDVector<ParamPivots*>(param);
+}
+
+bool PivotManager::checkParamUpdated(ModelContext& ctx) const {
+    if (ctx.requireSetup()) return true;
+    if (!paramPivotTable) return false;
+    const int version = ctx.getInitVersion();
+    for (int i = paramPivotTable->size() - 1; i >= 0; --i) {
+        const ParamPivots* pivots = (*paramPivotTable)[i];
+        if (!pivots) continue;
+        int index = pivots->getParamIndex(version);
+        if (index == ParamPivots::PARAM_INDEX_NOT_INIT) index = ctx.getParamIndex(pivots->getParamID());
+        if (index >= 0 && index < ctx.getParamCount() && ctx.isParamUpdated(index)) return true;
+    }
+    return false;
+}
+
+int PivotManager::calcPivotValue(ModelContext& ctx, bool* outside) {
+    if (!paramPivotTable) return 0;
+    const float gosa = DEF::GOSA;
+    const int version = ctx.getInitVersion();
+    int interpolating = 0;
+    for (ParamPivots* pivots : *paramPivotTable) {
+        if (!pivots) continue;
+        int index = pivots->getParamIndex(version);
+        if (index == ParamPivots::PARAM_INDEX_NOT_INIT) {
+            index = ctx.getParamIndex(pivots->getParamID());
+            pivots->setParamIndex(index, version);
+        }
+        const float v = index >= 0 && index < ctx.getParamCount() ? ctx.getParamFloat(index) : 0.0f;
+        const int n = pivots->getPivotCount();
+        const float* p = pivots->getPivotValues();
+
+        int pivotIndex = 0;
+        float ratio = 0;
+        if (n == 0) {
+            pivotIndex = -1;
+        } else if (n == 1) {
+            if (!(p[0] - gosa < v && v < p[0] + gosa) && outside) *outside = true;
+        } else if (v < p[0] - gosa) {
+            if (outside) *outside = true;
+        } else if (v < p[0] + gosa) {
+            // on the first pivot
+        } else {
+            bool found = false;
+            for (int k = 1; k < n; ++k) {
+                if (v < p[k] + gosa) {
+                    if (v > p[k] - gosa) {
+                        pivotIndex = k;
+                    } else {
+                        pivotIndex = k - 1;
+                        ratio = (v - p[k - 1]) / (p[k] - p[k - 1]);
+                        ++interpolating;
+                    }
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                if (outside) *outside = true;
+                pivotIndex = n - 1;
+            }
+        }
+        pivots->setTmpPivotIndex(pivotIndex);
+        pivots->setTmpT(ratio);
+    }
+    return interpolating;
+}
+
+void PivotManager::calcPivotIndexies(unsigned short* indices, float* ratios, int m) {
+    if (m < 0) m = 0;
+    if (m > DEF::MAX_INTERPOLATING_PARAMS) {
+        UtDebug::println("=================================================");
+        if (m < 63) {
+            UtDebug::println("Over the interpolation buffer size :: %lld\n ", static_cast<long long>(1LL << m));
+        } else {
+            UtDebug::println("Over the interpolation buffer size :: 2^%d\n ", m);
+        }
+        UtDebug::println("please enlarge Mesh2D.h / PIVOT_TABLE_SIZE ");
+        UtDebug::println("=================================================");
+        m = DEF::MAX_INTERPOLATING_PARAMS;
+    }
+    const int count = 1 << m;
+    // Combination indices that leave 0 .. 0xFFFE stay marked as invalid.
+    const int64_t invalid = -1;
+    int64_t combination[DEF::PIVOT_TABLE_SIZE];
+    for (int k = 0; k < count; ++k) combination[k] = 0;
+    auto add = [&](int k, int64_t delta) {
+        if (combination[k] == invalid) return;
+        const int64_t c = combination[k] + delta;
+        combination[k] = c < 0 || c >= 0xFFFF ? invalid : c;
+    };
+
+    int64_t stride = 1;
+    int bit = 1;
+    int j = 0;
+    if (paramPivotTable) {
+        for (const ParamPivots* pivots : *paramPivotTable) {
+            if (!pivots) continue;
+            const int64_t d = pivots->getTmpPivotIndex();
+            if (pivots->getTmpT() != 0 && j < m) {
+                for (int k = 0; k < count; ++k) add(k, stride * ((k / bit) % 2 == 1 ? d + 1 : d));
+                ratios[j++] = pivots->getTmpT();
+                bit *= 2;
+            } else {
+                for (int k = 0; k < count; ++k) add(k, stride * d);
+            }
+            stride *= pivots->getPivotCount();
+            // Past the end of any data array: no later parameter can bring it back.
+            if (stride > 0xFFFF) stride = 0x10000;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const int64_t c = combination[k];
+        indices[k] = c == invalid ? ModelContext::PIVOT_TABLE_END : static_cast<unsigned short>(c);
+    }
+    // Fewer ratios than m (a caller passing a larger m) leave the unused corners in place.
+    for (; j < m; ++j) ratios[j] = 0;
+    indices[count] = ModelContext::PIVOT_TABLE_END;
+    ratios[m] = -1;
+}
+
+}  // namespace mesh2d

@@ -1,0 +1,79 @@
+// Pivots: the chosen values of a few parameters at which a deformer or drawable stores
+// its shape, and the pivot manager that turns the current parameter values into the
+// combinations around them and their ratios.
+#pragma once
+
+#include "io/ISerializableV2.h"
+#include "type/LDVector.h"
+
+namespace mesh2d {
+
+class ModelContext;
+class ParamID;
+
+class ParamPivots : public ISerializableV2 {
+public:
+    static constexpr int PARAM_INDEX_NOT_INIT = -2;
+
+    ParamPivots() {}
+    ~ParamPivots() override;
+
+    // Reads the parameter, the pivot count and the ascending pivot values. The count is
+    // held to the number of values actually read.
+    void readV2(BReader& reader, MemoryParam* param) override;
+
+    ParamID* getParamID() const { return paramID; }
+    int getPivotCount() const { return pivotCount; }
+    const float* getPivotValues() const { return pivotValues ? pivotValues->getPtr() : nullptr; }
+
+    int getParamIndex(int initVersion) const { return initVersion == paramIndexVersion ? paramIndex : PARAM_INDEX_NOT_INIT; }
+    void setParamIndex(int index, int initVersion) {
+        paramIndex = index;
+        paramIndexVersion = initVersion;
+    }
+    int getTmpPivotIndex() const { return pivotIndex; }
+    void setTmpPivotIndex(int index) { pivotIndex = index; }
+    float getTmpT() const { return pivotRatio; }
+    void setTmpT(float t) { pivotRatio = t; }
+
+private:
+    ParamID* paramID = nullptr;
+    int pivotCount = 0;
+    LDVector<float>* pivotValues = nullptr;
+
+    int paramIndex = PARAM_INDEX_NOT_INIT;
+    int paramIndexVersion = -1;
+    int pivotIndex = 0;
+    float pivotRatio = 0;
+};
+
+class PivotManager : public ISerializableV2 {
+public:
+    PivotManager() {}
+    ~PivotManager() override;
+
+    void readV2(BReader& reader, MemoryParam* param) override;
+    // An empty list, for objects built without a model file.
+    void initDirect(MemoryParam* param);
+
+    // True when the context has not been updated since its creation or when a parameter
+    // of this manager changed since the last update.
+    bool checkParamUpdated(ModelContext& ctx) const;
+    // Sets each parameter's pivot index and ratio; sets *outside (never clears it) when a
+    // value lies outside the pivots. Returns the number of parameters strictly between
+    // two pivots.
+    int calcPivotValue(ModelContext& ctx, bool* outside);
+    // Fills the pivot table: 2^m' combination indices and the m' ratios, each list with
+    // its end mark, where m' is m held to DEF::MAX_INTERPOLATING_PARAMS. Parameters past
+    // that many take their lower pivot.
+    void calcPivotIndexies(unsigned short* indices, float* ratios, int m);
+
+    // The parameters; their order fixes the order of the combination index. Entries may
+    // be null.
+    LDVector<ParamPivots*>* getParamPivotTable() const { return paramPivotTable; }
+
+private:
+    LDVector<ParamPivots*>* paramPivotTable = nullptr;
+};
+
+}  // namespace mesh2d

@@ -1,0 +1,416 @@
+// The stand-in Java side in a real VM, called the way the library's bridges call it
+// (the facility's lookup from the main thread): what it records, the answers that arrive
+// through native entry points on its own threads, the unzip class, and the uploader's
+// multipart POST to a loopback server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "JvmTestSupport.h"
+#include "TestFixtures.h"
+#include "base/Log.h"
+#include "platform/JniHelper.h"
+
+using qmtest::NativeCall;
+using vantor::JniHelper;
+using vantor::LogCapture;
+using vantor::LogSink;
+
+namespace {
+
+#define QM_NATIVE_STRING(cls, name)                                                                        \
+    JNINativeMethod{const_cast<char*>(#name), const_cast<char*>("(Ljava/lang/String;)V"),                  \
+                    reinterpret_cast<void*>(+[](JNIEnv* env, jclass, jstring s) {                           \
+                        qmtest::recordNativeCall(env, #cls "." #name, s);                                  \
+                    })}
+#define QM_NATIVE_VOID(cls, name)                                                                          \
+    JNINativeMethod{const_cast<char*>(#name), const_cast<char*>("()V"),                                    \
+                    reinterpret_cast<void*>(+[](JNIEnv* env, jclass) {                                      \
+                        qmtest::recordNativeCall(env, #cls "." #name, nullptr);                            \
+                    })}
+
+// Loads the facility and stands in for the library's exports.
+class StandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = qmtest::loadedEnv();
+        ASSERT_NE(env, nullptr);
+        qmtest::registerNatives(env, "org/vantor/cpp/GooglePlayInAppBilling",
+                                {QM_NATIVE_STRING(GooglePlayInAppBilling, onSuccess),
+                                 QM_NATIVE_VOID(GooglePlayInAppBilling, onCancel)});
+        qmtest::registerNatives(env, "org/vantor/rakutencpp/InAppBillingForRakuten",
+                                {QM_NATIVE_STRING(InAppBillingForRakuten, onSuccess),
+                                 QM_NATIVE_VOID(InAppBillingForRakuten, onCancel)});
+        qmtest::registerNatives(env, "jp/zolt/quillmoor/gps/Gps", {QM_NATIVE_STRING(Gps, onSuccess)});
+        qmtest::registerNatives(env, "jp/zolt/quillmoor/util/saveimage/SaveImageIntoGallery",
+                                {QM_NATIVE_VOID(SaveImageIntoGallery, onSuccess),
+                                 QM_NATIVE_VOID(SaveImageIntoGallery, onFailed)});
+        qmtest::registerNatives(env, "jp/zolt/quillmoor/util/imageUploader/ImageUploader",
+                                {QM_NATIVE_STRING(ImageUploader, onSuccessImageUpload),
+                                 QM_NATIVE_STRING(ImageUploader, onFailedImageUpload)});
+        mainThread = qmtest::javaThreadName(env);
+    }
+
+    // Calls a static void method with arguments given as text, converted by signature
+    // ('I' as a number, 'L...;' as a string); fails the test when the lookup fails, and
+    // when the method throws unless mayThrow (the exception is then left pending).
+    void call(const char* cls, const char* name, const char* sig, const std::vector<std::string>& args,
+              bool mayThrow = false) {
+        vantor::JniMethodInfo info;
+        ASSERT_TRUE(JniHelper::getStaticMethodInfo(info, cls, name, sig));
+        std::vector<jvalue> values;
+        std::vector<jstring> strings;
+        size_t next = 0;
+        for (const char* p = sig + 1; *p && *p != ')'; ++p) {
+            ASSERT_LT(next, args.size());
+            jvalue v{};
+            if (*p == 'I') {
+                v.i = std::stoi(args[next++]);
+            } else {
+                ASSERT_EQ(*p, 'L');
+                while (*p != ';') ++p;
+                v.l = JniHelper::newString(env, args[next++]);
+                strings.push_back(static_cast<jstring>(v.l));
+            }
+            values.push_back(v);
+        }
+        ASSERT_EQ(next, args.size());
+        env->CallStaticVoidMethodA(info.classID, info.methodID, values.data());
+        if (!env->ExceptionCheck() || !mayThrow) {
+            EXPECT_FALSE(JniHelper::clearPendingException(env, name));
+        }
+        for (jstring s : strings) env->DeleteLocalRef(s);
+        env->DeleteLocalRef(info.classID);
+    }
+
+    // The answer of one asynchronous call: exactly one native call, off the test's thread.
+    NativeCall oneAnswer() {
+        auto calls = qmtest::inbox().waitFor(1);
+        EXPECT_EQ(calls.size(), 1u);
+        if (calls.empty()) return NativeCall{};
+        // Nothing else arrives afterwards either.
+        EXPECT_EQ(qmtest::inbox().waitFor(2, std::chrono::milliseconds(200)).size(), 1u);
+        EXPECT_FALSE(calls[0].onTestThread) << calls[0].what << " answered on the caller's thread";
+        EXPECT_EQ(calls[0].envStatus, JNI_OK) << "an answer arrives on a Java thread";
+        return calls[0];
+    }
+
+    JNIEnv* env = nullptr;
+    std::string mainThread;
+};
+
+TEST_F(StandIn, RecordsTheCallsThatNothingAnswers) {
+    const std::string jp = "\xE7\x94\xBA\xE3\x81\xAB\xE8\xA1\x8C\xE3\x81\x93\xF0\x9F\x98\x80";  // Japanese and an emoji
+    struct Case {
+        const char* classPath;
+        const char* method;
+        const char* signature;
+        std::vector<std::string> args;
+        const char* recordedClass;
+    };
+    const char* three = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+    const Case cases[] = {
+        {"org/vantor/cpp/AppActivity", "openTwitter", three, {jp + " #town", "https://h/web/list.php?id=3", "/w/sns.png"}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "openFaceBookWithLink", three, {"t", "l", "i"}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "openFaceBookWithImage", three, {"t", "", "/w/screenShot.png"}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "openLineWithText", "(Ljava/lang/String;Ljava/lang/String;)V", {jp, "link"}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "openLineWithImage", "(Ljava/lang/String;)V", {"/w/sns.png"}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "openOther", three, {"a", "b", "c"}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "setClipboardText", "(Ljava/lang/String;)V", {jp}, "AppActivity"},
+        {"org/vantor/cpp/AppActivity", "onOpenURL", "(Ljava/lang/String;)V", {"http://example.invalid/"}, "AppActivity"},
+        {"jp/zolt/quillmoor/smartbeat/SmartBeatSetUid", "setUid", "(Ljava/lang/String;)V", {"1234"}, "SmartBeatSetUid"},
+        {"org/vantor/cpp/AppsFlyerTrackEvent", "eventTrakingLogin", "()V", {}, "AppsFlyerTrackEvent"},
+        {"org/vantor/cpp/AppsFlyerTrackEvent", "eventTrakingTutorialCompletion", "()V", {}, "AppsFlyerTrackEvent"},
+        {"org/vantor/cpp/AppsFlyerTrackEvent", "eventTrakingPurchase", "(Ljava/lang/String;I)V", {"coin_120", "-120"}, "AppsFlyerTrackEvent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        qmtest::clearRecorded(env);
+        call(c.classPath, c.method, c.signature, c.args);
+        std::vector<std::string> expected = {c.recordedClass, c.method, mainThread};
+        expected.insert(expected.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(qmtest::recorded(env), std::vector<std::vector<std::string>>{expected});
+    }
+    EXPECT_TRUE(qmtest::inbox().waitFor(1, std::chrono::milliseconds(200)).empty()) << "none of them answers";
+}
+
+TEST_F(StandIn, TheStoresAnswerOnTheirOwnThreads) {
+    struct Case {
+        const char* classPath;
+        const char* setting;
+        const char* what;
+        const char* text;
+        const char* threadPrefix;
+    };
+    const Case cases[] = {
+        {"org/vantor/cpp/GooglePlayInAppBilling", "success", "GooglePlayInAppBilling.onSuccess", "coin_480",
+         "GooglePlayInAppBilling-"},
+        {"org/vantor/cpp/GooglePlayInAppBilling", "cancel", "GooglePlayInAppBilling.onCancel", "",
+         "GooglePlayInAppBilling-"},
+        {"org/vantor/rakutencpp/InAppBillingForRakuten", "success", "InAppBillingForRakuten.onSuccess", "coin_480",
+         "InAppBillingForRakuten-"},
+        {"org/vantor/rakutencpp/InAppBillingForRakuten", "cancel", "InAppBillingForRakuten.onCancel", "",
+         "InAppBillingForRakuten-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.classPath) + " " + c.setting);
+        qmtest::inbox().clear();
+        qmtest::clearRecorded(env);
+        qmtest::setProperty(env, "quillmoor.billing.answer", c.setting);
+        call(c.classPath, "inAppBillingStart", "(Ljava/lang/String;I)V", {"coin_480", "77"});
+        NativeCall answer = oneAnswer();
+        EXPECT_EQ(answer.what, c.what);
+        EXPECT_EQ(answer.text, c.text);
+        EXPECT_EQ(answer.javaThread.rfind(c.threadPrefix, 0), 0u) << answer.javaThread;
+        auto calls = qmtest::recorded(env);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], (std::vector<std::string>{std::string(c.classPath).substr(std::string(c.classPath).rfind('/') + 1),
+                                                      "inAppBillingStart", mainThread, "coin_480", "77"}));
+    }
+}
+
+TEST_F(StandIn, TheLocationIsTheConfiguredText) {
+    for (const std::string& location : {std::string(), std::string("34.702485,135.495951")}) {
+        SCOPED_TRACE(location);
+        qmtest::inbox().clear();
+        if (!location.empty()) qmtest::setProperty(env, "quillmoor.gps.location", location);
+        call("jp/zolt/quillmoor/gps/Gps", "GpsStart", "()V", {});
+        NativeCall answer = oneAnswer();
+        EXPECT_EQ(answer.what, "Gps.onSuccess");
+        EXPECT_EQ(answer.text, location.empty() ? "35.681236,139.767125" : location);
+        EXPECT_EQ(answer.javaThread.rfind("Gps-", 0), 0u) << answer.javaThread;
+    }
+}
+
+TEST_F(StandIn, TheGalleryCopiesThePictureIntoItsFolder) {
+    qmtest::TempDir dir;
+    std::string gallery = dir.file("gallery");
+    qmtest::setProperty(env, "quillmoor.gallery.dir", gallery);
+    std::string picture = dir.file("tmp_download_file_3.png");
+    qmtest::writeFile(picture, qmtest::makePng(2, 2));
+
+    // Two saves of the same name: the second one does not overwrite the first.
+    for (const char* saved : {"tmp_download_file_3.png", "tmp_download_file_3-1.png"}) {
+        SCOPED_TRACE(saved);
+        qmtest::inbox().clear();
+        call("jp/zolt/quillmoor/util/saveimage/SaveImageIntoGallery", "saveImageIntoGallery", "(Ljava/lang/String;)V",
+             {picture});
+        NativeCall answer = oneAnswer();
+        EXPECT_EQ(answer.what, "SaveImageIntoGallery.onSuccess");
+        EXPECT_EQ(answer.javaThread.rfind("SaveImageIntoGallery-", 0), 0u) << answer.javaThread;
+        EXPECT_EQ(qmtest::readFile(gallery + "/" + saved), qmtest::readFile(picture));
+    }
+
+    qmtest::inbox().clear();
+    call("jp/zolt/quillmoor/util/saveimage/SaveImageIntoGallery", "saveImageIntoGallery", "(Ljava/lang/String;)V",
+         {dir.file("missing.png")});
+    EXPECT_EQ(oneAnswer().what, "SaveImageIntoGallery.onFailed");
+    EXPECT_FALSE(qmtest::exists(gallery + "/missing.png"));
+}
+
+// The unzip class: on the calling thread, finished when it returns, refusing entries
+// that leave the destination and reporting failures by throwing.
+class Unzip : public StandIn {
+protected:
+    // Runs the unzip; gives the engine log lines of the pending-exception helper.
+    std::vector<std::string> unzip(const std::string& destination, const std::string& archive) {
+        LogCapture capture;
+        call("jp/zolt/quillmoor/util/Unzip", "unzip", "(Ljava/lang/String;Ljava/lang/String;)V", {destination, archive}, true);
+        bool failed = JniHelper::clearPendingException(env, "unzip");
+        EXPECT_EQ(failed, !capture.texts(LogSink::Engine).empty());
+        return capture.texts(LogSink::Engine);
+    }
+    qmtest::TempDir dir;
+};
+
+TEST_F(Unzip, UnpacksFoldersAndFilesBeforeItReturns) {
+    std::string archive = dir.file("town1.zip");
+    const std::string binary("\x00\x01\xFF\r\n\x00", 6);
+    qmtest::writeZip(archive, {{"a.txt", "alpha"},
+                               {"dir/", ""},
+                               {"dir/sub/c.bin", binary},
+                               {"\xE7\x94\xBA/b.txt", "beta"},
+                               {"./top.txt", "top"}});
+    std::string dest = dir.file("Resources/download");
+    EXPECT_TRUE(unzip(dest, archive).empty());
+    // The caller deletes the archive at once; everything is already out.
+    std::filesystem::remove(archive);
+    EXPECT_EQ(qmtest::readFile(dest + "/a.txt"), "alpha");
+    EXPECT_TRUE(std::filesystem::is_directory(dest + "/dir"));
+    EXPECT_EQ(qmtest::readFile(dest + "/dir/sub/c.bin"), binary);
+    EXPECT_EQ(qmtest::readFile(dest + "/\xE7\x94\xBA/b.txt"), "beta");
+    EXPECT_EQ(qmtest::readFile(dest + "/top.txt"), "top");
+    auto calls = qmtest::recorded(env);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"Unzip", "unzip", mainThread, dest, archive}));
+}
+
+TEST_F(Unzip, RefusesEntriesThatLeaveTheDestinationAndWritesNothing) {
+    std::string outside = dir.file("outside");
+    std::filesystem::create_directories(outside);
+    const std::string names[] = {
+        "../evil.txt",
+        "dir/../../evil.txt",
+        "..",
+        "..\\evil.txt",
+        outside + "/evil.txt",  // absolute
+        "C:/evil.txt",
+        "link/evil.txt",        // through a link that is already in the destination
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string dest = dir.file("dest");
+        std::filesystem::remove_all(dest);
+        std::filesystem::create_directories(dest);
+        std::filesystem::create_directory_symlink(outside, dest + "/link");
+        std::string archive = dir.file("bad.zip");
+        qmtest::writeZip(archive, {{"ok.txt", "fine"}, {name, "evil"}});
+
+        auto lines = unzip(dest, archive);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "JniHelper: Java exception in unzip: java.util.zip.ZipException: "
+                            "refused entry outside the destination: " + name);
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+        EXPECT_FALSE(qmtest::exists(dir.file("evil.txt")));
+        EXPECT_FALSE(qmtest::exists(dest + "/ok.txt")) << "a refused archive writes nothing";
+    }
+}
+
+TEST_F(Unzip, ReportsMissingAndBrokenArchivesAsFailures) {
+    std::string good = dir.file("good.zip");
+    qmtest::writeZip(good, {{"a.txt", std::string(4000, 'a')}, {"b.txt", "b"}});
+    std::string whole = qmtest::readFile(good);
+    qmtest::writeFile(dir.file("cut.zip"), whole.substr(0, whole.size() / 2));
+    qmtest::writeFile(dir.file("text.zip"), "this is no archive");
+    qmtest::writeFile(dir.file("empty.zip"), "");
+    for (const char* name : {"missing.zip", "cut.zip", "text.zip", "empty.zip"}) {
+        SCOPED_TRACE(name);
+        std::string dest = dir.file(std::string("dest-") + name);
+        auto lines = unzip(dest, dir.file(name));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("JniHelper: Java exception in unzip: java.", 0), 0u) << lines[0];
+        EXPECT_FALSE(qmtest::exists(dest + "/a.txt"));
+    }
+}
+
+// The uploader: a multipart POST of the picked file, the reply passed back.
+class Upload : public StandIn {
+protected:
+    const char* picture = "startImageUploadByLibrary";
+    const char* sig4 = "(Ljava/lang/String;Ljava/lang/String;II)V";
+    qmtest::TempDir dir;
+};
+
+TEST_F(Upload, PostsThePictureScaledToFitAndPassesTheReplyBack) {
+    const std::string reply = "{\"upload_success\": true, \"upload_image_reference_id\": \"12\"}";
+    qmtest::LoopbackHttpServer server(200, reply);
+    std::string file = dir.file("picked.png");
+    qmtest::writeFile(file, qmtest::makePng(8, 6));
+    qmtest::setProperty(env, "quillmoor.upload.file", file);
+
+    struct Case {
+        const char* method;
+        const char* signature;
+        std::vector<std::string> numbers;
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        {"startImageUploadByLibrary", sig4, {"4", "4"}, {4, 3}},
+        {"startImageUploadByCamera", sig4, {"1000", "1000"}, {8, 6}},  // never scaled up
+        {"startImageUploadByLibraryForThumb", "(Ljava/lang/String;Ljava/lang/String;I)V", {"3"}, {3, 2}},
+        {"startImageUploadByCameraForThumb", "(Ljava/lang/String;Ljava/lang/String;I)V", {"2"}, {2, 2}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.method);
+        qmtest::inbox().clear();
+        std::vector<std::string> args = {server.url("upload/upload_chat_picture.php?user_master_id=7"), "7_1700000000"};
+        args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+        call("jp/zolt/quillmoor/util/imageUploader/ImageUploader", c.method, c.signature, args);
+
+        NativeCall answer = oneAnswer();
+        EXPECT_EQ(answer.what, "ImageUploader.onSuccessImageUpload");
+        EXPECT_EQ(answer.text, reply);
+        EXPECT_EQ(answer.javaThread.rfind("ImageUploader-", 0), 0u) << answer.javaThread;
+
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), i + 1);
+        const qmtest::HttpRequest& req = requests.back();
+        EXPECT_EQ(req.requestLine, "POST /upload/upload_chat_picture.php?user_master_id=7 HTTP/1.1");
+        std::vector<qmtest::MultipartPart> parts;
+        ASSERT_TRUE(qmtest::parseMultipart(req, parts)) << req.header("Content-Type");
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].headers,
+                  "Content-Disposition: form-data; name=\"file\"; filename=\"7_1700000000\"\r\nContent-Type: image/png");
+        EXPECT_EQ(qmtest::pngSize(parts[0].data), c.size);
+    }
+}
+
+TEST_F(Upload, SendsAMovieAsItIs) {
+    qmtest::LoopbackHttpServer server(200, "{\"upload_success\": true}");
+    std::string movie = dir.file("clip.mp4");
+    const std::string bytes("\x00\x00\x00\x18" "ftypmp42\r\n--x\x00\xFF", 20);
+    qmtest::writeFile(movie, bytes);
+    qmtest::setProperty(env, "quillmoor.upload.file", movie);
+    for (const char* method : {"startMovieUploadByLibrary", "startMovieUploadByCamera"}) {
+        SCOPED_TRACE(method);
+        qmtest::inbox().clear();
+        call("jp/zolt/quillmoor/util/imageUploader/ImageUploader", method, sig4,
+             {server.url("upload/upload_chat_movie.php?user_master_id=7"), "7_\"1\"\r\nX: y", "1000", "1000"});
+        NativeCall answer = oneAnswer();
+        EXPECT_EQ(answer.what, "ImageUploader.onSuccessImageUpload");
+        EXPECT_EQ(answer.text, "{\"upload_success\": true}");
+        auto requests = server.requests();
+        ASSERT_FALSE(requests.empty());
+        std::vector<qmtest::MultipartPart> parts;
+        ASSERT_TRUE(qmtest::parseMultipart(requests.back(), parts));
+        ASSERT_EQ(parts.size(), 1u);
+        // A file name cannot break out of its header.
+        EXPECT_EQ(parts[0].headers,
+                  "Content-Disposition: form-data; name=\"file\"; filename=\"7_%221%22%0D%0AX: y\"\r\nContent-Type: video/mp4");
+        EXPECT_EQ(parts[0].data, bytes);
+    }
+}
+
+TEST_F(Upload, ReportsFailuresThroughTheFailureEntry) {
+    qmtest::LoopbackHttpServer refusing(500, "{\"error_message\": \"no\"}");
+    std::string file = dir.file("picked.png");
+    qmtest::writeFile(file, qmtest::makePng(2, 2));
+    std::string notPicture = dir.file("notes.png");
+    qmtest::writeFile(notPicture, "plain text");
+
+    // A port that nothing listens on: take one from a server that has stopped.
+    std::string closedUrl;
+    {
+        qmtest::LoopbackHttpServer gone(200, "");
+        closedUrl = gone.url("upload/upload_chat_picture.php?user_master_id=7");
+    }
+    struct Case {
+        const char* label;
+        std::string picked;
+        std::string url;
+        std::string reason;  // empty: any
+        size_t requestsAfter;
+    };
+    const Case cases[] = {
+        {"a refused upload", file, refusing.url("upload/upload_chat_picture.php?user_master_id=7"), "HTTP 500", 1},
+        {"nothing picked", "", refusing.url("upload/upload_chat_picture.php?user_master_id=7"), "cancel", 1},
+        {"not a picture", notPicture, refusing.url("x"), "not a picture: " + notPicture, 1},
+        {"no server", file, closedUrl, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qmtest::inbox().clear();
+        qmtest::setProperty(env, "quillmoor.upload.file", c.picked);
+        call("jp/zolt/quillmoor/util/imageUploader/ImageUploader", picture, sig4, {c.url, "7_1", "1000", "1000"});
+        NativeCall answer = oneAnswer();
+        EXPECT_EQ(answer.what, "ImageUploader.onFailedImageUpload");
+        if (!c.reason.empty()) {
+            EXPECT_EQ(answer.text, c.reason);
+        }
+        EXPECT_FALSE(answer.text.empty());
+        EXPECT_EQ(refusing.requests().size(), c.requestsAfter);
+    }
+}
+
+} // namespace
