@@ -17,7 +17,6 @@
 #include "2d/Transition.h"
 #include "2d/Animation.h"
 #include "2d/NineSliceSprite.h"
-#include "2d/NodeQuads.h"
 #include "2d/Sprite.h"
 
 #include "input/Event.h"

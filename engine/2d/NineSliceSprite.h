@@ -10,7 +10,7 @@
 //
 // Flips and rotated sheet frames do not apply to the slices.
 // An empty nine-slice sprite (create()) draws nothing. Drawing queues one render
-// command per frame with nine quads (see 2d/NodeQuads.h).
+// command per frame with nine quads (renderer/NineSlice.h).
 #pragma once
 
 #include <array>
@@ -39,7 +39,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     /// Test hook: the nine quads drawn now, row by row from the bottom left.
-    std::array<QuadGeometry, 9> getSliceQuads() const;
+    std::array<Quad, 9> getSliceQuads() const;
 
 protected:
     NineSliceSprite() = default;

@@ -21,6 +21,11 @@ Sprite* make(Sprite* sprite, F&& initialise) {
     return sprite;
 }
 
+void setTexCoord(Vertex& v, float u, float vv) {
+    v.u = u;
+    v.v = vv;
+}
+
 } // namespace
 
 Sprite::Sprite() = default;
@@ -166,14 +171,14 @@ void Sprite::updateDefaultBlend() {
 
 Color4B Sprite::drawColor() const {
     Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    return (!texture_ || texture_->hasPremultipliedAlpha()) ? premultipliedColor(color) : color;
+    return (!texture_ || texture_->hasPremultipliedAlpha()) ? premultiplied(color) : color;
 }
 
 // --- Drawing ---
 
-QuadGeometry Sprite::getQuad() const {
+Quad Sprite::getQuad() const {
     const Size& content = getContentSize();
-    if (!texture_) return QuadGeometry::make(Rect(Vec2::ZERO, content), drawColor());
+    if (!texture_) return Quad::make(Rect(Vec2::ZERO, content), drawColor());
 
     // Where the rectangle's pixels sit in the untrimmed box, stretched to the content size.
     Size untrimmed = untrimmedSize_;
@@ -190,16 +195,16 @@ QuadGeometry Sprite::getQuad() const {
 
     const float tw = static_cast<float>(texture_->getPixelsWide());
     const float th = static_cast<float>(texture_->getPixelsHigh());
-    QuadGeometry q = QuadGeometry::make(Rect(x, y, w, h), drawColor());
+    Quad q = Quad::make(Rect(x, y, w, h), drawColor());
     if (!rectRotated_) {
         float left = rect_.getMinX() / tw, right = rect_.getMaxX() / tw;
         float top = rect_.getMinY() / th, bottom = rect_.getMaxY() / th;
         if (flippedX_) std::swap(left, right);
         if (flippedY_) std::swap(top, bottom);
-        q.bottomLeft.texCoord = Vec2(left, bottom);
-        q.bottomRight.texCoord = Vec2(right, bottom);
-        q.topLeft.texCoord = Vec2(left, top);
-        q.topRight.texCoord = Vec2(right, top);
+        setTexCoord(q.bottomLeft, left, bottom);
+        setTexCoord(q.bottomRight, right, bottom);
+        setTexCoord(q.topLeft, left, top);
+        setTexCoord(q.topRight, right, top);
     } else {
         // The pixels are turned 90 degrees clockwise: the picture's top edge runs down
         // the region's right side, its left edge along the region's top.
@@ -207,10 +212,10 @@ QuadGeometry Sprite::getQuad() const {
         float top = rect_.getMinY() / th, bottom = (rect_.getMinY() + rect_.size.width) / th;
         if (flippedX_) std::swap(top, bottom);
         if (flippedY_) std::swap(left, right);
-        q.bottomLeft.texCoord = Vec2(left, top);
-        q.bottomRight.texCoord = Vec2(left, bottom);
-        q.topLeft.texCoord = Vec2(right, top);
-        q.topRight.texCoord = Vec2(right, bottom);
+        setTexCoord(q.bottomLeft, left, top);
+        setTexCoord(q.bottomRight, left, bottom);
+        setTexCoord(q.topLeft, right, top);
+        setTexCoord(q.topRight, right, bottom);
     }
     return q;
 }
@@ -218,11 +223,14 @@ QuadGeometry Sprite::getQuad() const {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     const Size& content = getContentSize();
     if (content.width <= 0.f || content.height <= 0.f) return;
-    queueQuads(renderer, transform, {getQuad()});
+    const Quad quad = getQuad();
+    queueQuads(renderer, transform, &quad, 1);
 }
 
-void Sprite::queueQuads(Renderer* renderer, const Mat4& transform, std::vector<QuadGeometry> quads) {
-    command_.init(getGlobalZOrder(), texture_.get(), blend_, std::move(quads), transform);
+void Sprite::queueQuads(Renderer* renderer, const Mat4& transform, const Quad* quads, size_t count) {
+    drawnTexture_ = texture_;
+    const uint32_t name = texture_ ? texture_->getName() : 0u;
+    command_.init(getGlobalZOrder(), name, blend_, quads, count, transform);
     renderer->addCommand(&command_);
 }
 

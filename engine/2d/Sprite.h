@@ -21,14 +21,16 @@
 // with setBlendFunc stays over later texture changes.
 //
 // Drawing: the draw hook queues one render command per frame with the sprite's global
-// z: one quad in the displayed colour and opacity (see 2d/NodeQuads.h). A sprite with
-// an empty content box queues nothing.
+// z: one quad (renderer/TrianglesCommand.h) in the displayed colour and opacity,
+// premultiplied by the opacity when the texture is (and for untextured sprites). A
+// sprite with an empty content box queues nothing. Without a GL context the renderer
+// runs no GL for it.
 #pragma once
 
 #include <string>
 
 #include "2d/Node.h"
-#include "2d/NodeQuads.h"
+#include "renderer/TrianglesCommand.h"
 
 namespace vantor {
 
@@ -97,8 +99,8 @@ public:
 
     /// Test hooks: the quad the sprite draws now (local space), and the command the last
     /// draw queued.
-    QuadGeometry getQuad() const;
-    const NodeQuadsCommand& getRenderCommand() const { return command_; }
+    Quad getQuad() const;
+    const QuadCommand& getRenderCommand() const { return command_; }
 
     ~Sprite() override;
 
@@ -108,7 +110,7 @@ protected:
     /// the texture is (or when there is none).
     Color4B drawColor() const;
     /// Queues this frame's quads with the sprite's texture, blend and global z.
-    void queueQuads(Renderer* renderer, const Mat4& transform, std::vector<QuadGeometry> quads);
+    void queueQuads(Renderer* renderer, const Mat4& transform, const Quad* quads, size_t count);
 
     RefPtr<Texture2D> texture_;
     Rect rect_;
@@ -123,7 +125,8 @@ private:
     bool flippedX_ = false, flippedY_ = false;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     bool blendSet_ = false;
-    NodeQuadsCommand command_;
+    QuadCommand command_;
+    RefPtr<Texture2D> drawnTexture_;  // kept until the queued command has been drawn
 };
 
 } // namespace vantor

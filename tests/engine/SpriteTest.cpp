@@ -63,6 +63,12 @@ protected:
     media_test::TempDir dir;
 };
 
+Rect bounds(const Quad& q) {
+    return Rect(q.bottomLeft.x, q.bottomLeft.y, q.topRight.x - q.bottomLeft.x, q.topRight.y - q.bottomLeft.y);
+}
+
+Vec2 uv(const Vertex& v) { return Vec2(v.u, v.v); }
+
 void expectNear(const Vec2& a, const Vec2& b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
@@ -120,13 +126,13 @@ TEST_F(SpriteTest, TextureRectAndContentSizeChanges) {
 
     s->setTextureRect(Rect(50, 0, 50, 25));
     EXPECT_EQ(s->getContentSize(), Size(50, 25));
-    QuadGeometry q = s->getQuad();
-    EXPECT_EQ(q.bounds(), Rect(0, 0, 50, 25));
-    expectNear(q.topLeft.texCoord, Vec2(0.5f, 0.f));
-    expectNear(q.bottomRight.texCoord, Vec2(1.f, 0.5f));
+    Quad q = s->getQuad();
+    EXPECT_EQ(bounds(q), Rect(0, 0, 50, 25));
+    expectNear(uv(q.topLeft), Vec2(0.5f, 0.f));
+    expectNear(uv(q.bottomRight), Vec2(1.f, 0.5f));
 
     s->setContentSize(Size(200, 100));  // the picture stretches over the new box
-    EXPECT_EQ(s->getQuad().bounds(), Rect(0, 0, 200, 100));
+    EXPECT_EQ(bounds(s->getQuad()), Rect(0, 0, 200, 100));
 
     Texture2D* before = s->getTexture();
     {
@@ -145,8 +151,8 @@ TEST_F(SpriteTest, TextureRectAndContentSizeChanges) {
     veil->setColor(Color3B(10, 20, 30));
     veil->setOpacity(255);
     EXPECT_EQ(veil->getContentSize(), Size(720, 1100));
-    EXPECT_EQ(veil->getQuad().bounds(), Rect(0, 0, 720, 1100));
-    EXPECT_EQ(veil->getQuad().color, Color4B(10, 20, 30, 255));
+    EXPECT_EQ(bounds(veil->getQuad()), Rect(0, 0, 720, 1100));
+    EXPECT_EQ(veil->getQuad().topRight.color, Color4B(10, 20, 30, 255));
     EXPECT_EQ(veil->getTexture(), nullptr);
 }
 
@@ -174,10 +180,10 @@ TEST_F(SpriteTest, FlipsMirrorTheTextureCoordinates) {
         ASSERT_NE(s, nullptr);
         s->setFlippedX(c.flipX);
         s->setFlippedY(c.flipY);
-        QuadGeometry q = s->getQuad();
-        expectNear(q.bottomLeft.texCoord, c.bottomLeft);
-        expectNear(q.topRight.texCoord, c.topRight);
-        EXPECT_EQ(q.bounds(), Rect(0, 0, 32, 32));
+        Quad q = s->getQuad();
+        expectNear(uv(q.bottomLeft), c.bottomLeft);
+        expectNear(uv(q.topRight), c.topRight);
+        EXPECT_EQ(bounds(q), Rect(0, 0, 32, 32));
     }
 }
 
@@ -188,7 +194,7 @@ TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffsetInTheUntrimmedBox) {
     SpriteFrame* f = SpriteFrame::create(sheet, Rect(0, 0, 20, 10), false, Vec2(2, -1), Size(32, 16));
     Sprite* s = Sprite::createWithSpriteFrame(f);
     EXPECT_EQ(s->getContentSize(), Size(32, 16));
-    EXPECT_EQ(s->getQuad().bounds(), Rect(8, 2, 20, 10));
+    EXPECT_EQ(bounds(s->getQuad()), Rect(8, 2, 20, 10));
     EXPECT_EQ(s->getSpriteFrame(), f);
     EXPECT_TRUE(s->isFrameDisplayed(f));
 }
@@ -208,12 +214,12 @@ TEST_F(SpriteTest, ColourOpacityCascadeAndBlend) {
     EXPECT_EQ(s->getDisplayedColor(), Color3B(200, 0, 50));
     // Decoded pictures are premultiplied: the quad's colour is too.
     ASSERT_TRUE(s->getTexture()->hasPremultipliedAlpha());
-    EXPECT_EQ(s->getQuad().color, Color4B(200 * 128 / 255, 0, 50 * 128 / 255, 128));
+    EXPECT_EQ(s->getQuad().bottomLeft.color, Color4B(200 * 128 / 255, 0, 50 * 128 / 255, 128));
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
 
     // Without cascade the parent's values do not reach the sprite.
     parent->setCascadeOpacityEnabled(false);
-    EXPECT_EQ(s->getQuad().color.a, 255);
+    EXPECT_EQ(s->getQuad().bottomLeft.color.a, 255);
 
     // Straight-alpha textures draw straight colours with the straight blend.
     const unsigned char px[4] = {255, 255, 255, 255};
@@ -222,7 +228,7 @@ TEST_F(SpriteTest, ColourOpacityCascadeAndBlend) {
     Sprite* t = Sprite::createWithTexture(straight);
     straight->release();
     t->setOpacity(100);
-    EXPECT_EQ(t->getQuad().color, Color4B(255, 255, 255, 100));
+    EXPECT_EQ(t->getQuad().bottomLeft.color, Color4B(255, 255, 255, 100));
     EXPECT_EQ(t->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
 
     // A blend set by hand (the hair mask) survives a texture change.
@@ -239,13 +245,15 @@ TEST_F(SpriteTest, DrawQueuesOneCommandPerFrameWithItsGlobalZ) {
     s->setGlobalZOrder(2.f);
     scene->addChild(s);
     EXPECT_EQ(queuedBy(scene), 1u);
-    const NodeQuadsCommand& cmd = s->getRenderCommand();
+    const QuadCommand& cmd = s->getRenderCommand();
     EXPECT_EQ(cmd.getGlobalZ(), 2.f);
-    EXPECT_EQ(cmd.getTexture(), s->getTexture());
-    ASSERT_EQ(cmd.getQuads().size(), 1u);
+    EXPECT_EQ(cmd.getTextureName(), 0u);  // headless: no GL texture
+    EXPECT_EQ(cmd.getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    ASSERT_EQ(cmd.getQuadCount(), 1u);
     // The command carries the node-to-world transform: the quad's corner lands centred
     // on the position.
-    expectNear(cmd.getTransform().transformPoint(cmd.getQuads()[0].bottomLeft.position), Vec2(80, 190));
+    const Vertex& corner = cmd.getVertices()[0];
+    expectNear(cmd.getTransform().transformPoint(Vec2(corner.x, corner.y)), Vec2(80, 190));
 
     Sprite* empty = Sprite::create();
     scene->addChild(empty);
@@ -274,22 +282,22 @@ TEST_F(SpriteTest, NineSliceSpriteKeepsCornersAndStretchesTheRest) {
     EXPECT_EQ(s->getContentSize(), Size(519, 80));
     EXPECT_EQ(s->getOriginalSize(), Size(422, 64));
     auto q = s->getSliceQuads();
-    EXPECT_EQ(q[0].bounds(), Rect(0, 0, 22, 15));        // bottom-left corner keeps its size
-    EXPECT_EQ(q[4].bounds(), Rect(22, 15, 475, 50));     // the centre takes the rest
-    EXPECT_EQ(q[8].bounds(), Rect(497, 65, 22, 15));     // top-right corner
-    expectNear(q[6].topLeft.texCoord, Vec2(0.f, 0.f));  // top-left slice reads the picture's top-left
-    expectNear(q[6].bottomRight.texCoord, Vec2(22.f / 422.f, 15.f / 64.f));
+    EXPECT_EQ(bounds(q[0]), Rect(0, 0, 22, 15));        // bottom-left corner keeps its size
+    EXPECT_EQ(bounds(q[4]), Rect(22, 15, 475, 50));     // the centre takes the rest
+    EXPECT_EQ(bounds(q[8]), Rect(497, 65, 22, 15));     // top-right corner
+    expectNear(uv(q[6].topLeft), Vec2(0.f, 0.f));  // top-left slice reads the picture's top-left
+    expectNear(uv(q[6].bottomRight), Vec2(22.f / 422.f, 15.f / 64.f));
 
     s->setPreferredSize(Size(22, 15));  // smaller than the borders: they shrink in proportion
     q = s->getSliceQuads();
-    EXPECT_EQ(q[0].bounds(), Rect(0, 0, 11, 7.5f));
-    EXPECT_EQ(q[4].bounds().size, Size(0, 0));
+    EXPECT_EQ(bounds(q[0]), Rect(0, 0, 11, 7.5f));
+    EXPECT_EQ(bounds(q[4]).size, Size(0, 0));
 
     Scene* scene = runScene();
     scene->addChild(s);
     scene->addChild(NineSliceSprite::create());  // an empty background draws nothing
     EXPECT_EQ(queuedBy(scene), 1u);
-    EXPECT_EQ(s->getRenderCommand().getQuads().size(), 9u);
+    EXPECT_EQ(s->getRenderCommand().getQuadCount(), 9u);
 }
 
 TEST_F(SpriteTest, FrameAnimationFollowsDelaysLoopsAndRestore) {
