@@ -20,12 +20,23 @@
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
 #include "2d/Transition.h"
+#include "2d/Animation.h"
+#include "2d/NineSliceSprite.h"
+#include "2d/Sprite.h"
+
+#include "input/Event.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/HitTest.h"
+#include "input/Touch.h"
+#include "input/TouchInjector.h"
 
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "actions/Animate.h"
 
 #include "ui/EditBox.h"
 #include "ui/ScrollView.h"
