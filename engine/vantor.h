@@ -16,6 +16,7 @@
 #include "2d/Scene.h"
 #include "2d/Transition.h"
 #include "2d/Animation.h"
+#include "2d/Label.h"
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
 
