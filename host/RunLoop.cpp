@@ -79,28 +79,36 @@ Size windowSizeFor(int width, int height) {
     return size;
 }
 
-RefPtr<GLView> makeView(const HostOptions& o) {
-    const Size logical(static_cast<float>(o.width), static_cast<float>(o.height));
-    if (!o.headless) {
-        const Size window = windowSizeFor(o.width, o.height);
-        RefPtr<GLView> view(GLView::createWindow(GLView::kDefaultName, window));
-        if (view) {
-            say(formatString("window %dx%d (logical %dx%d)", static_cast<int>(view->getFrameSize().width),
-                             static_cast<int>(view->getFrameSize().height), o.width, o.height));
-        }
-        return view;
+// Chooses the view the start makes with GLView::create().
+void chooseView(const HostOptions& o) {
+    if (o.headless) {
+        GLView::setDefaultKind(GLView::Kind::Offscreen);
+        GLView::setDefaultFrameSize(Size(static_cast<float>(o.width), static_cast<float>(o.height)));
+    } else {
+        GLView::setDefaultKind(GLView::Kind::Window);
+        GLView::setDefaultFrameSize(windowSizeFor(o.width, o.height));
     }
-    RefPtr<GLView> view(GLView::createOffscreen(GLView::kDefaultName, logical));
-    if (view) {
-        say(formatString("headless, drawing offscreen with EGL at %dx%d", o.width, o.height));
-        return view;
+}
+
+// Says what the run draws into; false when it is not what was asked for.
+bool checkView(const HostOptions& o, GLView* view) {
+    const int w = static_cast<int>(view->getFrameSize().width), h = static_cast<int>(view->getFrameSize().height);
+    switch (view->getKind()) {
+    case GLView::Kind::Window:
+        say(formatString("window %dx%d (logical %dx%d)", w, h, o.width, o.height));
+        return !o.headless;
+    case GLView::Kind::Offscreen:
+        say(formatString("headless, drawing offscreen with EGL at %dx%d", w, h));
+        return o.headless;
+    case GLView::Kind::Headless:
+        if (!o.headless) return false;
+        // Without a context the renderer never hears of a framebuffer: screenshots still
+        // come out at the logical size, transparent.
+        Renderer::instance().setFramebufferSize(o.width, o.height);
+        say(formatString("headless without GL (no EGL context) at %dx%d", o.width, o.height));
+        return true;
     }
-    view.reset(GLView::createHeadless(GLView::kDefaultName, logical));
-    // Without a context the renderer never hears of a framebuffer: screenshots still
-    // come out at the logical size, transparent.
-    Renderer::instance().setFramebufferSize(o.width, o.height);
-    say(formatString("headless without GL (no EGL context) at %dx%d", o.width, o.height));
-    return view;
+    return false;
 }
 
 std::string screenshotPath(const std::string& dir, long frame) {
@@ -109,9 +117,13 @@ std::string screenshotPath(const std::string& dir, long frame) {
 
 // Everything a run sets up, torn down in reverse order whichever way the run ends.
 struct RunState {
+    AppStop stop;
+    bool started = false;
     RefPtr<GLView> view;
+    GLView::Kind oldKind = GLView::getDefaultKind();
 
     ~RunState() {
+        if (started && stop) stop();
         // The director holds the scenes and only a plain pointer to the view: scenes go
         // first (their exit may still draw or touch the view), then the view and its
         // context, then whatever the teardown autoreleased.
@@ -122,6 +134,8 @@ struct RunState {
         view.reset();
         AutoreleasePool::instance().drain();
         Renderer::instance().reset();
+        GLView::setDefaultKind(oldKind);
+        GLView::setDefaultFrameSize(Size(720.f, 1280.f));
     }
 };
 
@@ -129,7 +143,7 @@ struct RunState {
 
 void requestQuit() { g_quitRequested.store(true); }
 
-int runLoop(const HostOptions& o, const AppStart& start) {
+int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
     g_quitSignal = 0;
     g_quitRequested.store(false);
     QuitSignals signals;
@@ -155,17 +169,20 @@ int runLoop(const HostOptions& o, const AppStart& start) {
     }
 
     RunState run;
+    run.stop = stop;
     Director* director = Director::getInstance();
     director->setFrameSize(static_cast<float>(o.width), static_cast<float>(o.height));
-    run.view = makeView(o);
-    if (!run.view) {
-        complain("no window could be opened (no display?); use --headless");
-        return 1;
-    }
-    director->setOpenGLView(run.view.get());
+    chooseView(o);
 
+    run.started = true;
     if (!start || !start(o)) {
         complain("the start-up failed");
+        return 1;
+    }
+    if (!director->getOpenGLView()) director->setOpenGLView(GLView::create());
+    run.view = director->getOpenGLView();
+    if (!checkView(o, run.view.get())) {
+        complain("no window could be opened (no display?); use --headless");
         return 1;
     }
 
@@ -224,7 +241,8 @@ int runLoop(const HostOptions& o, const AppStart& start) {
     return failedShots > 0 ? 1 : 0;
 }
 
-int runHost(const std::vector<std::string>& args, const AppStart& start, const std::string& program) {
+int runHost(const std::vector<std::string>& args, const AppStart& start, const AppStop& stop,
+            const std::string& program) {
     ParseResult parsed = parseHostOptions(args);
     if (parsed.help) {
         std::fputs(usage(program).c_str(), stdout);
@@ -234,7 +252,7 @@ int runHost(const std::vector<std::string>& args, const AppStart& start, const s
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), parsed.error.c_str(), usage(program).c_str());
         return 2;
     }
-    return runLoop(parsed.options, start);
+    return runLoop(parsed.options, start, stop);
 }
 
 } // namespace quillmoor::host

@@ -149,14 +149,15 @@ TEST(RunLoop, AFailedStartEndsTheRunWithStatusOne) {
     EXPECT_EQ(runLoop(headless(tmp.path, 3), AppStart()), 1);
 }
 
-TEST(RunLoop, TheStartSeesPathsFrameSizeAndView) {
+TEST(RunLoop, TheStartSeesPathsFrameSizeAndTheViewToMake) {
     test::TempDir tmp;
     HostOptions o = headless(tmp.path, 2);
     o.writablePath = tmp.path + "/nested/data";
     o.width = 960;
     o.height = 1280;
     bool started = false;
-    Size designDuringFrames;
+    std::string viewName;
+    Size viewSize, designDuringFrames;
     int result = runLoop(o, [&](const HostOptions& given) {
         started = true;
         EXPECT_EQ(given.writablePath, o.writablePath);
@@ -168,17 +169,56 @@ TEST(RunLoop, TheStartSeesPathsFrameSizeAndView) {
         Director* director = Director::getInstance();
         EXPECT_EQ(director->getFrameSize(), Size(960.f, 1280.f));
         EXPECT_EQ(director->getWinSize(), Size(960.f, 1280.f));
-        GLView* view = director->getOpenGLView();
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            EXPECT_EQ(view->getViewName(), "My Game");
-        }
+        // The start makes the view, as the game's launch does when the director has none.
+        EXPECT_EQ(director->getOpenGLView(), nullptr);
+        EXPECT_EQ(GLView::getDefaultKind(), GLView::Kind::Offscreen);
+        RefPtr<GLView> view(GLView::create());
+        director->setOpenGLView(view.get());
+        viewName = view->getViewName();
+        viewSize = view->getFrameSize();
         director->runWithScene(Scene::create());
         director->addFrameStep(&designDuringFrames, [&](float) { designDuringFrames = Renderer::instance().getDesignSize(); });
         return true;
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(started);
+    EXPECT_EQ(viewName, "My Game");
+    EXPECT_EQ(viewSize, Size(960.f, 1280.f));
     // The screen's projection spans the whole window in design units.
     EXPECT_EQ(designDuringFrames, Size(960.f, 1280.f));
+    EXPECT_EQ(GLView::getDefaultKind(), GLView::Kind::Headless);
+}
+
+TEST(RunLoop, TheHostMakesAViewWhenTheStartMadeNone) {
+    test::TempDir tmp;
+    std::string name;
+    EXPECT_EQ(runLoop(headless(tmp.path, 1), startWith([&](int, float) {
+                          GLView* view = Director::getInstance()->getOpenGLView();
+                          name = view ? view->getViewName() : "none";
+                      })),
+              0);
+    EXPECT_EQ(name, "My Game");
+}
+
+TEST(RunLoop, TheStopRunsBeforeTheDirectorGoes) {
+    test::TempDir tmp;
+    bool exited = false, destroyed = false;
+    std::vector<std::string> seen;
+    auto start = [&](const HostOptions&) {
+        Director::getInstance()->runWithScene(WatchedScene::create(&exited, &destroyed));
+        return true;
+    };
+    auto stop = [&] {
+        seen.push_back(std::string("stop, director ") + (Director::hasInstance() ? "there" : "gone") + ", scene " +
+                       (exited ? "exited" : "running") + ", view " +
+                       (Director::getInstance()->getOpenGLView() ? "there" : "gone"));
+    };
+    EXPECT_EQ(runLoop(headless(tmp.path, 2), start, stop), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{"stop, director there, scene running, view there"});
+    EXPECT_TRUE(destroyed);
+
+    // A failed start is stopped too: the application object it made goes away.
+    seen.clear();
+    EXPECT_EQ(runLoop(headless(tmp.path, 2), [](const HostOptions&) { return false; }, [&] { seen.push_back("stop"); }), 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"stop"});
 }
