@@ -56,6 +56,8 @@ public:
     CountingDrawData() { ++live; }
     ~CountingDrawData() override { --live; }
     void readV2(BReader&, MemoryParam*) override {}
+    IDrawContext* init(ModelContext&) override { return nullptr; }
+    void draw(DrawParam&, ModelContext&, IDrawContext*) override {}
     static int live;
 };
 int CountingDrawData::live = 0;

@@ -10,7 +10,11 @@
 #include "ModelWriter.h"
 #include "StreamWriter.h"
 #include "id/ID.h"
+#include "deformer/BDAffine.h"
+#include "deformer/BDBoxGrid.h"
+#include "draw/DDTexture.h"
 #include "io/BReader.h"
+#include "model/AvatarPartsItem.h"
 #include "io/StreamFormat.h"
 #include "memory/MemoryHolder.h"
 #include "memory/MemoryParam.h"
@@ -327,6 +331,11 @@ TEST(StreamTags, TheClassTableCreatesOnlyItsClasses) {
         {CLASS_PARTS_DATA, [](ISerializableV2* o) { return dynamic_cast<PartsData*>(o) != nullptr; }},
         {CLASS_MODEL_IMPL, [](ISerializableV2* o) { return dynamic_cast<ModelImpl*>(o) != nullptr; }},
         {CLASS_PARAM_DEF_SET, [](ISerializableV2* o) { return dynamic_cast<ParamDefSet*>(o) != nullptr; }},
+        {CLASS_BD_BOX_GRID, [](ISerializableV2* o) { return dynamic_cast<BDBoxGrid*>(o) != nullptr; }},
+        {CLASS_BD_AFFINE, [](ISerializableV2* o) { return dynamic_cast<BDAffine*>(o) != nullptr; }},
+        {CLASS_AFFINE_ENT, [](ISerializableV2* o) { return dynamic_cast<AffineEnt*>(o) != nullptr; }},
+        {CLASS_DD_TEXTURE, [](ISerializableV2* o) { return dynamic_cast<DDTexture*>(o) != nullptr; }},
+        {CLASS_AVATAR_PARTS_ITEM, [](ISerializableV2* o) { return dynamic_cast<AvatarPartsItem*>(o) != nullptr; }},
     };
     for (const Case& c : known) {
         ISerializableV2* o = FileFormat2::newInstance(&s.param, c.classNo);

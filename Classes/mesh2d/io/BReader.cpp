@@ -1,8 +1,12 @@
 #include "io/BReader.h"
 
 #include "id/ID.h"
+#include "deformer/BDAffine.h"
+#include "deformer/BDBoxGrid.h"
+#include "draw/DDTexture.h"
 #include "io/StreamFormat.h"
 #include "memory/UtMemory.h"
+#include "model/AvatarPartsItem.h"
 #include "model/ModelImpl.h"
 #include "model/PartsData.h"
 #include "param/ParamDefSet.h"
@@ -67,14 +71,14 @@ LDObject* BReader::readObject(MemoryParam* param, int tag, int flags) {
         const int index = buffer.readInt();
         if (!loadedObjects || index < 0 || index >= loadedObjects->size()) return nullptr;
         if (!(*loadedShareable)[index]) {
-            buffer.addError("back-reference to an owned object");
+            structureError("back-reference to an owned object");
             return nullptr;
         }
         return (*loadedObjects)[index];
     }
 
     if (depth >= kMaxNestingDepth) {
-        buffer.addError("nesting too deep");
+        structureError("nesting too deep");
         buffer.skip(buffer.getRemaining());
         record(nullptr, false);
         return nullptr;
@@ -166,7 +170,7 @@ LDObject* BReader::readTagged(MemoryParam* param, int tag, int flags) {
     }
     if (tag < TAG_FIRST_CLASS_NO) return nullptr;
     if (tag == CLASS_MODEL_IMPL && depth > 1) {
-        buffer.addError("model data inside an object");
+        structureError("model data inside an object");
         return nullptr;
     }
     ISerializableV2* obj = FileFormat2::newInstance(param, tag);
@@ -183,7 +187,7 @@ LDVector<LDObject*>* BReader::read_array_ent(MemoryParam* param, int elementType
         n = 0;
     }
     if (depth >= kMaxNestingDepth) {
-        buffer.addError("nesting too deep");
+        structureError("nesting too deep");
         buffer.skip(buffer.getRemaining());
         return nullptr;
     }
@@ -199,6 +203,11 @@ LDVector<LDObject*>* BReader::read_array_ent(MemoryParam* param, int elementType
 
 ISerializableV2* FileFormat2::newInstance(MemoryParam* param, int classNo) {
     switch (classNo) {
+        case CLASS_BD_BOX_GRID: return new (param) BDBoxGrid();
+        case CLASS_BD_AFFINE: return new (param) BDAffine();
+        case CLASS_AFFINE_ENT: return new (param) AffineEnt();
+        case CLASS_DD_TEXTURE: return new (param) DDTexture();
+        case CLASS_AVATAR_PARTS_ITEM: return new (param) AvatarPartsItem();
         case CLASS_PIVOT_MANAGER: return new (param) PivotManager();
         case CLASS_PARAM_PIVOTS: return new (param) ParamPivots();
         case CLASS_PARAM_DEF_FLOAT: return new (param) ParamDefFloat();
@@ -206,8 +215,6 @@ ISerializableV2* FileFormat2::newInstance(MemoryParam* param, int classNo) {
         // The model data lives in temporary memory and keeps its graph in holders of its own.
         case CLASS_MODEL_IMPL: return new (UtMemory::tmpMemoryParam) ModelImpl();
         case CLASS_PARAM_DEF_SET: return new (param) ParamDefSet();
-        // The deformers (65, 68, 69), the texture drawable (70) and the avatar parts item
-        // (142) are created here by their own classes.
         default: return nullptr;
     }
 }

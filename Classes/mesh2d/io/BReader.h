@@ -41,7 +41,7 @@ public:
         LDObject* obj = readObject(param, tag, flags);
         if (!obj) return nullptr;
         T* typed = dynamic_cast<T*>(obj);
-        if (!typed) buffer.addError("type mismatch");
+        if (!typed) structureError("type mismatch");
         return typed;
     }
 
@@ -55,7 +55,7 @@ public:
         if (typed) {
             for (LDObject* element : *list) {
                 T* t = element ? dynamic_cast<T*>(element) : nullptr;
-                if (element && !t) buffer.addError("type mismatch");
+                if (element && !t) structureError("type mismatch");
                 typed->push_back(t);
             }
         }
@@ -80,6 +80,14 @@ public:
     void rollback(int n) { bitCount = 0; buffer.rollback(n); }
 
     ByteBuffer& getBuffer() { return buffer; }
+    // Objects the graph could not take as they stood: of another class than their field
+    // wants, back-references to owned objects, nesting past the limit, model data inside
+    // another object. Each also became null. Loading refuses a model with any of them.
+    int getStructureErrorCount() const { return structureErrors; }
+    void structureError(const char* message) {
+        ++structureErrors;
+        buffer.addError(message);
+    }
     int getLoadedObjectCount() const { return loadedObjects ? loadedObjects->size() : 0; }
     LDObject* getLoadedObject(int index) const;
 
@@ -94,6 +102,7 @@ private:
     int bitCount = 0;
     int bitBuff = 0;
     int depth = 0;
+    int structureErrors = 0;
     LDVector<LDObject*>* loadedObjects;
     LDVector<uint8_t>* loadedShareable;  // 1 for records a back-reference may name
 };

@@ -3,9 +3,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "AMesh2DModel.h"
+#include "graphics/DrawParam.h"
+#include "id/ID.h"
 #include "memory/MemoryHolder.h"
 #include "memory/MemoryParam.h"
 #include "memory/UtMemory.h"
+#include "model/IBaseData.h"
+#include "model/IDrawData.h"
+#include "model/ModelImpl.h"
+#include "model/PartsData.h"
+#include "param/ParamDefSet.h"
 
 namespace mesh2d {
 
@@ -20,11 +28,30 @@ ModelContext::ModelContext(AMesh2DModel* model) : model(model) {
     paramMaxValues = new (memoryParam) LDVector<float>(memoryParam);
     savedParamValues = new (memoryParam) LDVector<float>(memoryParam);
     paramUpdated = new (memoryParam) LDVector<char>(memoryParam);
+    baseDataList = new (memoryParam) LDVector<IBaseData*>(memoryParam);
+    drawDataList = new (memoryParam) LDVector<IDrawData*>(memoryParam);
+    partsDataList = new (memoryParam) LDVector<PartsData*>(memoryParam);
+    baseContextList = new (memoryParam) LDVector<IBaseContext*>(memoryParam);
+    drawContextList = new (memoryParam) LDVector<IDrawContext*>(memoryParam);
+    partsContextList = new (memoryParam) LDVector<PartsDataContext*>(memoryParam);
+    orderListFirst = new (memoryParam) LDVector<unsigned short>(memoryParam);
+    orderListLast = new (memoryParam) LDVector<unsigned short>(memoryParam);
+    nextList = new (memoryParam) LDVector<unsigned short>(memoryParam);
     std::memset(pivotTableIndices, 0, sizeof pivotTableIndices);
     std::memset(pivotTableRatios, 0, sizeof pivotTableRatios);
 }
 
 ModelContext::~ModelContext() {
+    release();
+    delete nextList;
+    delete orderListLast;
+    delete orderListFirst;
+    delete partsContextList;
+    delete drawContextList;
+    delete baseContextList;
+    delete partsDataList;
+    delete drawDataList;
+    delete baseDataList;
     delete paramUpdated;
     delete savedParamValues;
     delete paramMaxValues;
@@ -88,6 +115,225 @@ void ModelContext::markChangedParams() {
 void ModelContext::clearChangedParams() {
     for (int i = 0; i < paramUpdated->size(); ++i) (*paramUpdated)[i] = 0;
     forceUpdate = false;
+}
+
+namespace {
+
+template <class T>
+void deleteAll(LDVector<T*>* list) {
+    for (int i = list->size() - 1; i >= 0; --i) delete (*list)[i];
+    list->clear();
+}
+
+}  // namespace
+
+void ModelContext::release() {
+    deleteAll(baseContextList);
+    deleteAll(drawContextList);
+    deleteAll(partsContextList);
+    baseDataList->clear();
+    drawDataList->clear();
+    partsDataList->clear();
+    orderListFirst->clear();
+    orderListLast->clear();
+    nextList->clear();
+    paramIDList->clear();
+    paramValues->clear();
+    lastParamValues->clear();
+    paramMinValues->clear();
+    paramMaxValues->clear();
+    savedParamValues->clear();
+    paramUpdated->clear();
+}
+
+void ModelContext::init() { init(model ? model->getModelImpl() : nullptr); }
+
+void ModelContext::init(ModelImpl* modelImpl) {
+    ++initVersion;
+    release();
+    forceUpdate = true;
+    if (!modelImpl) return;
+
+    LDVector<IBaseData*>* pending = new (UtMemory::tmpMemoryParam) LDVector<IBaseData*>(UtMemory::tmpMemoryParam, 100);
+    LDVector<IBaseContext*>* pendingContexts =
+        new (UtMemory::tmpMemoryParam) LDVector<IBaseContext*>(UtMemory::tmpMemoryParam, 400);
+    if (!pending || !pendingContexts) {
+        delete pending;
+        delete pendingContexts;
+        return;
+    }
+
+    if (LDVector<PartsData*>* parts = modelImpl->getPartsDataList()) {
+        for (PartsData* p : *parts) {
+            if (!p) continue;
+            PartsDataContext* partsContext = p->init(*this);
+            if (!partsContext) continue;
+            const int partsIndex = partsDataList->size();
+            partsDataList->push_back(p);
+            partsContextList->push_back(partsContext);
+            if (LDVector<IBaseData*>* deformers = p->getBaseData()) {
+                for (IBaseData* b : *deformers) {
+                    if (!b) continue;
+                    IBaseContext* c = b->init(*this);
+                    if (!c) continue;
+                    c->setPartsIndex(partsIndex);
+                    pending->push_back(b);
+                    pendingContexts->push_back(c);
+                }
+            }
+            if (LDVector<IDrawData*>* drawables = p->getDrawData()) {
+                for (IDrawData* d : *drawables) {
+                    if (!d) continue;
+                    IDrawContext* c = d->init(*this);
+                    if (!c) continue;
+                    c->setPartsIndex(partsIndex);
+                    drawDataList->push_back(d);
+                    drawContextList->push_back(c);
+                }
+            }
+        }
+    }
+
+    // Parents before children: passes over the pending deformers until one moves nothing.
+    BaseDataID* root = BaseDataID::DST_BASE_ID();
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int i = 0; i < pending->size(); ++i) {
+            IBaseData* b = (*pending)[i];
+            if (!b) continue;
+            BaseDataID* target = b->getTargetBaseDataID();
+            if (target == nullptr || target == root || getBaseDataIndex(target) >= 0) {
+                baseDataList->push_back(b);
+                baseContextList->push_back((*pendingContexts)[i]);
+                (*pending)[i] = nullptr;
+                (*pendingContexts)[i] = nullptr;
+                moved = true;
+            }
+        }
+    }
+    // Deformers whose parent never turned up are never updated.
+    for (int i = pendingContexts->size() - 1; i >= 0; --i) delete (*pendingContexts)[i];
+
+    if (ParamDefSet* defs = modelImpl->getParamDefSet()) {
+        if (LDVector<ParamDefFloat*>* list = defs->getParamDefFloatList()) {
+            for (ParamDefFloat* def : *list) {
+                if (def) addFloatParam(def->getParamID(), def->getDefaultValue(), def->getMinValue(), def->getMaxValue());
+            }
+        }
+    }
+    forceUpdate = true;
+    delete pendingContexts;
+    delete pending;
+}
+
+void ModelContext::update() {
+    markChangedParams();
+
+    const int lo = IDrawData::totalMinOrder;
+    const int hi = IDrawData::totalMaxOrder;
+    const int orders = hi - lo + 1;
+    const int drawCount = drawDataList->size();
+    orderBase = lo;
+    orderListFirst->updateSize(orders, NOT_USED_ORDER);
+    orderListLast->updateSize(orders, NOT_USED_ORDER);
+    nextList->updateSize(drawCount, NOT_USED_ORDER);
+    if (orderListFirst->size() == orders && orderListLast->size() == orders) {
+        std::memset(orderListFirst->getPtr(), 0xFF, sizeof(unsigned short) * static_cast<size_t>(orders));
+        std::memset(orderListLast->getPtr(), 0xFF, sizeof(unsigned short) * static_cast<size_t>(orders));
+    }
+    if (nextList->size() == drawCount && drawCount > 0) {
+        std::memset(nextList->getPtr(), 0xFF, sizeof(unsigned short) * static_cast<size_t>(drawCount));
+    }
+
+    const int baseCount = baseDataList->size();
+    for (int i = 0; i < baseCount; ++i) {
+        IBaseData* b = (*baseDataList)[i];
+        IBaseContext* c = (*baseContextList)[i];
+        b->setupInterpolate(*this, c);
+        b->setupTransform(*this, c);
+    }
+
+    const int orderSlots = orderListFirst->size();
+    const bool ordered = orderSlots == orders && orderListLast->size() == orders && nextList->size() == drawCount;
+    unsigned short* first = orderListFirst->getPtr();
+    unsigned short* last = orderListLast->getPtr();
+    unsigned short* next = nextList->getPtr();
+    for (int i = 0; i < drawCount; ++i) {
+        IDrawData* d = (*drawDataList)[i];
+        IDrawContext* c = (*drawContextList)[i];
+        d->setupInterpolate(*this, c);
+        d->setupTransform(*this, c);
+        if (!ordered || i >= NOT_USED_ORDER) continue;
+        int k = c->drawOrder - lo;
+        if (k < 0) k = 0;
+        if (k >= orders) k = orders - 1;
+        if (last[k] == NOT_USED_ORDER) {
+            first[k] = static_cast<unsigned short>(i);
+        } else {
+            next[last[k]] = static_cast<unsigned short>(i);
+        }
+        last[k] = static_cast<unsigned short>(i);
+    }
+
+    clearChangedParams();
+}
+
+void ModelContext::draw(DrawParam& dp) {
+    dp.setupDraw();
+    const int orders = orderListFirst->size();
+    const int drawCount = drawContextList->size();
+    const unsigned short* first = orderListFirst->getPtr();
+    const int nextCount = nextList->size();
+    const unsigned short* next = nextList->getPtr();
+    for (int k = 0; k < orders; ++k) {
+        int j = first[k];
+        while (j != NOT_USED_ORDER && j < drawCount) {
+            IDrawContext* c = (*drawContextList)[j];
+            if (c->available && !c->outsideParam) {
+                PartsDataContext* parts = getPartsContext(c->getPartsIndex());
+                c->partsOpacity = parts ? parts->getPartsOpacity() : 0.0f;
+                c->getDrawData()->draw(dp, *this, c);
+            }
+            if (j >= nextCount) break;
+            const int n = next[j];
+            if (n == NOT_USED_ORDER || n <= j) break;
+            j = n;
+        }
+    }
+}
+
+void ModelContext::setPartsOpacity(int index, float opacity) {
+    if (index < 0 || index >= partsContextList->size()) return;
+    (*partsContextList)[index]->setPartsOpacity(opacity);
+}
+
+float ModelContext::getPartsOpacity(int index) const {
+    if (index < 0 || index >= partsContextList->size()) return 0.0f;
+    return (*partsContextList)[index]->getPartsOpacity();
+}
+
+int ModelContext::getBaseDataIndex(BaseDataID* id) const {
+    for (int i = baseDataList->size() - 1; i >= 0; --i) {
+        IBaseData* b = (*baseDataList)[i];
+        if (b && b->getBaseDataID() == id) return i;
+    }
+    return -1;
+}
+
+int ModelContext::getDrawDataIndex(DrawDataID* id) const {
+    for (int i = drawDataList->size() - 1; i >= 0; --i) {
+        IDrawData* d = (*drawDataList)[i];
+        if (d && d->getDrawDataID() == id) return i;
+    }
+    return -1;
+}
+
+int ModelContext::getPartsDataIndex(PartsDataID* id) const {
+    for (int i = partsDataList->size() - 1; i >= 0; --i) {
+        PartsData* p = (*partsDataList)[i];
+        if (p && p->getPartsDataID() == id) return i;
+    }
+    return -1;
 }
 
 }  // namespace mesh2d

@@ -1,9 +1,11 @@
 // The per-model runtime state: the parameter values with their ranges and change flags,
-// and the pivot scratch tables that every deformer and drawable of the model shares
-// during one interpolation.
+// the flattened lists of parts groups, deformers and drawables with one context each, the
+// draw-order table, and the pivot scratch tables that every deformer and drawable of the
+// model shares during one interpolation.
 //
-// This is the parameter half of the model context. The lists of parts, deformers and
-// drawables with their contexts, init, update and draw are built on top of it.
+// init builds the lists from the model data once after loading; update recomputes the
+// deformers and drawables whose parameters changed and sorts the drawables by draw order
+// into buckets; draw hands the available drawables, back to front, to the draw parameters.
 #pragma once
 
 #include "Mesh2DDef.h"
@@ -13,13 +15,26 @@
 namespace mesh2d {
 
 class AMesh2DModel;
+class BaseDataID;
+class DrawDataID;
+class DrawParam;
+class IBaseContext;
+class IBaseData;
+class IDrawContext;
+class IDrawData;
 class MemoryHolderFixed;
 class MemoryParam;
+class ModelImpl;
 class ParamID;
+class PartsData;
+class PartsDataContext;
+class PartsDataID;
 
 class ModelContext : public LDObject {
 public:
     static constexpr unsigned short PIVOT_TABLE_END = 0xFFFF;
+    // The end of a draw-order chain.
+    static constexpr unsigned short NOT_USED_ORDER = 0xFFFF;
 
     explicit ModelContext(AMesh2DModel* model);
     ~ModelContext() override;
@@ -60,6 +75,44 @@ public:
     // The last step of an update: clears the change flags and the forced update.
     void clearChangedParams();
 
+    // Builds the lists from the model's data (the owning model's, or the given one).
+    void init();
+    void init(ModelImpl* modelImpl);
+    // Deletes every context and empties the lists; the data objects stay with the model.
+    void release();
+    void update();
+    void draw(DrawParam& dp);
+
+    void setPartsOpacity(int index, float opacity);
+    float getPartsOpacity(int index) const;
+
+    // Indices searched from the last down, skipping empty slots; -1 when absent.
+    int getBaseDataIndex(BaseDataID* id) const;
+    int getDrawDataIndex(DrawDataID* id) const;
+    int getPartsDataIndex(PartsDataID* id) const;
+
+    int getBaseDataCount() const { return baseDataList->size(); }
+    IBaseData* getBaseData(int index) const { return index >= 0 && index < baseDataList->size() ? (*baseDataList)[index] : nullptr; }
+    IBaseContext* getBaseContext(int index) const {
+        return index >= 0 && index < baseContextList->size() ? (*baseContextList)[index] : nullptr;
+    }
+    int getDrawDataCount() const { return drawDataList->size(); }
+    IDrawData* getDrawData(int index) const { return index >= 0 && index < drawDataList->size() ? (*drawDataList)[index] : nullptr; }
+    IDrawContext* getDrawContext(int index) const {
+        return index >= 0 && index < drawContextList->size() ? (*drawContextList)[index] : nullptr;
+    }
+    int getPartsDataCount() const { return partsDataList->size(); }
+    PartsDataContext* getPartsContext(int index) const {
+        return index >= 0 && index < partsContextList->size() ? (*partsContextList)[index] : nullptr;
+    }
+
+    // The draw-order table of the last update: per order value (from
+    // IDrawData::totalMinOrder) the first and last drawable, and per drawable the next one
+    // of the same order; NOT_USED_ORDER ends a chain.
+    const LDVector<unsigned short>& getOrderListFirst() const { return *orderListFirst; }
+    const LDVector<unsigned short>& getOrderListLast() const { return *orderListLast; }
+    const LDVector<unsigned short>& getNextList() const { return *nextList; }
+
     // The pivot scratch tables: PIVOT_TABLE_SIZE combination indices with their end mark,
     // and the ratios with theirs.
     unsigned short* getTmpPivotTableIndicesRef() { return pivotTableIndices; }
@@ -77,6 +130,17 @@ private:
     LDVector<float>* paramMaxValues;
     LDVector<float>* savedParamValues;
     LDVector<char>* paramUpdated;
+
+    LDVector<IBaseData*>* baseDataList;
+    LDVector<IDrawData*>* drawDataList;
+    LDVector<PartsData*>* partsDataList;
+    LDVector<IBaseContext*>* baseContextList;
+    LDVector<IDrawContext*>* drawContextList;
+    LDVector<PartsDataContext*>* partsContextList;
+    LDVector<unsigned short>* orderListFirst;
+    LDVector<unsigned short>* orderListLast;
+    LDVector<unsigned short>* nextList;
+    int orderBase = 0;  // the draw order of orderListFirst[0] at the last update
 
     unsigned short pivotTableIndices[DEF::PIVOT_TABLE_SIZE + 1];
     float pivotTableRatios[DEF::PIVOT_RATIO_TABLE_SIZE];

@@ -17,6 +17,7 @@ void ParamPivots::readV2(BReader& reader, MemoryParam* param) {
     pivotCount = reader.readInt();
     pivotValues = reader.readObjectAs<LDVector<float>>(param);
     const int available = pivotValues ? pivotValues->size() : 0;
+    countMatched = pivotCount == available;
     if (pivotCount < 0 || pivotCount > available) {
         reader.getBuffer().addError("pivot count does not match its values");
         pivotCount = pivotCount < 0 ? 0 : available;

@@ -24,6 +24,8 @@ public:
 
     ParamID* getParamID() const { return paramID; }
     int getPivotCount() const { return pivotCount; }
+    // False when the file's pivot count differed from the number of pivot values.
+    bool pivotCountMatched() const { return countMatched; }
     const float* getPivotValues() const { return pivotValues ? pivotValues->getPtr() : nullptr; }
 
     int getParamIndex(int initVersion) const { return initVersion == paramIndexVersion ? paramIndex : PARAM_INDEX_NOT_INIT; }
@@ -40,6 +42,7 @@ private:
     ParamID* paramID = nullptr;
     int pivotCount = 0;
     LDVector<float>* pivotValues = nullptr;
+    bool countMatched = true;
 
     int paramIndex = PARAM_INDEX_NOT_INIT;
     int paramIndexVersion = -1;
