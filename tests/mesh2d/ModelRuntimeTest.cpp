@@ -353,3 +353,332 @@ TEST(ModelValidation, ModelsReadWithoutTheChecksStillDoNotCrash) {
         EXPECT_TRUE(dp.draws.empty());
     }
 }
+
+// ---------------------------------------------------------------- update and draw
+
+TEST(ModelCycle, DrawOrdersSortIntoBucketsAndTiesKeepTheirOrder) {
+    ModelDesc d;
+    d.params = {{"PARAM_ORDER", 0, 1, 0}};
+    auto moving = quadMesh("MOVING", "DST_BASE", 0, 0, 1, 1);
+    moving->pivots = {{{"PARAM_ORDER", {0, 1}}}};
+    moving->points.push_back(moving->points[0]);
+    moving->drawOrders = {100, 900};
+    d.parts = {{"PARTS_A", true, false, {}, {quadMesh("FIRST", "DST_BASE", 0, 0, 1, 1, 500), quadMesh("SECOND", "DST_BASE", 0, 0, 1, 1, 400)}},
+               {"PARTS_B", true, false, {}, {quadMesh("THIRD", "DST_BASE", 0, 0, 1, 1, 500), moving}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    EXPECT_LE(IDrawData::totalMinOrder, 100);  // the file widened the process-wide range
+    EXPECT_GE(IDrawData::totalMaxOrder, 900);
+
+    struct Case {
+        float param;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {0, {"MOVING", "SECOND", "FIRST", "THIRD"}},
+        {0.5f, {"SECOND", "FIRST", "THIRD", "MOVING"}},  // 500 ties: after the others of its order
+        {0.45f, {"SECOND", "MOVING", "FIRST", "THIRD"}},  // 460
+        {1, {"SECOND", "FIRST", "THIRD", "MOVING"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        model->setParamFloat("PARAM_ORDER", c.param);
+        model->update();
+        EXPECT_EQ(drawnNames(*model), c.order);
+    }
+}
+
+TEST(ModelCycle, OptionFlagsSetBlendModeAndCulling) {
+    struct Case {
+        int version;
+        int optionFlag;
+        int type;
+        bool culling;
+    };
+    const Case cases[] = {{7, 0x23, 0, true}, {8, 0, 0, true}, {10, 0x23, 1, false}, {10, 0x04, 2, true}, {10, 0x22, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.optionFlag);
+        auto mesh = quadMesh("M", "DST_BASE", 0, 0, 1, 1);
+        mesh->optionFlag = c.optionFlag;
+        mesh->optionData = 77;
+        ModelDesc d = oneMesh(mesh);
+        d.version = c.version;
+        ModelPtr model = loadDesc(d);
+        ASSERT_NE(model, nullptr);
+        DDTexture* tex = static_cast<DDTexture*>(model->getDrawData(0));
+        EXPECT_EQ(tex->getOptionData(), c.version >= 8 && (c.optionFlag & 1) ? 77 : 0);
+        model->update();
+        RecordingDrawParam dp;
+        model->getModelContext()->draw(dp);
+        ASSERT_EQ(dp.draws.size(), 1u);
+        EXPECT_EQ(dp.draws[0].type, c.type);
+        EXPECT_EQ(dp.draws[0].culling, c.culling);
+    }
+}
+
+TEST(ModelCycle, TextureNumberMinusOneDrawsWithTextureOne) {
+    auto mesh = quadMesh("M", "DST_BASE", 0, 0, 1, 1);
+    mesh->textureNo = -1;
+    ModelPtr model = loadDesc(oneMesh(mesh));
+    ASSERT_NE(model, nullptr);
+    model->update();
+    for (int frame = 0; frame < 2; ++frame) {
+        RecordingDrawParam dp;
+        model->getModelContext()->draw(dp);
+        ASSERT_EQ(dp.draws.size(), 1u);
+        EXPECT_EQ(dp.draws[0].textureNo, 1);
+        EXPECT_EQ(dp.draws[0].indexCount, 6);
+        EXPECT_EQ(dp.draws[0].vertexCount, 4);
+        EXPECT_EQ(dp.setups, 1);
+    }
+    EXPECT_EQ(static_cast<DDTexture*>(model->getDrawData(0))->getTextureNo(), 1);
+}
+
+TEST(ModelCycle, OpacityMultipliesDownTheChainAndOutsidePivotsSkipTheMesh) {
+    auto a = std::make_shared<fixture::AffineDesc>();
+    a->id = "A";
+    a->pivots = {{{"PARAM_FADE", {0, 1}}}};
+    a->entries = {AffineEntDesc{}, AffineEntDesc{}};
+    a->opacities = {1, 0.5f};
+    auto mesh = quadMesh("M", "A", 0, 0, 1, 1);
+    mesh->pivots = {{{"PARAM_MESH", {0, 1}}}};
+    mesh->points.push_back(mesh->points[0]);
+    mesh->opacities = {0.8f, 0.8f};
+    mesh->drawOrders = {500, 500};
+    ModelDesc d;
+    // PARAM_MESH may leave the mesh's pivots.
+    d.params = {{"PARAM_FADE", 0, 1, 1}, {"PARAM_MESH", -1, 1, 0}};
+    d.parts = {{"PARTS_F", true, false, {a}, {mesh}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    model->update();
+    RecordingDrawParam dp;
+    model->getModelContext()->draw(dp);
+    ASSERT_EQ(dp.draws.size(), 1u);
+    EXPECT_FLOAT_EQ(dp.draws[0].opacity, 0.4f);
+
+    model->setParamFloat("PARAM_MESH", -0.5f);
+    model->update();
+    EXPECT_TRUE(drawnNames(*model).empty());
+    model->setParamFloat("PARAM_MESH", 0.5f);
+    model->update();
+    EXPECT_EQ(drawnNames(*model).size(), 1u);
+}
+
+TEST(ModelCycle, AParentOutsideItsPivotsHidesItsMeshes) {
+    for (bool grid : {false, true}) {
+        SCOPED_TRACE(grid);
+        std::shared_ptr<fixture::ObjectDesc> parent;
+        if (grid) {
+            auto g = std::make_shared<BoxGridDesc>();
+            g->id = "P";
+            g->pivots = {{{"PARAM_P", {0, 1}}}};
+            g->lattices = {fixture::gridLattice(1, 1, 0, 0, 10, 10), fixture::gridLattice(1, 1, 0, 0, 20, 20)};
+            parent = g;
+        } else {
+            auto a = std::make_shared<fixture::AffineDesc>();
+            a->id = "P";
+            a->pivots = {{{"PARAM_P", {0, 1}}}};
+            a->entries = {AffineEntDesc{}, AffineEntDesc{5, 5, 1, 1, 0}};
+            parent = a;
+        }
+        ModelDesc d;
+        d.params = {{"PARAM_P", -1, 2, 0}};
+        d.parts = {{"PARTS_P", true, false, {parent}, {quadMesh("CHILD", "P", 0, 0, 1, 1)}}};
+        ModelPtr model = loadDesc(d);
+        ASSERT_NE(model, nullptr);
+        model->update();
+        EXPECT_EQ(drawnNames(*model).size(), 1u);
+        model->setParamFloat("PARAM_P", 1.5f);
+        model->update();
+        EXPECT_TRUE(drawnNames(*model).empty());
+        model->setParamFloat("PARAM_P", 1);
+        model->update();
+        EXPECT_EQ(drawnNames(*model).size(), 1u);
+    }
+}
+
+TEST(ModelCycle, AMissingParentIsNeverUpdatedAndItsMeshesNeverDraw) {
+    ModelDesc d;
+    d.parts = {{"PARTS_LOST", true, false, {affine("ORPHAN", "NOWHERE", {1, 2, 1, 1, 0})},
+                {quadMesh("UNDER_ORPHAN", "ORPHAN", 0, 0, 1, 1), quadMesh("UNDER_NOTHING", "NOTHING", 0, 0, 1, 1),
+                 quadMesh("FINE", "DST_BASE", 0, 0, 1, 1)}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getModelContext()->getBaseDataCount(), 0);
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        model->update();
+        EXPECT_EQ(drawnNames(*model), std::vector<std::string>{"FINE"});
+    }
+    EXPECT_TRUE(log.contains("Target BaseData[ORPHAN] is not available."));
+    EXPECT_TRUE(log.contains("Target BaseData[NOTHING] is not available."));
+}
+
+TEST(ModelCycle, UnchangedParametersKeepTheInterpolatedStateAndASecondInitRebuilds) {
+    auto a = std::make_shared<fixture::AffineDesc>();
+    a->id = "A";
+    a->pivots = {{{"PARAM_X", {0, 1}}}};
+    a->entries = {AffineEntDesc{0, 0, 1, 1, 0}, AffineEntDesc{100, 0, 1, 1, 0}};
+    ModelDesc d;
+    d.params = {{"PARAM_X", 0, 1, 0}};
+    d.parts = {{"PARTS_X", true, false, {a}, {quadMesh("M", "A", 0, 0, 1, 1)}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    model->update();
+    int count = 0;
+    EXPECT_EQ(model->getTransformedPoints(0, &count)[0], 0);
+
+    // Changing the data behind the model's back shows only once a parameter moves.
+    BDAffine* deformer = static_cast<BDAffine*>(model->getModelContext()->getBaseData(0));
+    (*deformer->getAffines())[0]->originX = 50;
+    model->setParamFloat("PARAM_X", 0);  // the same value: no change
+    model->update();
+    EXPECT_EQ(model->getTransformedPoints(0, &count)[0], 0);
+    model->setParamFloat("PARAM_X", 0.5f);
+    model->update();
+    EXPECT_EQ(model->getTransformedPoints(0, &count)[0], 75);
+
+    // A second init rebuilds the lists and the parameters from the data.
+    ModelContext* ctx = model->getModelContext();
+    const int before = ctx->getInitVersion();
+    model->init();
+    EXPECT_EQ(ctx->getInitVersion(), before + 1);
+    EXPECT_EQ(ctx->getParamCount(), 1);
+    EXPECT_EQ(ctx->getDrawDataCount(), 1);
+    EXPECT_EQ(model->getParamFloat("PARAM_X"), 0.0f);
+    model->update();
+    EXPECT_EQ(model->getTransformedPoints(0, &count)[0], 50);
+}
+
+TEST(ModelCycle, FiveInterpolatingAxesBlendEveryCorner) {
+    // Five parameters each half way: the origin is the mean of the 32 corners.
+    auto a = std::make_shared<fixture::AffineDesc>();
+    a->id = "A";
+    ModelDesc d;
+    for (int j = 0; j < 5; ++j) {
+        const std::string name = "PARAM_" + std::to_string(j);
+        a->pivots.params.push_back({name, {0, 1}});
+        d.params.push_back({name, 0, 1, 0.5f});
+    }
+    for (int k = 0; k < 32; ++k) a->entries.push_back(AffineEntDesc{static_cast<float>(k), 0, 1, 1, 0});
+    d.parts = {{"PARTS_5", true, false, {a}, {quadMesh("M", "A", 0, 0, 1, 1)}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    model->update();
+    int count = 0;
+    EXPECT_NEAR(model->getTransformedPoints(0, &count)[0], 15.5f, 1e-4f);
+}
+
+// ---------------------------------------------------------------- model API
+
+TEST(ModelApi, ParametersByNameWeightAndClamp) {
+    ModelDesc d;
+    d.params = {{"PARAM_W", 0, 10, 1}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    model->setParamFloat("PARAM_W", 5, 0.5f);
+    EXPECT_EQ(model->getParamFloat("PARAM_W"), 3.0f);
+    model->setParamFloat("PARAM_W", 4);
+    model->multParamFloat("PARAM_W", 2, 0.5f);
+    EXPECT_EQ(model->getParamFloat("PARAM_W"), 6.0f);
+    model->addToParamFloat("PARAM_W", 10, 0.5f);
+    EXPECT_EQ(model->getParamFloat("PARAM_W"), 10.0f);  // clamped
+    // An unknown name is created with value 0 and a wide range.
+    EXPECT_EQ(model->getParamFloat("PARAM_NEW"), 0.0f);
+    model->setParamFloat("PARAM_NEW", 5000);
+    EXPECT_EQ(model->getParamFloat("PARAM_NEW"), 5000.0f);
+    const int index = model->getParamIndex("PARAM_W");
+    model->setParamFloat(index, 2.0f, 1.0f);
+    EXPECT_EQ(model->getParamFloat(index), 2.0f);
+}
+
+TEST(ModelApi, QueriesOfModelsWithoutDataAndOfBadIndices) {
+    Mesh2DModelOpenGL empty;
+    EXPECT_EQ(empty.getCanvasWidth(), 0.0f);
+    EXPECT_EQ(empty.getCanvasHeight(), 0.0f);
+    empty.setAnisotropy(0);
+    EXPECT_EQ(empty.getAnisotropy(), 1);
+    EXPECT_TRUE(empty.isPremultipliedAlpha());
+    empty.setPremultipliedAlpha(false);
+    EXPECT_FALSE(empty.isPremultipliedAlpha());
+    ASSERT_NE(empty.getModelImpl(), nullptr);  // created empty
+    EXPECT_EQ(empty.getModelImpl()->getPartsDataList()->size(), 0);
+
+    ModelDesc d = oneMesh(quadMesh("M", "DST_BASE", 0, 0, 1, 1));
+    d.canvasWidth = 1280;
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->getCanvasWidth(), 1280.0f);
+    int count = -1;
+    for (int bad : {-1, 1, 100}) {
+        EXPECT_EQ(model->getTransformedPoints(bad, &count), nullptr);
+        EXPECT_EQ(model->getIndexArray(bad, &count), nullptr);
+    }
+    EXPECT_EQ(model->getDrawDataIndex("NOT_THERE"), -1);
+    EXPECT_EQ(model->getPartsDataIndex("PARTS_ONE"), 0);
+    EXPECT_EQ(model->getPartsDataIndex("PARTS_NONE"), -1);
+    model->setPartsOpacity(5, 0.5f);  // ignored
+    EXPECT_EQ(model->getPartsOpacity(5), 0.0f);
+    AMesh2DModel plain;
+    EXPECT_EQ(plain.getDrawParam(), nullptr);
+    EXPECT_EQ(plain.generateModelTextureNo(), -1);
+}
+
+TEST(ModelApi, PartsOpacityGroupsShowOneAtATime) {
+    ModelDesc d;
+    d.params = {{"VISIBLE:PARTS_A", 0, 1, 0}, {"VISIBLE:PARTS_B", 0, 1, 1}};
+    d.parts = {{"PARTS_A", true, false, {}, {}}, {"PARTS_B", false, false, {}, {}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+    const char* names[] = {"VISIBLE:PARTS_A", "VISIBLE:PARTS_B", nullptr};
+    model->setupPartsOpacityGroup_alphaImpl(names, 0);
+    EXPECT_EQ(model->getPartsOpacity("PARTS_A"), 0.0f);
+    EXPECT_EQ(model->getPartsOpacity("PARTS_B"), 1.0f);
+
+    model->setParamFloat("VISIBLE:PARTS_A", 1);
+    model->setParamFloat("VISIBLE:PARTS_B", 0);
+    model->setupPartsOpacityGroup_alphaImpl(names, 0.1f);
+    EXPECT_FLOAT_EQ(model->getPartsOpacity("PARTS_A"), 0.2f);
+    // 0.2 x 0.8 > 0.15: the other group goes down to 1 - 0.15 / 0.8.
+    EXPECT_FLOAT_EQ(model->getPartsOpacity("PARTS_B"), 1 - 0.15f / 0.8f);
+
+    LogCapture log;
+    model->setParamFloat("VISIBLE:PARTS_A", 0);
+    model->setupPartsOpacityGroup_alphaImpl(names, 0.1f);
+    EXPECT_TRUE(log.contains("No Parts Visible/ use default[VISIBLE:PARTS_A]"));
+    EXPECT_EQ(model->getParamFloat("VISIBLE:PARTS_A"), 1.0f);
+    EXPECT_EQ(model->getPartsOpacity("PARTS_A"), 1.0f);
+    EXPECT_EQ(model->getPartsOpacity("PARTS_B"), 0.0f);
+}
+
+TEST(ModelApi, AvatarPartsItemsReadAndHandTheirListsOver) {
+    fixture::StreamWriter w;
+    w.beginClass(format::CLASS_AVATAR_PARTS_ITEM);
+    w.writeStringObject("kept");
+    w.beginVector(1);
+    quadMesh("ITEM_MESH", "DST_BASE", 0, 0, 1, 1)->write(w, 10);
+    w.endVector();
+    w.beginVector(1);
+    affine("ITEM_A", "DST_BASE", {})->write(w, 10);
+    w.endVector();
+    w.endClass();
+    const std::vector<uint8_t> bytes = w.bytes();
+    ModelImpl holder;  // lends its holders
+    BReader reader(bytes.data(), static_cast<int>(bytes.size()));
+    reader.setFormatVersion(10);
+    const int items = AvatarPartsItem::INSTANCE_COUNT;
+    AvatarPartsItem* item = reader.readObjectAs<AvatarPartsItem>(holder.getMemoryParam());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(AvatarPartsItem::INSTANCE_COUNT, items + 1);
+    ASSERT_EQ(item->getDrawDataList()->size(), 1);
+    ASSERT_EQ(item->getBaseDataList()->size(), 1);
+    PartsData* parts = new (holder.getMemoryParam()) PartsData();
+    item->replacePartsData(parts);
+    EXPECT_EQ(item->getDrawDataList(), nullptr);
+    EXPECT_EQ(parts->getDrawData()->size(), 1);
+    EXPECT_EQ((*parts->getBaseData())[0]->getType(), IBaseData::TYPE_BD_AFFINE);
+    delete item;
+    delete parts;
+    EXPECT_EQ(AvatarPartsItem::INSTANCE_COUNT, items);
+}
