@@ -41,7 +41,10 @@
 #include "actions/ActionInterval.h"
 #include "actions/Animate.h"
 
+#include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ScrollView.h"
+#include "ui/Slider.h"
 #include "ui/VideoPlayer.h"
 #include "ui/WebView.h"
+#include "ui/Widget.h"
