@@ -21,6 +21,9 @@
 #include "2d/ScreenCapture.h"
 #include "2d/Transition.h"
 #include "2d/Animation.h"
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
 
