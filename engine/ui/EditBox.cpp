@@ -1,5 +1,6 @@
 #include "ui/EditBox.h"
 
+#include "2d/NineSliceSprite.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "input/EventDispatcher.h"
@@ -76,7 +77,12 @@ EditBox* EditBox::create(const Size& size, Node* background) {
 }
 
 bool EditBox::initWithSizeAndBackgroundFile(const Size& size, const std::string& backgroundFile) {
-    if (!initWithSizeAndBackground(size, nullptr)) return false;
+    Node* background = nullptr;
+    if (!backgroundFile.empty()) {
+        background = NineSliceSprite::create(backgroundFile);
+        if (!background) log("EditBox: no background picture \"%s\"", backgroundFile.c_str());
+    }
+    if (!initWithSizeAndBackground(size, background)) return false;
     backgroundFile_ = backgroundFile;
     return true;
 }

@@ -85,8 +85,8 @@ public:
         NEXT,
     };
 
-    /// A box of size over a nine-slice background made from a file ("" = none).
-    /// Null when the size is negative.
+    /// A box of size over a nine-slice background made from a file ("" = none; a missing
+    /// file gives no background). Null when the size is negative.
     static EditBox* create(const Size& size, const std::string& backgroundFile = std::string());
     /// A box of size over a background node of the caller's (a nine-slice sprite); the
     /// box holds it as its child, stretched to the box's size. May be null.
