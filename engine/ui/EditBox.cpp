@@ -119,8 +119,9 @@ void EditBox::setContentSize(const Size& size) {
 
 void EditBox::setVisible(bool visible) {
     Node::setVisible(visible);
-    // A field that disappears takes its keyboard with it, as the native field does.
-    if (!visible && editing_) endEditing(true);
+    // A field that disappears takes its keyboard with it; the screen hid it, so it is
+    // not told again.
+    if (!visible && editing_) endEditing(false);
 }
 
 void EditBox::onExit() {
