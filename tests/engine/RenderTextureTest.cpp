@@ -311,3 +311,30 @@ TEST_F(RenderTextureTest, ACallbackMayComposeAgainWithNodesHeldOnlyForTheDrawing
 }
 
 } // namespace
+
+// A sprite drawn into a render texture and then freed before the frame's render pass,
+// and one drawn there and on screen in the same frame: each drawing keeps its own data.
+TEST_F(RenderTextureTest, SpritesDrawnIntoATargetKeepTheirDrawingUntilTheFrameIsDrawn) {
+    auto* scene = runScene();
+    auto* onScreen = Sprite::create();
+    onScreen->setTextureRect(Rect(0, 0, 10, 10));
+    onScreen->setPosition(Vec2(100, 100));
+    scene->addChild(onScreen);
+
+    auto* transient = Sprite::create();
+    transient->setTextureRect(Rect(0, 0, 20, 20));
+    transient->retain();
+    AutoreleasePool::instance().drain();  // only this test's count holds it now
+
+    RefPtr<RenderTexture> rt(RenderTexture::create(64, 64));
+    rt->begin();
+    transient->visit(&Renderer::instance(), Mat4(), 0);
+    onScreen->visit(&Renderer::instance(), Mat4(), 0);
+    rt->end();
+    transient->release();  // gone before the frame draws its render texture
+
+    frames(1);  // under ASan, a dangling command would be read here
+    EXPECT_EQ(rt->getDrawCount(), 1u);
+    // The on-screen drawing still uses the scene's transform, not the one of the target.
+    EXPECT_EQ(onScreen->getRenderCommand().getGlobalZ(), onScreen->getGlobalZOrder());
+}
