@@ -9,6 +9,7 @@
 #include "memory/UtMemory.h"
 #include "model/ModelContext.h"
 #include "param/PivotManager.h"
+#include "param/UtInterpolate.h"
 #include "util/UtDebug.h"
 #include "util/UtMath.h"
 
@@ -125,14 +126,12 @@ void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     if (!pivotManager->checkParamUpdated(ctx)) return;
 
     bool outside = false;
-    int n = pivotManager->calcPivotValue(ctx, &outside);
+    const int n = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
     context->setOutsideParam(outside);
-    interpolateOpacity(ctx, *pivotManager, context);
+    interpolateOpacity(ctx, n, context);
 
-    unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
-    float* t = ctx.getTmpPivotTableWeightsRef();
-    pivotManager->calcPivotIndexies(indices, t, n);
-    if (n > DEF::MAX_INTERPOLATING_PARAMS) n = DEF::MAX_INTERPOLATING_PARAMS;
+    const unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
+    const float* t = ctx.getTmpPivotTableWeightsRef();
 
     const int count = 1 << n;
     AffineEnt* e[DEF::PIVOT_TABLE_SIZE];

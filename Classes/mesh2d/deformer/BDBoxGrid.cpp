@@ -72,10 +72,10 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     if (!pivotManager || !pivotPoints || !context->interpolatedPoints) return;
     if (!pivotManager->checkParamUpdated(ctx)) return;
     bool outside = false;
-    UtInterpolate::interpolatePoints(ctx, *pivotManager, &outside, getNumPts(), *pivotPoints,
-                                     context->interpolatedPoints, 0, 2);
+    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
+    UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, getNumPts(), *pivotPoints, context->interpolatedPoints, 0, 2);
     context->setOutsideParam(outside);
-    interpolateOpacity(ctx, *pivotManager, context);
+    interpolateOpacity(ctx, m, context);
 }
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
