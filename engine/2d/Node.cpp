@@ -13,6 +13,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/ThreadCheck.h"
+#include "input/EventDispatcher.h"
 
 namespace vantor {
 namespace {
@@ -35,6 +36,7 @@ Node::~Node() {
         Director* d = Director::getInstance();
         d->getActionManager()->removeAllActionsFromTarget(this);
         d->getScheduler()->unscheduleAllForTarget(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
     }
     std::vector<Node*> children;
     children.swap(children_);
@@ -76,6 +78,7 @@ void Node::update(float) {}
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    if (Director::hasInstance()) Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
     for (Node* child : getChildren()) child->cleanup();
 }
 

@@ -11,6 +11,7 @@
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/ThreadCheck.h"
+#include "input/EventDispatcher.h"
 #include "renderer/Renderer.h"
 
 namespace vantor {
@@ -35,7 +36,8 @@ void Director::resetInstance() {
     Camera::setVisitingCamera(nullptr);
 }
 
-Director::Director() : scheduler_(new Scheduler()), actionManager_(new ActionManager()) {}
+Director::Director()
+    : scheduler_(new Scheduler()), actionManager_(new ActionManager()), eventDispatcher_(new EventDispatcher()) {}
 
 Director::~Director() = default;
 
@@ -54,6 +56,7 @@ void Director::shutdown() {
     }
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
+    eventDispatcher_->removeAllEventListeners();
     frameSteps_.clear();
     postDrawHooks_.clear();
     purgeHooks_.clear();

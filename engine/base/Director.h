@@ -41,6 +41,7 @@
 namespace vantor {
 
 class ActionManager;
+class EventDispatcher;
 class GLView;
 class Scene;
 class Scheduler;
@@ -129,6 +130,8 @@ public:
 
     Scheduler* getScheduler() const { return scheduler_.get(); }
     ActionManager* getActionManager() const { return actionManager_.get(); }
+    /// Touch dispatch (see input/EventDispatcher.h).
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
 
     ~Director();
 
@@ -156,6 +159,7 @@ private:
     Scene* nextScene_ = nullptr;     // retained
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
     GLView* glView_ = nullptr;
 
     float animationInterval_ = 1.f / 60.f;

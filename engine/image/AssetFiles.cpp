@@ -4,10 +4,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/FileUtils.h"
+
 namespace vantor {
 namespace assets {
 
-std::string resolvePath(const std::string& path) { return path; }
+std::string resolvePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::string full = FileUtils::instance().fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
 
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     out.clear();

@@ -1,9 +1,9 @@
 // File access of the media modules (images, sheets, fonts, sounds).
 //
 // Every read of a shipped or downloaded file by the image, sheet and audio code goes
-// through these two functions, so that path resolution lives in one place. Paths are
-// used as given for now; when the engine's file utility resolves search paths, only
-// resolvePath() changes.
+// through these functions, so that path resolution lives in one place: a name is
+// resolved by the file utility (absolute paths as they are, relative ones through the
+// search paths, then the writable path); a name it cannot find is used as given.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace vantor {
 namespace assets {
 
-/// The full path of a file as the media modules open it.
+/// The full path of a file as the media modules open it (the name itself when not found).
 std::string resolvePath(const std::string& path);
 
 /// Reads a whole file. False (and out emptied) when it cannot be opened or read.

@@ -1,5 +1,7 @@
 #include "image/PropertyList.h"
 
+#include "text/Utf8.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -214,24 +216,6 @@ private:
         return false;
     }
 
-    static void appendUtf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Character data up to the next tag, with entities and CDATA decoded.
     bool readText(std::string& out) {
         out.clear();
@@ -273,7 +257,7 @@ private:
                         fail("bad character reference");
                         return false;
                     }
-                    appendUtf8(out, cp);
+                    out += encodeUtf8(char32_t(cp));
                 } else {
                     fail("unknown entity");
                     return false;

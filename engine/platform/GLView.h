@@ -36,12 +36,15 @@ struct GLContextAttrs {
     int stencilBits = 8;
 };
 
-/// An input event of the window view, in frame pixels with the origin at the top left
-/// (the host maps these onto touches).
+/// An input event of the window view. Mouse positions are in frame pixels with the
+/// origin at the top left (the host maps the left button onto touch 0); MouseMove is
+/// reported only while the left button is down. FocusLost: the window lost the input
+/// focus. Text carries typed text (UTF-8); Backspace and Return are those keys.
 struct ViewEvent {
-    enum class Kind { MouseDown, MouseMove, MouseUp, Quit };
+    enum class Kind { MouseDown, MouseMove, MouseUp, Quit, FocusLost, Text, Backspace, Return };
     Kind kind = Kind::Quit;
     float x = 0.f, y = 0.f;
+    std::string text;
 };
 
 class GLView : public Ref {

@@ -110,18 +110,34 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: events.push_back({ViewEvent::Kind::Quit, 0.f, 0.f}); break;
+            case SDL_QUIT: events.push_back(event(ViewEvent::Kind::Quit)); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
-                    events.push_back({ViewEvent::Kind::MouseDown, toFrameX(e.button.x), toFrameY(e.button.y)});
+                    events.push_back(event(ViewEvent::Kind::MouseDown, e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT)
-                    events.push_back({ViewEvent::Kind::MouseUp, toFrameX(e.button.x), toFrameY(e.button.y)});
+                    events.push_back(event(ViewEvent::Kind::MouseUp, e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.state & SDL_BUTTON_LMASK)
-                    events.push_back({ViewEvent::Kind::MouseMove, toFrameX(e.motion.x), toFrameY(e.motion.y)});
+                    events.push_back(event(ViewEvent::Kind::MouseMove, e.motion.x, e.motion.y));
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    events.push_back(event(ViewEvent::Kind::FocusLost));
+                break;
+            case SDL_TEXTINPUT: {
+                ViewEvent text = event(ViewEvent::Kind::Text);
+                text.text = e.text.text;
+                events.push_back(std::move(text));
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    events.push_back(event(ViewEvent::Kind::Backspace));
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    events.push_back(event(ViewEvent::Kind::Return));
                 break;
             default: break;
             }
@@ -130,6 +146,18 @@ public:
     }
 
 private:
+    ViewEvent event(ViewEvent::Kind kind) const {
+        ViewEvent e;
+        e.kind = kind;
+        return e;
+    }
+    ViewEvent event(ViewEvent::Kind kind, int x, int y) const {
+        ViewEvent e = event(kind);
+        e.x = toFrameX(x);
+        e.y = toFrameY(y);
+        return e;
+    }
+
     // Mouse positions come in window points; the frame is in drawable pixels.
     float toFrameX(int x) const {
         int ww = 0, wh = 0;

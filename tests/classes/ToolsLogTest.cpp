@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClassesTestSupport.h"
+#include "Tools/QelConsoleUtil.h"
+#include "Tools/TimeMeasure.h"
+
+using classestest::GameTest;
+using vantor::LogCapture;
+using vantor::LogSink;
+
+namespace {
+
+using ConsoleLogTest = GameTest;
+
+TEST_F(ConsoleLogTest, SilentUntilSwitchedOnThenOneLineToPlatformLogAndConsole) {
+    LogCapture capture;
+    QelConsoleUtil::Log("before %d", 1);
+    EXPECT_TRUE(capture.lines().empty());
+
+    QelConsoleUtil::setVisibleLog(true);
+    QelConsoleUtil::Log("after %d %s", 2, "x");
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].sink, LogSink::Platform);
+    EXPECT_EQ(lines[0].tag, QelConsoleUtil::kTag);
+    EXPECT_EQ(lines[0].text, "after 2 x");
+    EXPECT_EQ(lines[1].sink, LogSink::Console);
+    EXPECT_EQ(lines[1].text, "after 2 x");
+}
+
+TEST_F(ConsoleLogTest, LongLinesAreCutAt16380Bytes) {
+    QelConsoleUtil::setVisibleLog(true);
+    LogCapture capture;
+    const std::string big(20000, 'a');
+    QelConsoleUtil::Log("%s", big.c_str());
+    const auto texts = capture.texts(LogSink::Platform);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], std::string(16380, 'a'));
+}
+
+TEST_F(ConsoleLogTest, PasswordValuesAreMaskedAndOtherFieldsKept) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"user_master_id=12&password=s3cret&x=1", "user_master_id=12&password=****&x=1"},
+        {"password=abc", "password=****"},
+        {"http://h/user/check.php?password=abc&id=3", "http://h/user/check.php?password=****&id=3"},
+        {"body: password=abc next", "body: password=**** next"},
+        {"&password=&a=b", "&password=&a=b"},
+        {"a=1&password=x&password=y", "a=1&password=****&password=****"},
+        {R"({"password": "p\"w", "user_master_id": "7"})", R"({"password": "****", "user_master_id": "7"})"},
+        {R"({"password":"abc"})", R"({"password":"****"})"},
+        // Only the field named exactly "password" is masked.
+        {"old_password_hint=keep&passwords=keep", "old_password_hint=keep&passwords=keep"},
+        {"the password is set", "the password is set"},
+    };
+    QelConsoleUtil::setVisibleLog(true);
+    for (const auto& c : cases) {
+        LogCapture capture;
+        QelConsoleUtil::Log("%s", c.in.c_str());
+        const auto texts = capture.texts(LogSink::Platform);
+        ASSERT_EQ(texts.size(), 1u) << c.in;
+        EXPECT_EQ(texts[0], c.out) << c.in;
+        EXPECT_EQ(capture.texts(LogSink::Console), texts) << c.in;
+    }
+}
+
+TEST_F(ConsoleLogTest, StopwatchLogsStartAndEndAndRefusesUnknownIds) {
+    QelConsoleUtil::setVisibleLog(true);
+    LogCapture capture;
+    const int first = TimeMeasure::start();
+    const int second = TimeMeasure::start();
+    EXPECT_EQ(second, first + 1);
+    TimeMeasure::endAndPrint(first);
+    TimeMeasure::endAndPrint(first);  // printed again: the entry stays
+    TimeMeasure::endAndPrint(second + 1);
+    TimeMeasure::endAndPrint(0);
+    const auto texts = capture.texts(LogSink::Platform);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "========= TimeMeasure start || id:" + std::to_string(first) + " ========= ");
+    EXPECT_EQ(texts[2].rfind("========= TimeMeasure end || id:" + std::to_string(first) + " 秒:", 0), 0u);
+    EXPECT_EQ(texts[3].rfind("========= TimeMeasure end || id:" + std::to_string(first) + " 秒:", 0), 0u);
+    EXPECT_EQ(texts[4], "this unique_id(" + std::to_string(second + 1) + ") is not found");
+    EXPECT_EQ(texts[5], "this unique_id(0) is not found");
+}
+
+} // namespace
