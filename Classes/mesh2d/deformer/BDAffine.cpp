@@ -283,9 +283,14 @@ void BDAffine::transformPoints(ModelContext& ctx, IBaseContext* baseContext, flo
     BDAffineContext* context = static_cast<BDAffineContext*>(baseContext);
     const AffineEnt* e = context->transformedAffine ? context->transformedAffine : context->interpolatedAffine;
     if (!e) return;
-    const float r = e->rotationDeg * UtMath::DEG_TO_RAD_F;
-    const float c = static_cast<float>(std::cos(static_cast<double>(r)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(r)));
+    if (e->rotationDeg != context->cachedRotationDeg) {
+        const float r = e->rotationDeg * UtMath::DEG_TO_RAD_F;
+        context->cachedRotationDeg = e->rotationDeg;
+        context->cachedCos = static_cast<float>(std::cos(static_cast<double>(r)));
+        context->cachedSin = static_cast<float>(std::sin(static_cast<double>(r)));
+    }
+    const float c = context->cachedCos;
+    const float s = context->cachedSin;
     const float scale = context->getTotalScale();
     const float mx = e->reflectX ? -1.0f : 1.0f;
     const float my = e->reflectY ? -1.0f : 1.0f;
