@@ -4,6 +4,10 @@
 // The models come from the writable path's "Resources/Mesh2D/100/" folder (the four
 // facing settings files with what they name). Release LAppMesh2DManager after the layer
 // has left the scene; that puts the platform manager that was installed before back.
+//
+// The host has no mode that opens it yet: such a mode would put a model set (for now one
+// written by the fixture writer, as tests/mesh2d_platform/ViewerTest.cpp does) under the
+// writable path and run createScene().
 #pragma once
 
 #include "2d/Layer.h"
