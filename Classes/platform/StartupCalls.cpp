@@ -2,15 +2,14 @@
 
 #include <memory>
 
+#include "Mesh2D.h"
 #include "Scene/Title/TitleScene.h"
 #include "Tools/SaveData.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
-#include "base/Log.h"
-#include "mesh2d/Mesh2D.h"
-#include "mesh2d/graphics/DrawParam_OpenGLES2.h"
-#include "mesh2d/util/UtDebug.h"
-#include "mesh2d_standin/Mesh2DStandIn.h"
+#include "framework/Mesh2DFramework.h"
+#include "graphics/DrawParam_OpenGLES2.h"
+#include "mesh2d_platform/PlatformManager.h"
 #include "net/HostManager.h"
 #include "platform/GLView.h"
 #include "sdkbox/PluginFacebook.h"
@@ -126,13 +125,9 @@ void StartupCalls::setHostName(const std::string& url) {
     heard("HostManager::setHostName");
 }
 
-namespace {
-// The runtime's debug lines go to the platform log under its own tag, as on the phone.
-void mesh2dLog(mesh2d::LogLevel, const char* text) { vantor::platformLog("mesh2d", "%s", text); }
-} // namespace
-
 void StartupCalls::initMesh2D() {
-    mesh2d::UtDebug::setLogSink(&mesh2dLog);
+    // The runtime's debug output goes to the platform log, from its first line on.
+    PlatformManager::routeRuntimeLog();
     mesh2d::Mesh2D::init(nullptr);
     heard("mesh2d::Mesh2D::init");
 }
