@@ -6,19 +6,29 @@ namespace quillmoor::host {
 
 namespace {
 
-AppStart g_start;
-AppStop g_stop;
+// Made on first use: installJavaRunLoop may run from another file's static initializer
+// (the shared library installs it when it is opened), before this file's own globals
+// would have been constructed, which would then wipe what it installed.
+AppStart& startSlot() {
+    static AppStart start;
+    return start;
+}
+
+AppStop& stopSlot() {
+    static AppStop stop;
+    return stop;
+}
 
 // The activity's thread, inside nativeRunLoop.
 void runFromJava(JNIEnv*, const std::vector<std::string>& args) {
-    runHost(args, g_start, g_stop, "AppActivity");
+    runHost(args, startSlot(), stopSlot(), "AppActivity");
 }
 
 } // namespace
 
 void installJavaRunLoop(AppStart start, AppStop stop) {
-    g_start = std::move(start);
-    g_stop = std::move(stop);
+    startSlot() = std::move(start);
+    stopSlot() = std::move(stop);
     vantor::JniHelper::setRunLoopHook(&runFromJava);
 }
 
