@@ -33,7 +33,8 @@ void GpsManager::requestLocation() {
 }
 
 void GpsManager::onSuccess(std::string location) {
-    slot().deliver([&](GpsDelegate* d) { d->onSuccess(location); });
+    if (!slot().deliver([&](GpsDelegate* d) { d->onSuccess(location); }))
+        vantor::platformLog(QelConsoleUtil::kTag, "GpsManager::onSuccess: no delegate");
 }
 
 // The location service's answer, on its own thread.
