@@ -6,17 +6,14 @@ namespace quillmoor::host {
 
 namespace {
 
-// Made on first use: installJavaRunLoop may run from another file's static initializer
-// (the shared library installs it when it is opened), before this file's own globals
-// would have been constructed, which would then wipe what it installed.
-AppStart& startSlot() {
-    static AppStart start;
-    return start;
-}
-
-AppStop& stopSlot() {
-    static AppStop stop;
-    return stop;
+// Function-local, so that a static initializer of another file may install callbacks.
+struct Callbacks {
+    AppStart start;
+    AppStop stop;
+};
+Callbacks& callbacks() {
+    static Callbacks installed;
+    return installed;
 }
 
 // Ends the VM with status, as System.exit(status) does: the process's exit status is the
@@ -32,15 +29,15 @@ void exitVm(JNIEnv* env, int status) {
 // The activity's thread, inside nativeRunLoop. A run that fails (a bad command line, a
 // start-up that failed) ends the VM with its status instead of returning to the activity.
 void runFromJava(JNIEnv* env, const std::vector<std::string>& args) {
-    const int status = runHost(args, startSlot(), stopSlot(), "AppActivity");
+    const Callbacks c = callbacks();
+    const int status = runHost(args, c.start, c.stop, "AppActivity");
     if (status != 0 && env) exitVm(env, status);
 }
 
 } // namespace
 
 void installJavaRunLoop(AppStart start, AppStop stop) {
-    startSlot() = std::move(start);
-    stopSlot() = std::move(stop);
+    callbacks() = Callbacks{std::move(start), std::move(stop)};
     vantor::JniHelper::setRunLoopHook(&runFromJava);
 }
 

@@ -6,6 +6,10 @@
 #include "Tools/SaveData.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
+#include "base/Log.h"
+#include "mesh2d/Mesh2D.h"
+#include "mesh2d/graphics/DrawParam_OpenGLES2.h"
+#include "mesh2d/util/UtDebug.h"
 #include "mesh2d_standin/Mesh2DStandIn.h"
 #include "net/HostManager.h"
 #include "platform/GLView.h"
@@ -122,7 +126,13 @@ void StartupCalls::setHostName(const std::string& url) {
     heard("HostManager::setHostName");
 }
 
+namespace {
+// The runtime's debug lines go to the platform log under its own tag, as on the phone.
+void mesh2dLog(mesh2d::LogLevel, const char* text) { vantor::platformLog("mesh2d", "%s", text); }
+} // namespace
+
 void StartupCalls::initMesh2D() {
+    mesh2d::UtDebug::setLogSink(&mesh2dLog);
     mesh2d::Mesh2D::init(nullptr);
     heard("mesh2d::Mesh2D::init");
 }

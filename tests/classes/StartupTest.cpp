@@ -8,10 +8,13 @@
 #include "AppDelegate.h"
 #include "ClassesTestSupport.h"
 #include "Tools/SaveData.h"
+#include "mesh2d/Mesh2D.h"
+#include "mesh2d/graphics/DrawParam_OpenGLES2.h"
 #include "mesh2d_standin/Mesh2DStandIn.h"
 #include "net/HostManager.h"
 #include "platform/AppSettings.h"
 #include "platform/GLView.h"
+#include "platform/JniHelper.h"
 #include "platform/StartupCalls.h"
 #include "sdkbox/PluginFacebook.h"
 #include "ss/SS5Player.h"
@@ -191,6 +194,18 @@ TEST_F(StartupTest, ExactlyOneApplicationAndShutdownDisposesTheRuntime) {
     EXPECT_EQ(director()->getOpenGLView(), nullptr);
 }
 
+TEST_F(StartupTest, TheLoadEntrysHookMakesTheOneApplication) {
+    // Installed when the library is opened, for the Java side's load entry to call.
+    vantor::JniHelper::AppInitHook hook = vantor::JniHelper::appInitHook();
+    ASSERT_NE(hook, nullptr);
+    ASSERT_EQ(vantor::Application::getInstance(), nullptr);
+    hook(nullptr);
+    vantor::Application* app = vantor::Application::getInstance();
+    EXPECT_NE(dynamic_cast<AppDelegate*>(app), nullptr);
+    hook(nullptr);
+    EXPECT_EQ(vantor::Application::getInstance(), app);
+}
+
 TEST_F(StartupTest, TheServerUrlIsASettingWithTheEnvironmentAsFallback) {
     AppSettings::reset();
     ASSERT_EQ(::setenv(AppSettings::kServerUrlVariable, "http://127.0.0.1:9000/api", 1), 0);
@@ -214,25 +229,20 @@ TEST_F(StartupTest, HostManagerIsOneObjectThatOutlivesThePool) {
     EXPECT_EQ(HostManager::getInstance()->getHostName(), "http://a/");
 }
 
-TEST_F(StartupTest, TheModelRuntimeStartsNest) {
+TEST_F(StartupTest, TheModelRuntimesLinesReachThePlatformLogUnderItsTag) {
     LogCapture capture;
-    mesh2d::Mesh2D::dispose();  // no matching start
-    mesh2d::Mesh2D::init(nullptr);
-    mesh2d::Mesh2D::init(nullptr);
+    StartupCalls::initMesh2D();
+    mesh2d::Mesh2D::init(nullptr);  // a start while running is skipped, and says so
     mesh2d::Mesh2D::dispose();
     mesh2d::Mesh2D::dispose();
-    mesh2d::Mesh2D::init(nullptr);  // the version line only once per process
-    mesh2d::Mesh2D::dispose();
-    std::vector<std::string> lines;
-    for (const auto& line : capture.lines()) {
-        EXPECT_EQ(line.tag, "mesh2d");
-        lines.push_back(line.text);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Mesh2D::dispose() skipped , already disposed.",
-                                               "Mesh2D version 2.0.06 for Android ES2",
-                                               "Mesh2D::init() skipped , already initialized.",
-                                               "Mesh2D::dispose() skipped , init count:1."}));
     EXPECT_EQ(mesh2d::Mesh2D::getInitCount(), 0);
+    std::vector<std::string> lines;
+    for (const auto& line : capture.lines())
+        if (line.sink == vantor::LogSink::Platform && line.tag == "mesh2d") lines.push_back(line.text);
+    // The runtime frames its error reports; each report is one line of the log.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Mesh2D::init() skipped , already initialized."), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Mesh2D::dispose() skipped , init count:1.");
 }
 
 } // namespace

@@ -69,6 +69,10 @@ public:
     std::vector<float> uv;
     int optionFlag = 0;
     int optionData = 0;
+    // Receives the record number of the written pivot manager.
+    int* pivotRecordOut = nullptr;
+    // When set, a back-reference to this record stands where the pivot manager goes.
+    const int* pivotRecordRef = nullptr;
 
     int numPts() const { return numPtsOverride >= 0 ? numPtsOverride : static_cast<int>(uv.size() / 2); }
     int numPolygons() const { return numPolygonsOverride >= 0 ? numPolygonsOverride : static_cast<int>(indices.size() / 3); }
@@ -81,7 +85,7 @@ void writeTarget(StreamWriter& w, const std::string& target);
 // Shapes for fixtures.
 // The four corners of a rectangle, top left, top right, bottom left, bottom right.
 std::vector<float> rectPoints(float x0, float y0, float x1, float y1);
-// Two triangles over those corners, counter-clockwise on the canvas.
+// Two triangles over those corners, clockwise as seen on the canvas (front faces).
 std::vector<int> quadIndices();
 // The texture coordinates of the full texture over the four corners.
 std::vector<float> quadUv();
