@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "platform/AppSettings.h"
 #include "platform/Application.h"
+#include "platform/JavaSettings.h"
 #include "platform/JniHelper.h"
 
 namespace quillmoor::host {
@@ -36,6 +37,8 @@ bool startGame(const HostOptions& options) {
 void stopGame() { Application::shutdown(); }
 
 bool startRun(const HostOptions& options) {
+    // The Java side's settings that came before the run knew its writable path.
+    JavaSettings::applyPending();
     if (!options.demo) return startGame(options);
     vantor::Director::getInstance()->runWithScene(DemoScene::create());
     return true;

@@ -21,7 +21,8 @@ bool startGame(const HostOptions& options);
 /// The stop callback: destroys the application object (nothing without one).
 void stopGame();
 
-/// What a run starts: the built-in scene with --demo, else the game (startGame).
+/// What a run starts: the built-in scene with --demo, else the game (startGame); first
+/// the Java side's settings that waited for the writable path are saved (JavaSettings.h).
 bool startRun(const HostOptions& options);
 
 } // namespace quillmoor::host
