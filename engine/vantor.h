@@ -21,6 +21,9 @@
 #include "2d/ScreenCapture.h"
 #include "2d/Transition.h"
 #include "2d/Animation.h"
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
 
@@ -38,7 +41,10 @@
 #include "actions/ActionInterval.h"
 #include "actions/Animate.h"
 
+#include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ScrollView.h"
+#include "ui/Slider.h"
 #include "ui/VideoPlayer.h"
 #include "ui/WebView.h"
+#include "ui/Widget.h"

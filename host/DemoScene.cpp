@@ -2,6 +2,9 @@
 
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/Touch.h"
 #include "renderer/TrianglesCommand.h"
 
 namespace quillmoor::host {
@@ -68,6 +71,22 @@ bool DemoScene::init() {
     auto* across = MoveBy::create(2.f, Vec2(win.width - 2 * gap - 80.f, 0.f));
     runner->runAction(RepeatForever::create(Sequence::create(across, across->reverse(), nullptr)));
     layer->addChild(runner);
+
+    // A marker under the finger (the mouse in a window) while it is down.
+    auto* marker = ColorRect::create(Size(60.f, 60.f), Color4B(255, 80, 200, 255));
+    marker->setAnchorPoint(Vec2(0.5f, 0.5f));
+    marker->setVisible(false);
+    layer->addChild(marker, 1);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [marker](Touch* touch, Event*) {
+        marker->setPosition(touch->getLocation());
+        marker->setVisible(true);
+        return true;
+    };
+    listener->onTouchMoved = [marker](Touch* touch, Event*) { marker->setPosition(touch->getLocation()); };
+    listener->onTouchEnded = [marker](Touch*, Event*) { marker->setVisible(false); };
+    listener->onTouchCancelled = listener->onTouchEnded;
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
     return true;
 }
 

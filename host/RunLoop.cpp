@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "WindowInput.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Ref.h"
@@ -187,6 +188,7 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
     }
 
     Renderer& renderer = Renderer::instance();
+    WindowInput input;
     long frame = 0;
     int failedShots = 0;
     Clock::time_point deadline = Clock::now();
@@ -195,7 +197,7 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
 
     while (!quitWanted()) {
         for (const ViewEvent& event : run.view->pollEvents()) {
-            if (event.kind == ViewEvent::Kind::Quit) requestQuit();
+            if (!input.handle(event, run.view->getFrameSize())) requestQuit();
         }
         if (quitWanted()) break;
 

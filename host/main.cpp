@@ -1,24 +1,29 @@
-// quillmoor-host: the plain launcher. Runs the host loop in this process, without the
-// Java side, for headless runs, tests and the desktop window.
-#include <cstdio>
+// quillmoor-host: the plain launcher. Runs the game (or, with --demo, the host's built-in
+// scene) in the host loop in this process, without the Java side: for headless runs,
+// tests and the desktop window.
 #include <string>
 #include <vector>
 
 #include "DemoScene.h"
+#include "GameStart.h"
 #include "RunLoop.h"
 #include "base/Director.h"
 
 namespace {
 
-bool startDemo(const quillmoor::host::HostOptions& options) {
-    if (!options.demo) std::puts("quillmoor-host: the game's start-up is not in this build yet: showing the built-in scene");
-    vantor::Director::getInstance()->runWithScene(quillmoor::host::DemoScene::create());
-    return true;
+using quillmoor::host::HostOptions;
+
+bool start(const HostOptions& options) {
+    if (options.demo) {
+        vantor::Director::getInstance()->runWithScene(quillmoor::host::DemoScene::create());
+        return true;
+    }
+    return quillmoor::host::startGame(options);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return quillmoor::host::runHost(args, &startDemo);
+    return quillmoor::host::runHost(args, &start, &quillmoor::host::stopGame);
 }

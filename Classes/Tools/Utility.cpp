@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "2d/Node.h"
+#include "2d/Sprite.h"
 #include "Tools/Helpers.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
@@ -71,6 +72,48 @@ vantor::Vec2 Utility::calcGridPositionVertical(const vantor::Vec2& origin, const
                                                int index) {
     return vantor::Vec2(origin.x + static_cast<float>(index / rows) * step.x,
                         origin.y + static_cast<float>(index % rows) * step.y);
+}
+
+vantor::Sprite* Utility::makeNumberSprite(const std::string& format, int n, const std::string& separatorImage,
+                                         bool withSeparators) {
+    vantor::Sprite* container = vantor::Sprite::create();
+    // In 64 bits, so that the magnitude of the smallest int fits.
+    long long v = n;
+    if (v < 0) v = -v;
+
+    std::vector<std::string> names;
+    int digits = 0;
+    do {
+        std::string name = format;
+        const size_t at = name.find("%d");
+        if (at != std::string::npos) name.replace(at, 2, toString<int>(static_cast<int>(v % 10)));
+        names.push_back(name);
+        ++digits;
+        v /= 10;
+        if (withSeparators && digits % 3 == 0 && v > 0) names.push_back(separatorImage);
+    } while (v > 0);
+
+    float x = 0.f, h = 0.f;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        vantor::Sprite* piece = vantor::Sprite::create(*it);
+        if (!piece) continue;
+        piece->setAnchorPoint(vantor::Vec2(0.f, 0.f));
+        piece->setPosition(x, 0.f);
+        container->addChild(piece);
+        x += piece->getContentSize().width;
+        h = std::max(h, piece->getContentSize().height);
+    }
+    container->setContentSize(vantor::Size(x, h));
+    return container;
+}
+
+vantor::Sprite* Utility::makeNumberSprite(const std::string& format, int n) {
+    return makeNumberSprite(format, n, "", false);
+}
+
+vantor::Sprite* Utility::makeNumberSpriteWithComma(const std::string& format, int n,
+                                                   const std::string& separatorImage) {
+    return makeNumberSprite(format, n, separatorImage, true);
 }
 
 void Utility::openPopupAction(vantor::Node* node) {

@@ -18,6 +18,7 @@
 
 namespace vantor {
 class Node;
+class Sprite;
 }
 
 class Utility {
@@ -43,6 +44,18 @@ public:
     /// Column by column: index div rows across, index mod rows down.
     static vantor::Vec2 calcGridPositionVertical(const vantor::Vec2& origin, const vantor::Vec2& step, int rows,
                                                  int index);
+
+    /// A container sprite of digit pictures, the highest digit first: format names each
+    /// digit's picture with one "%d" ("init/Purchase/Numbers/num_green%d.png"). The sign
+    /// is not shown (every int works, the smallest too); with separators,
+    /// separatorImage goes after every third digit from the right that is not the
+    /// highest. A picture that does not load is left out. The container's content size
+    /// is the summed width and the greatest height.
+    static vantor::Sprite* makeNumberSprite(const std::string& format, int n, const std::string& separatorImage,
+                                            bool withSeparators);
+    static vantor::Sprite* makeNumberSprite(const std::string& format, int n);
+    static vantor::Sprite* makeNumberSpriteWithComma(const std::string& format, int n,
+                                                     const std::string& separatorImage);
 
     /// The frames (tag 2500) grow to scale 1 after a 0.1 s delay in 0.1 s; the popup
     /// sound plays.

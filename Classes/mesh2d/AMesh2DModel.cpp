@@ -250,7 +250,7 @@ int AMesh2DModel::loadModel_exe(AMesh2DModel* model, const void* bytes, int leng
     if (!impl) {
         reason = "the root object is not model data";
     } else if (reader.getStructureErrorCount() > 0) {
-        reason = "an object of the wrong class or a shared owned object";
+        reason = reader.getFirstStructureError();
     } else {
         reason = ModelValidator::validate(*impl, version);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "2d/ScreenCapture.h"
+#include "2d/Sprite.h"
 #include "base/Log.h"
 #include "image/Image.h"
 #include "platform/FileUtils.h"
@@ -88,7 +89,10 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     texture_.reset(texture);
     texture->release();
     if (!texture->initWithData(nullptr, width, height, format, true)) return false;
-    setContentSize(Size(float(width), float(height)));
+    sprite_ = Sprite::createWithTexture(texture);
+    if (!sprite_) return false;
+    sprite_->setFlippedY(true);
+    addChild(sprite_);
     return true;
 }
 

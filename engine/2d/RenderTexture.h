@@ -10,7 +10,8 @@
 //
 // The texture holds its rows bottom to top, as GL draws them: a plain sprite showing
 // getTexture() shows it upside down (flip it vertically); getSprite() is already
-// flipped. Its pixels follow the drawing from the next frame on.
+// flipped. Its pixels follow the drawing from the next frame on. The render texture's
+// own content size is 0: its sprite is centred on its position.
 //
 // Saving: saveToFile(name, ...) writes the texture as it is after the drawing queued
 // before the call, as a PNG (with alpha unless isRGBA is false) to name under the
@@ -64,6 +65,9 @@ public:
     int getPendingSaveCount() const { return pendingSaves_; }
 
     Texture2D* getTexture() const { return texture_.get(); }
+    /// The sprite showing the texture the right way up: a child centred on the render
+    /// texture's position.
+    Sprite* getSprite() const { return sprite_; }
     /// The off-screen target drawn into.
     RenderTarget* getRenderTarget() const { return target_.get(); }
     int getPixelsWide() const { return width_; }
@@ -84,6 +88,7 @@ private:
     int height_ = 0;
     RefPtr<Texture2D> texture_;
     RefPtr<RenderTarget> target_;
+    Sprite* sprite_ = nullptr;  // child
     float drawingZ_ = 0.f;
     bool drawing_ = false;
     int pendingSaves_ = 0;

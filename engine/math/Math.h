@@ -89,10 +89,12 @@ struct Color4B {
     constexpr Color4B(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
     constexpr Color4B(const Color3B& c, uint8_t a_) : r(c.r), g(c.g), b(c.b), a(a_) {}
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-    static const Color4B WHITE, BLACK;
+    static const Color4B WHITE, BLACK, RED, GRAY;
 };
 inline constexpr Color4B Color4B::WHITE{255, 255, 255, 255};
 inline constexpr Color4B Color4B::BLACK{0, 0, 0, 255};
+inline constexpr Color4B Color4B::RED{255, 0, 0, 255};
+inline constexpr Color4B Color4B::GRAY{166, 166, 166, 255};
 
 struct Color4F {
     float r = 1.f, g = 1.f, b = 1.f, a = 1.f;

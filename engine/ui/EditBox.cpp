@@ -1,5 +1,6 @@
 #include "ui/EditBox.h"
 
+#include "2d/NineSliceSprite.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "input/EventDispatcher.h"
@@ -76,7 +77,12 @@ EditBox* EditBox::create(const Size& size, Node* background) {
 }
 
 bool EditBox::initWithSizeAndBackgroundFile(const Size& size, const std::string& backgroundFile) {
-    if (!initWithSizeAndBackground(size, nullptr)) return false;
+    Node* background = nullptr;
+    if (!backgroundFile.empty()) {
+        background = NineSliceSprite::create(backgroundFile);
+        if (!background) log("EditBox: no background picture \"%s\"", backgroundFile.c_str());
+    }
+    if (!initWithSizeAndBackground(size, background)) return false;
     backgroundFile_ = backgroundFile;
     return true;
 }
@@ -113,8 +119,9 @@ void EditBox::setContentSize(const Size& size) {
 
 void EditBox::setVisible(bool visible) {
     Node::setVisible(visible);
-    // A field that disappears takes its keyboard with it, as the native field does.
-    if (!visible && editing_) endEditing(true);
+    // A field that disappears takes its keyboard with it; the screen hid it, so it is
+    // not told again.
+    if (!visible && editing_) endEditing(false);
 }
 
 void EditBox::onExit() {

@@ -18,8 +18,8 @@
 // - closeKeyboard(): editing ends (editBoxEditingDidEnd) when it was going on.
 // Typing is refused while the box is not editing. setText() from code changes the
 // text without a notification and without the length limit (the limit is the
-// keyboard's). A box that leaves the scene while editing drops its keyboard silently:
-// no delegate call, since its screen is going away.
+// keyboard's). A box that is hidden or leaves the scene while editing drops its
+// keyboard silently: no delegate call, since its screen did it.
 //
 // The delegate is not retained: a screen that is the delegate of its own boxes
 // outlives them. A delegate may remove or release the box inside a notification.
@@ -85,8 +85,8 @@ public:
         NEXT,
     };
 
-    /// A box of size over a nine-slice background made from a file ("" = none).
-    /// Null when the size is negative.
+    /// A box of size over a nine-slice background made from a file ("" = none; a missing
+    /// file gives no background). Null when the size is negative.
     static EditBox* create(const Size& size, const std::string& backgroundFile = std::string());
     /// A box of size over a background node of the caller's (a nine-slice sprite); the
     /// box holds it as its child, stretched to the box's size. May be null.

@@ -6,7 +6,8 @@
 // for position" is switched on (as a layer). The container is its one real child; its
 // anchor is (0, 0) and its position is the content offset. getContentSize() is the
 // container's size times its scale; setContentSize() sets the container's size and keeps
-// the offset. The top of a tall content is in view at offset y = view height - content
+// the offset (through a plain Node pointer getContentSize() is the node's own box, the
+// view size). The top of a tall content is in view at offset y = view height - content
 // height (negative), its bottom at 0: minContainerOffset() = view - content,
 // maxContainerOffset() = (0, 0). Children added to the scroll view go into the container.
 // The default view size, before the screen sets one, is 200 x 200.

@@ -12,6 +12,7 @@
 #include "net/HostManager.h"
 #include "platform/AppSettings.h"
 #include "platform/GLView.h"
+#include "platform/JniHelper.h"
 #include "platform/StartupCalls.h"
 #include "sdkbox/PluginFacebook.h"
 #include "ss/SS5Player.h"
@@ -189,6 +190,18 @@ TEST_F(StartupTest, ExactlyOneApplicationAndShutdownDisposesTheRuntime) {
     EXPECT_EQ(mesh2d::Mesh2D::getInitCount(), 0);
     EXPECT_EQ(vantor::Application::getInstance(), nullptr);
     EXPECT_EQ(director()->getOpenGLView(), nullptr);
+}
+
+TEST_F(StartupTest, TheLoadEntrysHookMakesTheOneApplication) {
+    // Installed when the library is opened, for the Java side's load entry to call.
+    vantor::JniHelper::AppInitHook hook = vantor::JniHelper::appInitHook();
+    ASSERT_NE(hook, nullptr);
+    ASSERT_EQ(vantor::Application::getInstance(), nullptr);
+    hook(nullptr);
+    vantor::Application* app = vantor::Application::getInstance();
+    EXPECT_NE(dynamic_cast<AppDelegate*>(app), nullptr);
+    hook(nullptr);
+    EXPECT_EQ(vantor::Application::getInstance(), app);
 }
 
 TEST_F(StartupTest, TheServerUrlIsASettingWithTheEnvironmentAsFallback) {

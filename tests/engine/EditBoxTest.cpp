@@ -153,8 +153,9 @@ TEST_F(EditBoxTest, DisabledHiddenAndLeavingBoxes) {
     box->setEnabled(true);
     box->openKeyboard();
     box->setVisible(false);
-    EXPECT_FALSE(box->isEditing()) << "a hidden field takes its keyboard away";
-    EXPECT_EQ(delegate.events, (std::vector<std::string>{"begin:a", "end:a"}));
+    EXPECT_FALSE(box->isEditing()) << "a hidden field takes its keyboard away, quietly";
+    EXPECT_EQ(EditBox::getFocusedEditBox(), nullptr);
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"begin:a"}));
 
     box->setVisible(true);
     box->openKeyboard();

@@ -13,6 +13,7 @@
 
 #include "2d/RenderTexture.h"
 #include "2d/ScreenCapture.h"
+#include "2d/Sprite.h"
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
 #include "image/Image.h"
@@ -73,7 +74,10 @@ TEST_F(RenderTextureTest, SizesAreTruncatedAndANewOneIsTransparent) {
         ASSERT_NE(rt, nullptr);
         EXPECT_EQ(rt->getPixelsWide(), c.pw);
         EXPECT_EQ(rt->getPixelsHigh(), c.ph);
-        EXPECT_EQ(rt->getContentSize(), Size(float(c.pw), float(c.ph)));
+        ASSERT_NE(rt->getSprite(), nullptr);
+        EXPECT_EQ(rt->getSprite()->getTexture(), rt->getTexture());
+        EXPECT_TRUE(rt->getSprite()->isFlippedY()) << "shown the right way up";
+        EXPECT_EQ(rt->getSprite()->getContentSize(), Size(float(c.pw), float(c.ph)));
         ASSERT_NE(rt->getTexture(), nullptr);
         EXPECT_EQ(rt->getTexture()->getPixelsWide(), c.pw);
         EXPECT_EQ(rt->getTexture()->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);

@@ -134,21 +134,24 @@ TEST(M2DMotionManager, SettingTheSameBaseMotionTwice) {
     EXPECT_EQ(manager.getBaseMotionEntNo(), b);
 }
 
-TEST(M2DMotionManager, EntryNumberZeroAndNullMotionsAreNotRestarted) {
+TEST(M2DMotionManager, TheProcesssFirstEntryRestartsAndANullMotionDoesNot) {
     ManualClock clock;
     const int saved = MotionQueueEnt::static_motionQueueEntNo;
     MotionQueueEnt::static_motionQueueEntNo = 0;
     {
+        // Entry numbers start at 1, so the very first base motion of the process is not
+        // mistaken for "no base motion" and falls back like every later one.
         M2DMotionManager manager;
         PlainMotion idle(0, 50);
-        EXPECT_EQ(manager.setMotion(&idle, false), 0);
+        EXPECT_EQ(manager.setMotion(&idle, false), 1);
         manager.updateParam(nullptr);
         clock.advance(51);
         manager.updateParam(nullptr);
-        EXPECT_EQ(manager.getEntryCount(), 0);  // entry 0 ended and stays ended
-        EXPECT_EQ(manager.getBaseMotionEntNo(), 0);
+        EXPECT_EQ(manager.getBaseMotionEntNo(), 2);
+        ASSERT_NE(manager.getMotionQueueEnt(2), nullptr);
+        EXPECT_EQ(manager.getMotionQueueEnt(2)->getMotion(), &idle);
     }
-    MotionQueueEnt::static_motionQueueEntNo = saved + 1;
+    MotionQueueEnt::static_motionQueueEntNo = saved + 2;
     {
         M2DMotionManager manager;
         EXPECT_EQ(manager.setMotion(nullptr, false), -1);

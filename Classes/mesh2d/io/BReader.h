@@ -84,8 +84,9 @@ public:
     // wants, back-references to owned objects, nesting past the limit, model data inside
     // another object. Each also became null. Loading refuses a model with any of them.
     int getStructureErrorCount() const { return structureErrors; }
+    const char* getFirstStructureError() const { return firstStructureError; }
     void structureError(const char* message) {
-        ++structureErrors;
+        if (structureErrors++ == 0) firstStructureError = message;
         buffer.addError(message);
     }
     int getLoadedObjectCount() const { return loadedObjects ? loadedObjects->size() : 0; }
@@ -103,6 +104,7 @@ private:
     int bitBuff = 0;
     int depth = 0;
     int structureErrors = 0;
+    const char* firstStructureError = nullptr;
     LDVector<LDObject*>* loadedObjects;
     LDVector<uint8_t>* loadedShareable;  // 1 for records a back-reference may name
 };

@@ -8,7 +8,7 @@ namespace mesh2d {
 int MotionQueueEnt::static_motionQueueEntNo = 0;
 
 MotionQueueEnt::MotionQueueEnt(AMotion* motion, bool autoDelete)
-    : autoDelete(autoDelete), motion(motion), motionQueueEntNo(static_motionQueueEntNo++) {}
+    : autoDelete(autoDelete), motion(motion), motionQueueEntNo(++static_motionQueueEntNo) {}
 
 MotionQueueEnt::~MotionQueueEnt() {
     if (autoDelete) delete motion;

@@ -45,7 +45,9 @@ public:
         lastWeight = w;
     }
 
-    // Numbers the entries of the whole process, from 0 on.
+    // Numbers the entries of the whole process. The counter starts at 0 and the first
+    // entry gets 1: the motion manager reads a base entry number of 0 as "none", so an
+    // entry numbered 0 would be a base motion that never restarts.
     static int static_motionQueueEntNo;
 
 private:

@@ -72,7 +72,12 @@ void MeshDesc::write(StreamWriter& w, int formatVersion) const {
     w.beginClass(CLASS_DD_TEXTURE);
     w.writeDrawDataId(id);
     writeTarget(w, target);
-    writePivotManager(w, pivots);
+    if (pivotRecordRef) {
+        w.writeBackReference(*pivotRecordRef);
+    } else {
+        writePivotManager(w, pivots);
+        if (pivotRecordOut) *pivotRecordOut = w.recordCount() - 1;
+    }
     w.writeInt(averageDrawOrder);
     std::vector<int32_t> orders(drawOrders.begin(), drawOrders.end());
     if (orders.empty() && fillLists) orders.assign(points.size(), 500);

@@ -69,6 +69,10 @@ public:
     std::vector<float> uv;
     int optionFlag = 0;
     int optionData = 0;
+    // Receives the record number of the written pivot manager.
+    int* pivotRecordOut = nullptr;
+    // When set, a back-reference to this record stands where the pivot manager goes.
+    const int* pivotRecordRef = nullptr;
 
     int numPts() const { return numPtsOverride >= 0 ? numPtsOverride : static_cast<int>(uv.size() / 2); }
     int numPolygons() const { return numPolygonsOverride >= 0 ? numPolygonsOverride : static_cast<int>(indices.size() / 3); }

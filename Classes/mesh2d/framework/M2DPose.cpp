@@ -1,0 +1,149 @@
+#include "framework/M2DPose.h"
+
+#include "json/Json.h"
+#include "json/Value.h"
+#include "motion/ModelParams.h"
+#include "util/UtSystem.h"
+
+namespace mesh2d {
+namespace framework {
+
+namespace {
+// The opacity at which the fading curves of the shown and the hidden parts cross, and how
+// much of what lies behind may show through during a change.
+constexpr float kPhi = 0.5f;
+constexpr float kMaxBackOpacity = 0.15f;
+
+LDString textOf(Value& v) { return v.toString(LDString(""), LDString("")); }
+}  // namespace
+
+M2DPartsParam& M2DPartsParam::operator=(const M2DPartsParam& other) {
+    if (this != &other) {
+        partsID = other.partsID;
+        link = other.link;
+        paramIndex = -1;
+        partsIndex = -1;
+    }
+    return *this;
+}
+
+void M2DPartsParam::initIndex(AMesh2DModel* model) {
+    LDString name("VISIBLE:");
+    name += partsID;
+    paramIndex = ModelParams::getParamIndex(model, name.c_str());
+    partsIndex = ModelParams::getPartsDataIndex(model, partsID.c_str());
+    ModelParams::setParamFloat(model, paramIndex, 1.0f, 1.0f);
+}
+
+M2DPose* M2DPose::load(const void* bytes, int length) {
+    M2DPose* pose = new M2DPose();
+    Json* json = Json::parseFromBytes(static_cast<const char*>(bytes), bytes ? length : 0, nullptr);
+    if (!json || !json->getRoot() || !json->getRoot()->isMap()) {
+        delete json;
+        return pose;
+    }
+    Value& root = *json->getRoot();
+    Value& fade = root[LDString("fade_in")];
+    if (!fade.isNull()) {
+        pose->fadeInMSec = fade.isDouble() ? fade.toInt(DEFAULT_FADE_IN_MSEC) : DEFAULT_FADE_IN_MSEC;
+        if (pose->fadeInMSec <= 0) pose->fadeInMSec = 1;
+    }
+    Value& groups = root[LDString("parts_visible")];
+    for (int g = 0; g < groups.size(); ++g) {
+        Value& group = groups[g][LDString("group")];
+        int count = 0;
+        for (int i = 0; i < group.size(); ++i) {
+            Value& entry = group[i];
+            M2DPartsParam part(textOf(entry[LDString("id")]));
+            Value& links = entry[LDString("link")];
+            if (!links.isNull()) {
+                for (int k = 0; k < links.size(); ++k) part.getLink().push_back(M2DPartsParam(textOf(links[k])));
+            }
+            pose->parts.push_back(part);
+            ++count;
+        }
+        pose->groupSizes.push_back(count);
+    }
+    delete json;
+    return pose;
+}
+
+void M2DPose::updateParam(AMesh2DModel* model) {
+    if (model != lastModel) initParam(model);
+    lastModel = model;
+
+    const int64_t now = UtSystem::getTimeMSec();
+    float deltaTimeSec = lastTimeMSec == 0 ? 0.0f : static_cast<float>(now - lastTimeMSec) / 1000.0f;
+    lastTimeMSec = now;
+    if (deltaTimeSec < 0) deltaTimeSec = 0;
+
+    int start = 0;
+    for (int size : groupSizes) {
+        normalizePartsOpacityGroup(model, deltaTimeSec, start, size);
+        start += size;
+    }
+    copyOpacityOtherParts(model);
+}
+
+void M2DPose::initParam(AMesh2DModel* model) {
+    int start = 0;
+    for (int size : groupSizes) {
+        for (int j = start; j < start + size; ++j) {
+            M2DPartsParam& part = parts[static_cast<size_t>(j)];
+            part.initIndex(model);
+            if (part.getPartsIndex() < 0) continue;
+            const float value = j == start ? 1.0f : 0.0f;
+            ModelParams::setPartsOpacity(model, part.getPartsIndex(), value);
+            ModelParams::setParamFloat(model, part.getParamIndex(), value, 1.0f);
+            for (M2DPartsParam& link : part.getLink()) link.initIndex(model);
+        }
+        start += size;
+    }
+}
+
+void M2DPose::normalizePartsOpacityGroup(AMesh2DModel* model, float deltaTimeSec, int start, int count) {
+    int visible = -1;
+    float visibleOpacity = 1.0f;
+    for (int i = start; i < start + count; ++i) {
+        const M2DPartsParam& part = parts[static_cast<size_t>(i)];
+        if (part.getPartsIndex() < 0) continue;
+        if (ModelParams::getParamFloat(model, part.getParamIndex()) != 0) {
+            if (visible >= 0) break;  // the first switched-on part wins
+            visible = i;
+            visibleOpacity = ModelParams::getPartsOpacity(model, part.getPartsIndex()) +
+                             deltaTimeSec / (static_cast<float>(fadeInMSec) / 1000.0f);
+            if (visibleOpacity > 1) visibleOpacity = 1;
+        }
+    }
+    if (visible < 0) {
+        visible = start;
+        visibleOpacity = 1.0f;
+    }
+    for (int i = start; i < start + count; ++i) {
+        const M2DPartsParam& part = parts[static_cast<size_t>(i)];
+        if (part.getPartsIndex() < 0) continue;
+        if (i == visible) {
+            ModelParams::setPartsOpacity(model, part.getPartsIndex(), visibleOpacity);
+            continue;
+        }
+        const float v = visibleOpacity;
+        float a = v < kPhi ? (kPhi - 1) * v / kPhi + 1 : (1 - v) * kPhi / (1 - kPhi);
+        if ((1 - a) * (1 - v) > kMaxBackOpacity) a = 1 - kMaxBackOpacity / (1 - v);
+        float o = ModelParams::getPartsOpacity(model, part.getPartsIndex());
+        if (a < o) o = a;
+        ModelParams::setPartsOpacity(model, part.getPartsIndex(), o);
+    }
+}
+
+void M2DPose::copyOpacityOtherParts(AMesh2DModel* model) {
+    for (const M2DPartsParam& part : parts) {
+        if (part.getLink().empty() || part.getPartsIndex() < 0) continue;
+        const float o = ModelParams::getPartsOpacity(model, part.getPartsIndex());
+        for (const M2DPartsParam& link : part.getLink()) {
+            if (link.getPartsIndex() >= 0) ModelParams::setPartsOpacity(model, link.getPartsIndex(), o);
+        }
+    }
+}
+
+}  // namespace framework
+}  // namespace mesh2d

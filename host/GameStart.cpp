@@ -1,0 +1,35 @@
+#include "GameStart.h"
+
+#include <cstdio>
+
+#include "platform/AppSettings.h"
+#include "platform/Application.h"
+#include "platform/JniHelper.h"
+
+namespace quillmoor::host {
+
+using vantor::Application;
+using vantor::JniHelper;
+
+bool startGame(const HostOptions& options) {
+    if (!options.serverUrl.empty()) AppSettings::setServerUrl(options.serverUrl);
+    if (AppSettings::getServerUrl().empty()) {
+        std::fputs("quillmoor-host: the game needs the server's base URL: --server URL or QUILLMOOR_SERVER_URL "
+                   "(or --demo for the built-in scene)\n",
+                   stderr);
+        return false;
+    }
+    if (!Application::getInstance()) {
+        if (JniHelper::AppInitHook hook = JniHelper::appInitHook()) hook(JniHelper::getJavaVM());
+    }
+    Application* app = Application::getInstance();
+    if (!app) {
+        std::fputs("quillmoor-host: the app-init hook made no application object\n", stderr);
+        return false;
+    }
+    return app->launch();
+}
+
+void stopGame() { Application::shutdown(); }
+
+} // namespace quillmoor::host
