@@ -1,5 +1,6 @@
 #include "net/TalkSocket.h"
 
+#include "Common/PopupOk.h"
 #include "Tools/QelConsoleUtil.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
@@ -104,7 +105,25 @@ void TalkSocket::handleClose() {
 void TalkSocket::handleError(const std::string& text) {
     dropClient();
     QelConsoleUtil::Log("ソケットエラー:%s", text.c_str());
-    reconnectAfterError();
+    // The popup goes on the scene that holds the socket node (through its parent link),
+    // else on the running scene; with no scene at all the player cannot be asked.
+    vantor::Scene* scene = getScene();
+    if (scene == nullptr) scene = vantor::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        reconnectAfterError();
+        return;
+    }
+    vantor::WeakRef<TalkSocket> self(this);
+    const unsigned generation = getGeneration();
+    auto* popup = PopupOk::create();
+    popup->setPopup(kErrorMessage,
+                    [self, generation] {
+                        // A finishSocket since the error voids this reconnect.
+                        TalkSocket* socket = self.get();
+                        if (socket != nullptr && socket->getGeneration() == generation) socket->reconnectAfterError();
+                    },
+                    true);
+    scene->addChild(popup, 100000);
 }
 
 void TalkSocket::reconnectAfterError() {

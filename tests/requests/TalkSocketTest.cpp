@@ -10,7 +10,12 @@
 
 #include "SocketsTestSupport.h"
 #include "2d/Scene.h"
+#include "Common/PopupOk.h"
 #include "Tools/QelConsoleUtil.h"
+#include "2d/MenuItem.h"
+#include "input/TouchInjector.h"
+#include "platform/FileUtils.h"
+#include "text/Fonts.h"
 
 using requeststest::ListeningLayer;
 using requeststest::OtherListeningLayer;
@@ -413,18 +418,106 @@ TEST_F(SocketsTest, FinishSocketCancelsAPendingReconnect) {
     }
 }
 
-TEST_F(SocketsTest, RoomSocketReconnectsHalfASecondAfterAnError) {
+// The error popup of the room socket and the OK that reconnects.
+class RoomSocketErrorTest : public SocketsTest {
+public:
+    void SetUp() override {
+        SocketsTest::SetUp();
+        vantor::Fonts::instance().setFakeMetrics(true);
+        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
+    }
+    void TearDown() override {
+        vantor::Fonts::instance().reset();
+        SocketsTest::TearDown();
+    }
+    // The error popups on scene.
+    static std::vector<PopupOk*> popupsOn(vantor::Node* scene) {
+        std::vector<PopupOk*> out;
+        for (vantor::Node* child : scene->getChildren()) {
+            if (auto* p = dynamic_cast<PopupOk*>(child)) out.push_back(p);
+        }
+        return out;
+    }
+    // Taps OK on popup once it has opened.
+    void tapOk(PopupOk* popup) {
+        advance(0.2f);
+        std::vector<vantor::Node*> items;
+        for (vantor::Node* menu : popup->getFrame()->getChildren()) {
+            for (vantor::Node* item : menu->getChildren()) {
+                if (dynamic_cast<vantor::MenuItem*>(item)) items.push_back(item);
+            }
+        }
+        ASSERT_EQ(items.size(), 1u);
+        const auto& s = items[0]->getContentSize();
+        vantor::TouchInjector().tap(items[0]->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
+    }
+};
+
+TEST_F(RoomSocketErrorTest, AnErrorShowsThePopupOnTheSocketsSceneAndReconnectsHalfASecondAfterOk) {
     QelConsoleUtil::setVisibleLog(true);
-    LogCapture capture;
+    auto* running = vantor::Scene::create();
+    director()->runWithScene(running);
+    auto* town = vantor::Scene::create();  // the scene that holds the socket, through its screen
+    RefPtr<vantor::Scene> holdTown(town);
+    RefPtr<ListeningLayer> screen(ListeningLayer::create("S", nullptr));
+    town->addChild(screen.get());
     SocketIOClient* first = connectRoom();
+    TalkSocket::addDelegate(screen.get());
+
+    LogCapture capture;
     sio->fireError(first, "connection refused");
     deliver();
     EXPECT_TRUE(capture.contains("ソケットエラー:connection refused"));
     EXPECT_EQ(TalkSocket::getInstance()->getClient(), nullptr);
-    advance(0.4f, 0.1f);
+    EXPECT_TRUE(popupsOn(running).empty());
+    const auto popups = popupsOn(town);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0]->getLocalZOrder(), 100000);
+    advance(5.0f, 0.1f);
+    EXPECT_EQ(sio->connectCount(), 1u) << "waits for the player";
+
+    director()->replaceScene(town);
+    frame();
+    tapOk(popups[0]);
+    advance(0.15f + 0.4f, 0.05f);
     EXPECT_EQ(sio->connectCount(), 1u);
-    advance(0.1f, 0.1f);
-    EXPECT_EQ(sio->connectCount(), 2u);
+    advance(0.15f, 0.05f);
+    ASSERT_EQ(sio->connectCount(), 2u);
+    EXPECT_EQ(sio->url(sio->lastClient()), kRoomUrl);
+}
+
+TEST_F(RoomSocketErrorTest, WithoutASceneOfItsOwnThePopupGoesOnTheRunningSceneAndWithNoneAtAllItJustReconnects) {
+    SocketIOClient* first = connectRoom();
+    sio->fireError(first, "x");
+    deliver();
+    advance(0.5f, 0.1f);
+    EXPECT_EQ(sio->connectCount(), 2u) << "no scene: reconnects 0.5 s later";
+
+    auto* running = vantor::Scene::create();
+    director()->runWithScene(running);
+    frame();
+    SocketIOClient* second = sio->lastClient();
+    sio->fireError(second, "y");
+    deliver();
+    const auto popups = popupsOn(running);
+    ASSERT_EQ(popups.size(), 1u);
+    tapOk(popups[0]);
+    advance(1.0f, 0.05f);
+    EXPECT_EQ(sio->connectCount(), 3u);
+}
+
+TEST_F(RoomSocketErrorTest, FinishSocketVoidsTheReconnectOfAPopupStillOpen) {
+    auto* running = vantor::Scene::create();
+    director()->runWithScene(running);
+    SocketIOClient* first = connectRoom();
+    sio->fireError(first, "x");
+    deliver();
+    TalkSocket::finishSocket();
+    const auto popups = popupsOn(running);
+    ASSERT_EQ(popups.size(), 1u);
+    tapOk(popups[0]);
+    advance(2.0f, 0.05f);
+    EXPECT_EQ(sio->connectCount(), 1u);
 }
 
 TEST_F(SocketsTest, AreaSocketReconnectsAfterACloseOnceWhicheverOfTheDelayAndTheCheckComesFirst) {
