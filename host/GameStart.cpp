@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "DemoScene.h"
+#include "JavaRunLoop.h"
+#include "base/Director.h"
 #include "platform/AppSettings.h"
 #include "platform/Application.h"
 #include "platform/JniHelper.h"
@@ -31,5 +34,16 @@ bool startGame(const HostOptions& options) {
 }
 
 void stopGame() { Application::shutdown(); }
+
+bool startRun(const HostOptions& options) {
+    if (!options.demo) return startGame(options);
+    vantor::Director::getInstance()->runWithScene(DemoScene::create());
+    return true;
+}
+
+namespace {
+// Installed when the library is opened, before the Java side calls nativeRunLoop.
+const bool kJavaRunLoopInstalled = (installJavaRunLoop(&startRun, &stopGame), true);
+} // namespace
 
 } // namespace quillmoor::host

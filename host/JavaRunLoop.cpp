@@ -6,19 +6,26 @@ namespace quillmoor::host {
 
 namespace {
 
-AppStart g_start;
-AppStop g_stop;
+// Function-local, so that a static initializer of another file may install callbacks.
+struct Callbacks {
+    AppStart start;
+    AppStop stop;
+};
+Callbacks& callbacks() {
+    static Callbacks installed;
+    return installed;
+}
 
 // The activity's thread, inside nativeRunLoop.
 void runFromJava(JNIEnv*, const std::vector<std::string>& args) {
-    runHost(args, g_start, g_stop, "AppActivity");
+    const Callbacks c = callbacks();
+    runHost(args, c.start, c.stop, "AppActivity");
 }
 
 } // namespace
 
 void installJavaRunLoop(AppStart start, AppStop stop) {
-    g_start = std::move(start);
-    g_stop = std::move(stop);
+    callbacks() = Callbacks{std::move(start), std::move(stop)};
     vantor::JniHelper::setRunLoopHook(&runFromJava);
 }
 
