@@ -1,11 +1,17 @@
-// Model files from the server are untrusted: read any bytes as a model file the way
-// loading does, then once more as a bare object stream.
+// Model files from the server are untrusted: load any bytes as a model the way the game
+// does (with the checks) and run a few frames of it, read them once more straight into a
+// model context without the checks, and once more as a bare object stream. Drawing goes
+// to a GL table that does nothing.
 #include <cstddef>
 #include <cstdint>
 
+#include "AMesh2DModel.h"
+#include "Mesh2DModelOpenGL.h"
+#include "graphics/GLApi.h"
 #include "id/ID.h"
 #include "io/BReader.h"
 #include "io/StreamFormat.h"
+#include "Mesh2D.h"
 #include "json/Value.h"
 #include "memory/MemoryHolder.h"
 #include "memory/MemoryParam.h"
@@ -21,6 +27,87 @@ using namespace mesh2d;
 namespace {
 
 void quiet(LogLevel, const char*) {}
+
+// Every GL call does nothing; shaders build, locations are 0 and 1.
+GLApi silentGL() {
+    GLApi gl{};
+    gl.enable = [](GLenum) {};
+    gl.disable = [](GLenum) {};
+    gl.isEnabled = [](GLenum) -> GLboolean { return GL_FALSE; };
+    gl.frontFace = [](GLenum) {};
+    gl.colorMask = [](GLboolean, GLboolean, GLboolean, GLboolean) {};
+    gl.blendFuncSeparate = [](GLenum, GLenum, GLenum, GLenum) {};
+    gl.bindBuffer = [](GLenum, GLuint) {};
+    gl.useProgram = [](GLuint) {};
+    gl.enableVertexAttribArray = [](GLuint) {};
+    gl.disableVertexAttribArray = [](GLuint) {};
+    gl.vertexAttribPointer = [](GLuint, GLint, GLenum, GLboolean, GLsizei, const void*) {};
+    gl.activeTexture = [](GLenum) {};
+    gl.bindTexture = [](GLenum, GLuint) {};
+    gl.texParameterf = [](GLenum, GLenum, GLfloat) {};
+    gl.uniform1i = [](GLint, GLint) {};
+    gl.uniform4f = [](GLint, GLfloat, GLfloat, GLfloat, GLfloat) {};
+    gl.uniformMatrix4fv = [](GLint, GLsizei, GLboolean, const GLfloat*) {};
+    gl.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    gl.getIntegerv = [](GLenum, GLint* v) { *v = 0; };
+    gl.getBooleanv = [](GLenum, GLboolean* v) { v[0] = v[1] = v[2] = v[3] = GL_TRUE; };
+    gl.getVertexAttribiv = [](GLuint, GLenum, GLint* v) { *v = 0; };
+    gl.createProgram = []() -> GLuint { return 1; };
+    gl.deleteProgram = [](GLuint) {};
+    gl.createShader = [](GLenum) -> GLuint { return 2; };
+    gl.deleteShader = [](GLuint) {};
+    gl.shaderSource = [](GLuint, GLsizei, const GLchar* const*, const GLint*) {};
+    gl.compileShader = [](GLuint) {};
+    gl.getShaderiv = [](GLuint, GLenum, GLint* v) { *v = GL_TRUE; };
+    gl.attachShader = [](GLuint, GLuint) {};
+    gl.detachShader = [](GLuint, GLuint) {};
+    gl.linkProgram = [](GLuint) {};
+    gl.getProgramiv = [](GLuint, GLenum, GLint* v) { *v = GL_TRUE; };
+    gl.getAttribLocation = [](GLuint, const GLchar* name) -> GLint { return name[2] == 'p' ? 0 : 1; };
+    gl.getUniformLocation = [](GLuint, const GLchar*) -> GLint { return 2; };
+    return gl;
+}
+
+// A few frames with every parameter swept over its range and past it.
+void runFrames(AMesh2DModel& model) {
+    ModelContext* ctx = model.getModelContext();
+    static const float kSweep[] = {0.0f, 0.5f, 1.0f, -0.25f, 1.25f};
+    for (float f : kSweep) {
+        for (int i = 0; i < ctx->getParamCount(); ++i) {
+            const float lo = ctx->getParamMin(i), hi = ctx->getParamMax(i);
+            model.setParamFloat(i, lo + (hi - lo) * f);
+        }
+        model.update();
+        model.draw();
+    }
+}
+
+void loadAsModel(const uint8_t* data, int size) {
+    Mesh2DModelOpenGL* model = Mesh2DModelOpenGL::loadModel(data, size);
+    Mesh2D::getError();
+    if (!model) return;
+    for (int no = 0; no < 4; ++no) model->setTexture(no, 10 + no);
+    runFrames(*model);
+    delete model;
+}
+
+void readUncheckedIntoAContext(const uint8_t* data, int size) {
+    BReader reader(data, size);
+    int version = 0;
+    if (reader.readByte() == format::kMagic[0] && reader.readByte() == format::kMagic[1] &&
+        reader.readByte() == format::kMagic[2]) {
+        version = reader.readByte();
+    } else {
+        reader.rollback(3);
+    }
+    if (version > format::kMaxFormatVersion) return;
+    reader.setFormatVersion(version);
+    Mesh2DModelOpenGL model;
+    model.setModelImpl(ModelImpl::readFrom(reader));
+    model.init();
+    model.setTexture(0, 10);
+    runFrames(model);
+}
 
 void readAsModelFile(const uint8_t* data, int size) {
     BReader reader(data, size);
@@ -72,6 +159,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UtMemory::staticInit_notForClientCall(nullptr);
     ByteBuffer::staticInit_notForClientCall();
     Value::staticInit_notForClientCall();
+    static const GLApi gl = silentGL();
+    GLApi::install(&gl);
     return 0;
 }
 
@@ -79,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     // Fresh identifier tables for every input, so that they do not grow across the run.
     ID::staticInit_notForClientCall();
+    loadAsModel(data, static_cast<int>(size));
+    readUncheckedIntoAContext(data, static_cast<int>(size));
     readAsModelFile(data, static_cast<int>(size));
     readAsObjects(data, static_cast<int>(size));
     ID::staticRelease_notForClientCall();

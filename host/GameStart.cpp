@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
+#include "DemoScene.h"
+#include "JavaRunLoop.h"
+#include "base/Director.h"
 #include "platform/AppSettings.h"
 #include "platform/Application.h"
+#include "platform/JavaSettings.h"
 #include "platform/JniHelper.h"
 
 namespace quillmoor::host {
@@ -31,5 +35,18 @@ bool startGame(const HostOptions& options) {
 }
 
 void stopGame() { Application::shutdown(); }
+
+bool startRun(const HostOptions& options) {
+    // The Java side's settings that came before the run knew its writable path.
+    JavaSettings::applyPending();
+    if (!options.demo) return startGame(options);
+    vantor::Director::getInstance()->runWithScene(DemoScene::create());
+    return true;
+}
+
+namespace {
+// Installed when the library is opened, before the Java side calls nativeRunLoop.
+const bool kJavaRunLoopInstalled = (installJavaRunLoop(&startRun, &stopGame), true);
+} // namespace
 
 } // namespace quillmoor::host

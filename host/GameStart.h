@@ -1,6 +1,8 @@
 // The game's start and stop as the host runs them, the same on both routes in:
 //   - the Java activity loaded the library: its load entry already ran the app-init
-//     hook, which made the application object (AppDelegate);
+//     hook, which made the application object (AppDelegate), and its nativeRunLoop
+//     runs the host loop (this file installs that run-loop hook when the library is
+//     opened, with startRun and stopGame);
 //   - the plain launcher: no Java VM, so startGame() calls that same hook itself
 //     (JniHelper::appInitHook(), with no VM) when no application object exists yet.
 // Then the server base URL of the options becomes the game's setting (AppSettings; left
@@ -13,10 +15,14 @@
 
 namespace quillmoor::host {
 
-/// The start callback of runLoop/runHost for the game. False without an application
-/// object, without a server URL, or when launching fails (each said on stderr).
+/// The start callback of runLoop/runHost for the game. False without a server URL,
+/// without an application object, or when launching fails (each said on stderr).
 bool startGame(const HostOptions& options);
-/// The stop callback: destroys the application object.
+/// The stop callback: destroys the application object (nothing without one).
 void stopGame();
+
+/// What a run starts: the built-in scene with --demo, else the game (startGame); first
+/// the Java side's settings that waited for the writable path are saved (JavaSettings.h).
+bool startRun(const HostOptions& options);
 
 } // namespace quillmoor::host

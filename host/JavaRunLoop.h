@@ -2,7 +2,10 @@
 // load entry stores the Java VM and calls the app-init hook), then hands its thread to
 // the engine through AppActivity.nativeRunLoop(String[] args). installJavaRunLoop()
 // makes that call run runHost(args, start, stop) on the activity's thread; the args are
-// the host's command line (HostOptions.h), and the call returns to Java when the run ends.
+// the host's command line (HostOptions.h), and the call returns to Java when the run ends
+// well. A run that ends with a non-zero status (a bad command line, a failed start) ends
+// the VM with that status (System.exit), so that the process reports it as the plain
+// launcher does.
 #pragma once
 
 #include "RunLoop.h"

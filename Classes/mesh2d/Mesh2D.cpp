@@ -50,6 +50,16 @@ void Mesh2D::dispose() {
     UtMemory::staticRelease_notForClientCall();
 }
 
+void Mesh2D::resetForTest() {
+    if (initCount > 0) {
+        initCount = 1;
+        dispose();
+    }
+    initCount = 0;
+    flag_first_init = true;
+    lastError = 0;
+}
+
 unsigned int Mesh2D::getError() {
     const unsigned int code = lastError;
     lastError = 0;

@@ -31,6 +31,9 @@ public:
     static void setError(unsigned int code) { lastError = code; }
 
     static int getInitCount() { return initCount; }
+    // Back to the state of a new process (tests): a running runtime is stopped, the count,
+    // the version line and the last error start over.
+    static void resetForTest();
 
     // Each vertex context keeps one vertex array; a third, alternating one is not built.
     static constexpr bool flag_vertexDoubleBufferEnabled = false;

@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "Mesh2D.h"
 #include "Scene/Title/TitleScene.h"
 #include "Tools/SaveData.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
-#include "mesh2d_standin/Mesh2DStandIn.h"
+#include "framework/Mesh2DFramework.h"
+#include "graphics/DrawParam_OpenGLES2.h"
+#include "mesh2d_platform/PlatformManager.h"
 #include "net/HostManager.h"
 #include "platform/GLView.h"
 #include "sdkbox/PluginFacebook.h"
@@ -123,6 +126,8 @@ void StartupCalls::setHostName(const std::string& url) {
 }
 
 void StartupCalls::initMesh2D() {
+    // The runtime's debug output goes to the platform log, from its first line on.
+    PlatformManager::routeRuntimeLog();
     mesh2d::Mesh2D::init(nullptr);
     heard("mesh2d::Mesh2D::init");
 }

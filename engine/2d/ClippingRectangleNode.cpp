@@ -20,20 +20,7 @@ ClippingRectangleNode* ClippingRectangleNode::create(const Rect& region) {
 }
 
 Rect ClippingRectangleNode::worldRect(const Rect& region, const Mat4& transform) {
-    const Vec2 corners[4] = {
-        transform.transformPoint(Vec2(region.getMinX(), region.getMinY())),
-        transform.transformPoint(Vec2(region.getMaxX(), region.getMinY())),
-        transform.transformPoint(Vec2(region.getMinX(), region.getMaxY())),
-        transform.transformPoint(Vec2(region.getMaxX(), region.getMaxY())),
-    };
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return transformedBounds(transform, region);
 }
 
 void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -303,7 +303,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
                 command->init(getGlobalZOrder(), 0u, BlendFunc::ALPHA_PREMULTIPLIED, quads.data(), quads.size(),
                               transform);
             }
-            renderer->addCommand(command);
+            if (renderer->isInRenderTarget())
+                renderer->addCommand(std::make_unique<QuadCommand>(*command));
+            else
+                renderer->addCommand(command);
         }
     }
 }

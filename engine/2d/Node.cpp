@@ -303,18 +303,7 @@ Mat4 Node::getNodeToWorldTransform() const {
 }
 
 Rect Node::getBoundingBox() const {
-    Mat4 t = getNodeToParentTransform();
-    const Vec2 corners[4] = {t.transformPoint(Vec2(0, 0)), t.transformPoint(Vec2(contentSize_.width, 0)),
-                             t.transformPoint(Vec2(0, contentSize_.height)),
-                             t.transformPoint(Vec2(contentSize_.width, contentSize_.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return transformedBounds(getNodeToParentTransform(), Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {

@@ -5,8 +5,10 @@
 // beginWithClear(r, g, b, a), then visit any nodes (in a scene or not; only visible
 // ones draw, and their draw hooks run again for this drawing), then end(). World units
 // inside are the texture's pixels, origin bottom-left. The drawing is queued at the
-// global z the render texture has at begin() and carried out in the frame's render pass;
-// nodes held only for the drawing may be released right after end().
+// global z the render texture has at begin() and carried out in the frame's render pass.
+// Nodes made only for the drawing may be let go right after end() as long as they are
+// autoreleased (the pool keeps them to the end of the frame, after its render pass);
+// a node destroyed before the render pass must not have been drawn.
 //
 // The texture holds its rows bottom to top, as GL draws them: a plain sprite showing
 // getTexture() shows it upside down (flip it vertically); getSprite() is already
@@ -17,8 +19,9 @@
 // before the call, as a PNG (with alpha unless isRGBA is false) to name under the
 // writable path (an absolute name is used as it is; missing folders are made), in the
 // render pass of the current frame (of the next one, when called between frames). The
-// callback (render texture, full path) then runs after that render pass, on the main
-// thread, in the order of the saves and screen captures asked for (ScreenCapture.h).
+// callback (render texture, full path) then runs on the main thread at the start of the
+// frame after that render pass, in the order of the saves and screen captures asked for
+// (ScreenCapture.h).
 // A failed write is not reported: the callback runs all the same. The render texture is
 // retained until its saves have called back.
 //

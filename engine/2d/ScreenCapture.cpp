@@ -4,6 +4,7 @@
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/MainThreadQueue.h"
 #include "image/Image.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
@@ -18,19 +19,30 @@ std::vector<CaptureRecorder::Entry>& recorded() {
 }
 
 // The writes waiting for their report. The queue lives in the director's post-draw hook
-// (so a director reset drops it with everything it holds); this only points at it.
-struct WriteQueue {
+// (so a director reset drops it with everything it holds); currentQueue() only points at it.
+struct WriteQueue : std::enable_shared_from_this<WriteQueue> {
     std::deque<std::shared_ptr<detail::FrameWrite>> writes;
 
-    void reportFinished() {
+    // After the render pass: the writes it finished, in call order, are reported at the
+    // start of the next frame. Nodes a callback makes for a new drawing are then
+    // autoreleased in the frame whose render pass draws them, so they live through it.
+    void collectFinished() {
+        std::vector<std::shared_ptr<detail::FrameWrite>> finished;
         while (!writes.empty() && writes.front()->done) {
-            std::shared_ptr<detail::FrameWrite> w = writes.front();
+            finished.push_back(writes.front());
             writes.pop_front();
-            recorded().push_back({w->kind, w->fullPath, w->written});
-            auto report = std::move(w->report);
-            w->report = nullptr;
-            if (report) report(w->written);
         }
+        if (finished.empty()) return;
+        std::weak_ptr<WriteQueue> alive = shared_from_this();
+        MainThreadQueue::instance().post([alive, finished] {
+            for (const auto& w : finished) {
+                if (alive.expired()) return;  // the director that asked is gone
+                recorded().push_back({w->kind, w->fullPath, w->written});
+                auto report = std::move(w->report);
+                w->report = nullptr;
+                if (report) report(w->written);
+            }
+        });
     }
 };
 
@@ -46,7 +58,7 @@ WriteQueue& writeQueue() {
     if (!queue) {
         queue = std::make_shared<WriteQueue>();
         currentQueue() = queue;
-        Director::getInstance()->addPostDrawHook(&kHookKey, [queue] { queue->reportFinished(); });
+        Director::getInstance()->addPostDrawHook(&kHookKey, [queue] { queue->collectFinished(); });
     }
     return *queue;
 }

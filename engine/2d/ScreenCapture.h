@@ -7,10 +7,12 @@
 // Without a GL context the picture is a transparent one of the framebuffer's size.
 //
 // The writes of a frame (render-texture saves, see RenderTexture.h, and captures) happen
-// in that frame's render pass; their callbacks run after it, from the director's
-// post-draw hook, on the main thread, one after the other in the order the saves and
-// captures were asked for. A callback may ask for new ones: they are written in the next
-// frame.
+// in that frame's render pass. Their callbacks run on the main thread at the start of the
+// next frame, in its hand-over phase (MainThreadQueue), one after the other in the order
+// the saves and captures were asked for. So a callback that draws into a render texture
+// again, with nodes made only for that drawing, has them live through the render pass
+// that draws them. A callback may ask for new saves and captures: they are written in
+// that frame and reported at the start of the one after.
 //
 // For tests, CaptureRecorder lists every finished save and capture in that order, can
 // force captures to fail (nothing is written; a capture reports false, a render-texture
@@ -48,7 +50,7 @@ public:
         bool written;
     };
 
-    /// Every save and capture whose callback time has come, in that order.
+    /// Every save and capture reported so far, in that order.
     static const std::vector<Entry>& entries();
     static void clear();
     /// Forces every capture and render-texture save to fail (nothing written).

@@ -231,7 +231,12 @@ void Sprite::queueQuads(Renderer* renderer, const Mat4& transform, const Quad* q
     drawnTexture_ = texture_;
     const uint32_t name = texture_ ? texture_->getName() : 0u;
     command_.init(getGlobalZOrder(), name, blend_, quads, count, transform);
-    renderer->addCommand(&command_);
+    // Inside a render target the sprite may be drawn again on screen this frame, or be
+    // released before the frame is drawn: the renderer gets a copy of its own then.
+    if (renderer->isInRenderTarget())
+        renderer->addCommand(std::make_unique<QuadCommand>(command_));
+    else
+        renderer->addCommand(&command_);
 }
 
 } // namespace vantor

@@ -36,6 +36,13 @@ struct Scheduler::Timer {
     uint64_t startFrame = 0;
     bool cancelled = false;
 
+    void setTiming(float newInterval, unsigned int newRepeat, float newDelay) {
+        interval = std::max(0.f, newInterval);
+        repeat = newRepeat;
+        delay = std::max(0.f, newDelay);
+        waitingForDelay = delay > 0.0;
+    }
+
     void call(float dt) {
         if (selector)
             (ref->*selector)(dt);
@@ -107,10 +114,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     t->state = targetState(target, paused);
     t->selector = selector;
     t->ref = target;
-    t->interval = std::max(0.f, interval);
-    t->repeat = repeat;
-    t->delay = std::max(0.f, delay);
-    t->waitingForDelay = t->delay > 0.0;
+    t->setTiming(interval, repeat, delay);
     add(t);
 }
 
@@ -144,10 +148,7 @@ void Scheduler::scheduleKeyed(const SchedulerFunc& callback, void* target, Ref* 
     t->callback = callback;
     t->ref = holder;
     t->key = key;
-    t->interval = std::max(0.f, interval);
-    t->repeat = repeat;
-    t->delay = std::max(0.f, delay);
-    t->waitingForDelay = t->delay > 0.0;
+    t->setTiming(interval, repeat, delay);
     add(t);
 }
 

@@ -1,5 +1,7 @@
 #include "math/Math.h"
 
+#include <algorithm>
+
 namespace vantor {
 namespace {
 // Cofactor expansion of a 4x4 matrix; returns the determinant and fills inv (unscaled).
@@ -36,6 +38,23 @@ Mat4 Mat4::inverse() const {
     if (std::fabs(det) <= 1e-12f) return Mat4();
     for (int i = 0; i < 16; ++i) r.m[i] = inv[i] / det;
     return r;
+}
+
+Rect transformedBounds(const Mat4& t, const Rect& rect) {
+    const Vec2 corners[4] = {
+        t.transformPoint(Vec2(rect.getMinX(), rect.getMinY())),
+        t.transformPoint(Vec2(rect.getMaxX(), rect.getMinY())),
+        t.transformPoint(Vec2(rect.getMinX(), rect.getMaxY())),
+        t.transformPoint(Vec2(rect.getMaxX(), rect.getMaxY())),
+    };
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 } // namespace vantor

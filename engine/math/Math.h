@@ -171,6 +171,9 @@ struct Mat4 {
     bool isInvertible() const;
 };
 
+/// The axis-aligned bounds of rect's four corners under t.
+Rect transformedBounds(const Mat4& t, const Rect& rect);
+
 inline float degreesToRadians(float d) { return d * 0.017453292519943295f; }
 inline float radiansToDegrees(float r) { return r * 57.29577951308232f; }
 

@@ -356,6 +356,12 @@ void Renderer::addToOpenGroup(RenderCommand* command) {
         openGroups_.back()->queueing().push_back(command);
 }
 
+bool Renderer::isInRenderTarget() const {
+    for (const Group* g : openGroups_)
+        if (g->kind == Group::Kind::Target) return true;
+    return false;
+}
+
 void Renderer::addCommand(RenderCommand* command) {
     if (command) addToOpenGroup(command);
 }

@@ -96,6 +96,11 @@ public:
     bool hasGLContext() const { return glContext_; }
     void setGLContext(bool present) { glContext_ = present; }
 
+    /// True while a render target is open: what is queued now draws into it. A node
+    /// drawn there may be drawn again on screen in the same frame, or be gone before the
+    /// frame is drawn, so nodes queue a copy of their command instead of their own.
+    bool isInRenderTarget() const;
+
     /// Commands queued since the last endFrame() (top level: a group counts once).
     size_t queuedCount() const { return queue_.size(); }
     /// Draw calls and vertices of the last endFrame().

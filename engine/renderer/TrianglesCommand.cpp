@@ -22,9 +22,8 @@ Color4B premultiplied(const Color4B& c) {
     return {scale(c.r), scale(c.g), scale(c.b), c.a};
 }
 
-void TrianglesCommand::init(float globalZ, uint32_t textureName, const BlendFunc& blend, const Vertex* vertices,
-                            size_t vertexCount, const uint16_t* indices, size_t indexCount, const Mat4& transform,
-                            ShaderKind shader) {
+void TrianglesCommand::reset(float globalZ, uint32_t textureName, const BlendFunc& blend, const Mat4& transform,
+                             ShaderKind shader) {
     setGlobalZ(globalZ);
     texture_ = textureName;
     blend_ = blend;
@@ -32,6 +31,12 @@ void TrianglesCommand::init(float globalZ, uint32_t textureName, const BlendFunc
     transform_ = transform;
     vertices_.clear();
     indices_.clear();
+}
+
+void TrianglesCommand::init(float globalZ, uint32_t textureName, const BlendFunc& blend, const Vertex* vertices,
+                            size_t vertexCount, const uint16_t* indices, size_t indexCount, const Mat4& transform,
+                            ShaderKind shader) {
+    reset(globalZ, textureName, blend, transform, shader);
     if (vertexCount > 65536) {
         log("TrianglesCommand: %zu vertices is more than one draw can index; dropped", vertexCount);
         return;
@@ -51,13 +56,7 @@ void TrianglesCommand::execute(Renderer& renderer) { renderer.appendTriangles(*t
 
 void QuadCommand::init(float globalZ, uint32_t textureName, const BlendFunc& blend, const Quad* quads,
                        size_t quadCount, const Mat4& transform, ShaderKind shader) {
-    setGlobalZ(globalZ);
-    texture_ = textureName;
-    blend_ = blend;
-    shader_ = shader;
-    transform_ = transform;
-    vertices_.clear();
-    indices_.clear();
+    reset(globalZ, textureName, blend, transform, shader);
     if (quadCount > 65536 / 4) {
         log("QuadCommand: %zu quads is more than one draw can index; dropped", quadCount);
         return;

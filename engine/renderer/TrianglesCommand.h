@@ -67,6 +67,9 @@ public:
     const std::vector<uint16_t>& getIndices() const { return indices_; }
 
 protected:
+    /// Sets the batch key and transform and empties the geometry.
+    void reset(float globalZ, uint32_t textureName, const BlendFunc& blend, const Mat4& transform, ShaderKind shader);
+
     uint32_t texture_ = 0;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     ShaderKind shader_ = ShaderKind::TextureColor;

@@ -1,5 +1,6 @@
 #include "ui/Button.h"
 
+#include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
 
@@ -68,7 +69,39 @@ void Button::layoutPictures() {
     const Size& size = getContentSize();
     for (Sprite* s : {normal_, pressed_, disabled_})
         if (s) s->setPosition(size.width / 2.f, size.height / 2.f);
+    if (title_) title_->setPosition(size.width / 2.f, size.height / 2.f);
     showLook(!isEnabled() ? Look::Disabled : isHighlighted() ? Look::Pressed : Look::Normal);
+}
+
+Label* Button::titleLabel() {
+    if (!title_) {
+        title_ = Label::createWithSystemFont("", titleFontName_, titleFontSize_);
+        title_->setAlignment(TextHAlignment::Center, TextVAlignment::Center);
+        title_->setColor(titleColor_);
+        const Size& size = getContentSize();
+        title_->setPosition(size.width / 2.f, size.height / 2.f);
+        addChild(title_, 1);
+    }
+    return title_;
+}
+
+void Button::setTitleText(const std::string& text) { titleLabel()->setString(text); }
+
+std::string Button::getTitleText() const { return title_ ? title_->getString() : std::string(); }
+
+void Button::setTitleFontName(const std::string& name) {
+    titleFontName_ = name;
+    if (title_) title_->setSystemFontName(name);
+}
+
+void Button::setTitleFontSize(float size) {
+    titleFontSize_ = size;
+    if (title_) title_->setSystemFontSize(size);
+}
+
+void Button::setTitleColor(const Color3B& color) {
+    titleColor_ = color;
+    if (title_) title_->setColor(color);
 }
 
 void Button::setZoomScale(float scale) {

@@ -10,6 +10,9 @@
 // zoom scale (1 + zoom, default zoom 0.1; 0 keeps it as it is) while pressed. Disabled
 // shows the disabled picture, or the normal one without it.
 //
+// Title: an optional text centred on the button (a system-font label, made on first
+// use; white, size 14, the system face until set).
+//
 // Subclasses (the game's capture and share buttons) call initWithFiles from their own
 // init and may install their touch handler at each entry.
 #pragma once
@@ -20,6 +23,7 @@
 
 namespace vantor {
 
+class Label;
 class Sprite;
 
 class Button : public Widget {
@@ -45,6 +49,18 @@ public:
     void setZoomScale(float scale);
     float getZoomScale() const { return zoomScale_; }
 
+    // --- Title ---
+    void setTitleText(const std::string& text);
+    std::string getTitleText() const;
+    void setTitleFontName(const std::string& name);
+    const std::string& getTitleFontName() const { return titleFontName_; }
+    void setTitleFontSize(float size);
+    float getTitleFontSize() const { return titleFontSize_; }
+    void setTitleColor(const Color3B& color);
+    const Color3B& getTitleColor() const { return titleColor_; }
+    /// The title's label (null until a title is set).
+    Label* getTitleRenderer() const { return title_; }
+
     /// The pictures (null when not loaded).
     Sprite* getNormalSprite() const { return normal_; }
     Sprite* getPressedSprite() const { return pressed_; }
@@ -64,12 +80,17 @@ private:
     void replacePicture(Sprite*& slot, const std::string& name, TextureResType type, int z);
     void layoutPictures();
     void showLook(Look look);
+    Label* titleLabel();
 
     Sprite* normal_ = nullptr;    // children
     Sprite* pressed_ = nullptr;
     Sprite* disabled_ = nullptr;
     float zoomScale_ = kDefaultZoomScale;
     Look look_ = Look::Normal;
+    Label* title_ = nullptr;  // child
+    std::string titleFontName_;
+    float titleFontSize_ = 14.f;
+    Color3B titleColor_ = Color3B::WHITE;
 };
 
 } // namespace vantor

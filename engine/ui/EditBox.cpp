@@ -1,5 +1,8 @@
 #include "ui/EditBox.h"
 
+#include <algorithm>
+
+#include "2d/Label.h"
 #include "2d/NineSliceSprite.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -97,6 +100,10 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Node* background) {
         background_->setPosition(Vec2::ZERO);
         addChild(background_, -1);
     }
+    label_ = Label::create();
+    if (!label_) return false;
+    label_->setAnchorPoint(Vec2(0.f, 0.5f));
+    addChild(label_, 1);
     setContentSize(size);
     listener_.reset(EventListenerTouchOneByOne::create());
     listener_->setSwallowTouches(true);
@@ -115,6 +122,21 @@ void EditBox::onTouchEnded(Touch* touch, Event*) {
 void EditBox::setContentSize(const Size& size) {
     Node::setContentSize(size);
     if (background_) background_->setContentSize(size);
+    refreshLabel();
+}
+
+void EditBox::refreshLabel() {
+    if (!label_) return;
+    // A little room at the left edge, as the native field has.
+    const float inset = 5.f;
+    const Size& size = getContentSize();
+    bool placeholder = text_.empty();
+    label_->setSystemFontName(placeholder ? placeholderFontName_ : fontName_);
+    label_->setSystemFontSize(placeholder ? placeholderFontSize_ : fontSize_);
+    label_->setTextColor(placeholder ? placeholderFontColor_ : fontColor_);
+    label_->setMaxLineWidth(inputMode_ == InputMode::ANY ? std::max(size.width - 2.f * inset, 0.f) : 0.f);
+    label_->setString(getDisplayedText());
+    label_->setPosition(inset, size.height / 2.f);
 }
 
 void EditBox::setVisible(bool visible) {
@@ -129,35 +151,67 @@ void EditBox::onExit() {
     Node::onExit();
 }
 
-void EditBox::setText(const std::string& text) { text_ = text; }
+void EditBox::setText(const std::string& text) {
+    text_ = text;
+    refreshLabel();
+}
 
-void EditBox::setPlaceHolder(const std::string& text) { placeholder_ = text; }
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_ = text;
+    refreshLabel();
+}
 
 void EditBox::setFont(const std::string& name, float size) {
     fontName_ = name;
     fontSize_ = size;
+    refreshLabel();
 }
 
-void EditBox::setFontName(const std::string& name) { fontName_ = name; }
+void EditBox::setFontName(const std::string& name) {
+    fontName_ = name;
+    refreshLabel();
+}
 
-void EditBox::setFontSize(float size) { fontSize_ = size; }
+void EditBox::setFontSize(float size) {
+    fontSize_ = size;
+    refreshLabel();
+}
 
-void EditBox::setFontColor(const Color4B& color) { fontColor_ = color; }
+void EditBox::setFontColor(const Color4B& color) {
+    fontColor_ = color;
+    refreshLabel();
+}
 
 void EditBox::setPlaceholderFont(const std::string& name, float size) {
     placeholderFontName_ = name;
     placeholderFontSize_ = size;
+    refreshLabel();
 }
 
-void EditBox::setPlaceholderFontName(const std::string& name) { placeholderFontName_ = name; }
+void EditBox::setPlaceholderFontName(const std::string& name) {
+    placeholderFontName_ = name;
+    refreshLabel();
+}
 
-void EditBox::setPlaceholderFontSize(float size) { placeholderFontSize_ = size; }
+void EditBox::setPlaceholderFontSize(float size) {
+    placeholderFontSize_ = size;
+    refreshLabel();
+}
 
-void EditBox::setPlaceholderFontColor(const Color4B& color) { placeholderFontColor_ = color; }
+void EditBox::setPlaceholderFontColor(const Color4B& color) {
+    placeholderFontColor_ = color;
+    refreshLabel();
+}
 
-void EditBox::setInputMode(InputMode mode) { inputMode_ = mode; }
+void EditBox::setInputMode(InputMode mode) {
+    inputMode_ = mode;
+    refreshLabel();
+}
 
-void EditBox::setInputFlag(InputFlag flag) { inputFlag_ = flag; }
+void EditBox::setInputFlag(InputFlag flag) {
+    inputFlag_ = flag;
+    refreshLabel();
+}
 
 void EditBox::setEnabled(bool enabled) { enabled_ = enabled; }
 
@@ -209,6 +263,7 @@ bool EditBox::typeText(const std::string& typed) {
     }
     if (input.empty()) return false;
     text_ += input;
+    refreshLabel();
     if (delegate_) {
         RefPtr<EditBox> hold(this);
         std::string now = text_;
@@ -221,6 +276,7 @@ bool EditBox::deleteBackward() {
     if (!editing_ || text_.empty()) return false;
     size_t count = codePointCount(text_);
     text_ = firstCodePoints(text_, count - 1);
+    refreshLabel();
     if (delegate_) {
         RefPtr<EditBox> hold(this);
         std::string now = text_;

@@ -30,7 +30,9 @@
 // touches it claims, as the other widgets do.
 //
 // Anchor (0.5, 0.5), counting for the position, like the other widgets; the content
-// size is the box's size.
+// size is the box's size. The box shows getDisplayedText() in a label inside it (the
+// text in the font colour, or the placeholder in its own font and colour), left
+// aligned, vertically centred, wrapped at the box's width in the multi-line mode.
 #pragma once
 
 #include <functional>
@@ -44,6 +46,7 @@ namespace vantor {
 class EditBox;
 class Event;
 class EventListenerTouchOneByOne;
+class Label;
 class Touch;
 
 /// What an edit box tells its screen, in this slot order.
@@ -169,6 +172,8 @@ public:
     std::string getDisplayedText() const;
     /// True when the shown text is the placeholder.
     bool isShowingPlaceholder() const { return text_.empty(); }
+    /// The label that shows the text.
+    Label* getTextLabel() const { return label_; }
 
     /// Number of code points of a UTF-8 text, as the length limit counts them.
     static size_t codePointCount(const std::string& utf8);
@@ -188,6 +193,7 @@ protected:
 private:
     void endEditing(bool notify);
     std::string filterInput(const std::string& text) const;
+    void refreshLabel();
 
     std::string text_;
     std::string placeholder_;
@@ -207,6 +213,7 @@ private:
     Node* background_ = nullptr;  // child
     std::string backgroundFile_;
     RefPtr<EventListenerTouchOneByOne> listener_;
+    Label* label_ = nullptr;  // child
 };
 
 } // namespace vantor

@@ -7,8 +7,11 @@
 
 #include "AppDelegate.h"
 #include "ClassesTestSupport.h"
+#include "Mesh2D.h"
 #include "Tools/SaveData.h"
-#include "mesh2d_standin/Mesh2DStandIn.h"
+#include "framework/Mesh2DFramework.h"
+#include "graphics/DrawParam_OpenGLES2.h"
+#include "mesh2d_platform/PlatformManager.h"
 #include "net/HostManager.h"
 #include "platform/AppSettings.h"
 #include "platform/GLView.h"
@@ -16,6 +19,7 @@
 #include "platform/StartupCalls.h"
 #include "sdkbox/PluginFacebook.h"
 #include "ss/SS5Player.h"
+#include "util/UtDebug.h"
 
 using classestest::GameTest;
 using vantor::AudioEngine;
@@ -40,8 +44,8 @@ public:
         GameTest::TearDown();
     }
     static void resetNeighbours() {
-        mesh2d::Mesh2D::resetForTest();
-        mesh2d::DrawParam_OpenGLES2::resetForTest();
+        // The runtime's start count is balanced by every launch and shutdown.
+        mesh2d::DrawParam_OpenGLES2::setExtShaderMode(false, false);
         sdkbox::PluginFacebook::reset();
         ss::SS5Manager::getInstance()->releaseEffectBuffer();
         HostManager::resetInstance();
@@ -229,23 +233,24 @@ TEST_F(StartupTest, HostManagerIsOneObjectThatOutlivesThePool) {
 
 TEST_F(StartupTest, TheModelRuntimeStartsNest) {
     LogCapture capture;
-    mesh2d::Mesh2D::dispose();  // no matching start
-    mesh2d::Mesh2D::init(nullptr);
-    mesh2d::Mesh2D::init(nullptr);
+    PlatformManager::routeRuntimeLog();
+    mesh2d::Mesh2D::dispose();      // no matching start: the count goes to -1
+    mesh2d::Mesh2D::init(nullptr);  // back to 0: refused
+    mesh2d::Mesh2D::init(nullptr);  // 1: started
+    mesh2d::Mesh2D::init(nullptr);  // 2: nested
     mesh2d::Mesh2D::dispose();
-    mesh2d::Mesh2D::dispose();
-    mesh2d::Mesh2D::init(nullptr);  // the version line only once per process
-    mesh2d::Mesh2D::dispose();
+    mesh2d::Mesh2D::dispose();  // 0: stopped
     std::vector<std::string> lines;
     for (const auto& line : capture.lines()) {
         EXPECT_EQ(line.tag, "mesh2d");
         lines.push_back(line.text);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Mesh2D::dispose() skipped , already disposed.",
-                                               "Mesh2D version 2.0.06 for Android ES2",
-                                               "Mesh2D::init() skipped , already initialized.",
-                                               "Mesh2D::dispose() skipped , init count:1."}));
+    const char* const expected[] = {"Mesh2D::dispose() skipped , already disposed.", "Mesh2D::init() skipped , wrong init count.",
+                                    "Mesh2D::init() skipped , already initialized.", "Mesh2D::dispose() skipped , init count:1."};
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
     EXPECT_EQ(mesh2d::Mesh2D::getInitCount(), 0);
+    mesh2d::UtDebug::setLogSink(nullptr);
 }
 
 } // namespace

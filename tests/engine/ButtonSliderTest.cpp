@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
@@ -13,6 +14,7 @@
 #include "input/EventListener.h"
 #include "input/TouchInjector.h"
 #include "platform/FileUtils.h"
+#include "text/Fonts.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
 
@@ -24,6 +26,7 @@ class WidgetTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        Fonts::instance().setFakeMetrics(true);
         FileUtils::instance().reset();
         FileUtils::instance().setWritablePath(dir.file("writable"));
         FileUtils::instance().setSearchPaths({dir.path().string()});
@@ -41,6 +44,7 @@ protected:
         EngineTest::TearDown();
         TextureCache::instance().removeAllTextures();
         FileUtils::instance().reset();
+        Fonts::instance().reset();
     }
     /// A listener behind everything that claims every touch and counts its began calls.
     void addListenerBehind() {
@@ -207,6 +211,19 @@ TEST_F(WidgetTest, ButtonLooksFollowItsState) {
     EXPECT_EQ(missing->getContentSize(), Size::ZERO);
     missing->loadTextureNormal("normal.png");
     EXPECT_EQ(missing->getContentSize(), Size(100.f, 40.f));
+
+    // A title sits on the middle of the button, over its pictures.
+    EXPECT_EQ(full->getTitleRenderer(), nullptr);
+    EXPECT_EQ(full->getTitleText(), "");
+    full->setTitleFontSize(24.f);
+    full->setTitleText("OK");
+    ASSERT_NE(full->getTitleRenderer(), nullptr);
+    EXPECT_EQ(full->getTitleRenderer()->getString(), "OK");
+    EXPECT_EQ(full->getTitleRenderer()->getSystemFontSize(), 24.f);
+    EXPECT_EQ(full->getTitleRenderer()->getPosition(), Vec2(50.f, 20.f));
+    EXPECT_GT(full->getTitleRenderer()->getLocalZOrder(), full->getNormalSprite()->getLocalZOrder());
+    full->setTitleColor(Color3B::YELLOW);
+    EXPECT_EQ(full->getTitleRenderer()->getColor(), Color3B::YELLOW);
 
     // A tint reaches the pictures.
     full->setColor(Color3B(180, 180, 180));

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "2d/Label.h"
 #include "EngineTestSupport.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/TouchInjector.h"
+#include "text/Fonts.h"
 #include "ui/EditBox.h"
 
 using namespace vantor;
@@ -31,6 +33,14 @@ struct RecordingDelegate : EditBoxDelegate {
 
 class EditBoxTest : public enginetest::EngineTest {
 protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Fonts::instance().setFakeMetrics(true);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Fonts::instance().reset();
+    }
     EditBox* makeBox(const std::string& name, RecordingDelegate* delegate) {
         EditBox* box = EditBox::create(Size(400.f, 80.f));
         box->setName(name);
@@ -284,6 +294,38 @@ TEST_F(EditBoxTest, ATapOnTheBoxOpensItsKeyboard) {
         EXPECT_EQ(underneath, c.underneath);
         box->closeKeyboard();
     }
+}
+
+TEST_F(EditBoxTest, TheLabelShowsTheTextOrThePlaceholder) {
+    RecordingDelegate delegate;
+    EditBox* box = makeBox("a", &delegate);
+    box->setFont("Helvetica", 30.f);
+    box->setFontColor(Color3B::BLACK);
+    box->setPlaceHolder("返信内容を入力");
+    box->setPlaceholderFont("Helvetica", 27.f);
+    box->setPlaceholderFontColor(Color3B::GRAY);
+    Label* label = box->getTextLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getParent(), box);
+    EXPECT_EQ(label->getString(), "返信内容を入力");
+    EXPECT_EQ(label->getSystemFontSize(), 27.f);
+    EXPECT_EQ(label->getTextColor(), Color4B(166, 166, 166, 255));
+    EXPECT_EQ(label->getPosition().y, 40.f) << "vertically centred in the 80 high box";
+
+    box->openKeyboard();
+    box->typeText("こんにちは");
+    EXPECT_EQ(label->getString(), "こんにちは");
+    EXPECT_EQ(label->getSystemFontSize(), 30.f);
+    EXPECT_EQ(label->getTextColor(), Color4B(0, 0, 0, 255));
+    EXPECT_EQ(label->getMaxLineWidth(), 390.f) << "multi-line text wraps inside the box";
+    box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+    EXPECT_EQ(label->getMaxLineWidth(), 0.f);
+    box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    EXPECT_EQ(label->getString(), "*****");
+    box->setText("");
+    EXPECT_EQ(label->getString(), "返信内容を入力");
+    box->setContentSize(Size(400.f, 126.f));
+    EXPECT_EQ(label->getPosition().y, 63.f);
 }
 
 } // namespace

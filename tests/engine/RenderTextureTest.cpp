@@ -150,6 +150,10 @@ TEST_F(RenderTextureTest, SavesWriteTransparentPngsAndCallBackInCallOrder) {
     EXPECT_TRUE(calls.empty());
 
     frames(1);
+    EXPECT_TRUE(std::filesystem::exists(writable + nested)) << "written in the frame's render pass";
+    EXPECT_TRUE(calls.empty()) << "reported at the start of the next frame";
+    EXPECT_EQ(forward->getPendingSaveCount(), 3);
+    frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"forward:512:" + writable + nested, "back:300:" + writable + "back.png",
                                                "rgb:512:" + absolute}));
     EXPECT_EQ(forward->getPendingSaveCount(), 0);
@@ -199,10 +203,12 @@ TEST_F(RenderTextureTest, ARenderTextureLivesUntilItsSavesHaveCalledBack) {
             calls.push_back("b");
         });
     }
-    // The create's autorelease is drained at the end of this frame, but the saves hold it
-    // through their callbacks; they ran before the drain, so the texture is gone after.
+    // Only the saves hold it once the create's autorelease is drained: through the write
+    // and up to their callbacks.
     AutoreleasePool::instance().drain();
     EXPECT_TRUE(weak.alive()) << "held by its pending saves";
+    frames(1);
+    EXPECT_TRUE(weak.alive()) << "written, not reported yet";
     frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(weak.alive());
@@ -219,11 +225,13 @@ TEST_F(RenderTextureTest, SavesAndCapturesOfAFrameKeepOneOrder) {
                          "sns.png");
     rt->saveToFile("third.png", true, [&](RenderTexture*, const std::string&) { calls.push_back("third"); });
     frames(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "capture:1:" + writable + "sns.png", "third"}));
+    EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(std::filesystem::exists(writable + "later.png"));
     frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "capture:1:" + writable + "sns.png", "third"}));
+    EXPECT_TRUE(std::filesystem::exists(writable + "later.png")) << "asked in a callback: written in that frame";
+    frames(1);
     EXPECT_EQ(calls.back(), "later");
-    EXPECT_TRUE(std::filesystem::exists(writable + "later.png"));
 
     // The capture is the whole framebuffer, transparent without GL.
     PngInfo i = info(writable + "sns.png");
@@ -247,7 +255,7 @@ TEST_F(RenderTextureTest, ForcedFailureWritesNothingAndReportsOnlyForCaptures) {
     rt->saveToFile("rt.png", true, [&](RenderTexture*, const std::string& path) { calls.push_back("rt:" + path); });
     utils::captureScreen([&](bool ok, const std::string& path) { calls.push_back("capture:" + std::to_string(ok) + ":" + path); },
                          "sns.png");
-    frames(1);
+    frames(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"rt:" + writable + "rt.png", "capture:0:" + writable + "sns.png"}));
     EXPECT_FALSE(std::filesystem::exists(writable + "rt.png"));
     EXPECT_FALSE(std::filesystem::exists(writable + "sns.png"));
@@ -258,7 +266,7 @@ TEST_F(RenderTextureTest, ForcedFailureWritesNothingAndReportsOnlyForCaptures) {
     CaptureRecorder::setFailureForced(false);
     calls.clear();
     utils::captureScreen([&](bool ok, const std::string&) { calls.push_back(ok ? "ok" : "failed"); }, "sns.png");
-    frames(1);
+    frames(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"ok"}));
     EXPECT_TRUE(std::filesystem::exists(writable + "sns.png"));
 }
@@ -273,9 +281,60 @@ TEST_F(RenderTextureTest, ADirectorResetDropsPendingSavesWithoutCallingThem) {
     }
     Director::resetInstance();
     EXPECT_FALSE(weak.alive());
-    frames(1);  // the renderer still had the writes queued: they find nobody to report to
+    frames(2);  // the renderer still had the writes queued: they find nobody to report to
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(std::filesystem::exists(writable + "never.png"));
 }
 
+// A composition of the avatar's kind, started from a save callback: sprites made only
+// for the drawing and let go at once still live through the render pass that draws them.
+TEST_F(RenderTextureTest, ACallbackMayComposeAgainWithNodesHeldOnlyForTheDrawing) {
+    auto compose = [this](const std::string& file, std::function<void()> then) {
+        RenderTexture* rt = RenderTexture::create(64, 64);
+        rt->begin();
+        for (int layer = 0; layer < 3; ++layer) {
+            Sprite* part = Sprite::create();
+            part->setTextureRect(Rect(0.f, 0.f, 32.f, 32.f));
+            part->setPosition(32.f, 32.f);
+            part->visit(&Renderer::instance(), Mat4(), 0);
+        }
+        rt->end();
+        rt->saveToFile(file, true, [this, file, then](RenderTexture*, const std::string&) {
+            calls.push_back(file);
+            if (then) then();
+        });
+    };
+    compose("forward.png", [&] { compose("back.png", nullptr); });
+    frames(4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"forward.png", "back.png"}));
+    EXPECT_TRUE(std::filesystem::exists(writable + "back.png"));
+}
+
 } // namespace
+
+// A sprite drawn into a render texture and then freed before the frame's render pass,
+// and one drawn there and on screen in the same frame: each drawing keeps its own data.
+TEST_F(RenderTextureTest, SpritesDrawnIntoATargetKeepTheirDrawingUntilTheFrameIsDrawn) {
+    auto* scene = runScene();
+    auto* onScreen = Sprite::create();
+    onScreen->setTextureRect(Rect(0, 0, 10, 10));
+    onScreen->setPosition(Vec2(100, 100));
+    scene->addChild(onScreen);
+
+    auto* transient = Sprite::create();
+    transient->setTextureRect(Rect(0, 0, 20, 20));
+    transient->retain();
+    AutoreleasePool::instance().drain();  // only this test's count holds it now
+
+    RefPtr<RenderTexture> rt(RenderTexture::create(64, 64));
+    rt->begin();
+    transient->visit(&Renderer::instance(), Mat4(), 0);
+    onScreen->visit(&Renderer::instance(), Mat4(), 0);
+    rt->end();
+    transient->release();  // gone before the frame draws its render texture
+
+    frames(1);  // under ASan, a dangling command would be read here
+    EXPECT_EQ(rt->getDrawCount(), 1u);
+    // The on-screen drawing still uses the scene's transform, not the one of the target.
+    EXPECT_EQ(onScreen->getRenderCommand().getGlobalZ(), onScreen->getGlobalZOrder());
+}

@@ -157,4 +157,20 @@ TEST_F(NodeDrawTest, LabelDrawsGlyphsWithTheirOutline) {
     Fonts::instance().reset();
 }
 
+// The committed picture was drawn with Noto Sans CJK JP, the face scripts/setup installs;
+// another face draws other shapes, so the comparison needs that one.
+TEST_F(NodeDrawTest, JapaneseLabelMatchesItsReference) {
+    Fonts::instance().reset();
+    auto face = Fonts::instance().face("Helvetica");
+    if (!face || face->familyName().find("Noto Sans CJK JP") == std::string::npos)
+        GTEST_SKIP() << "Noto Sans CJK JP is not the system face";
+    Label* label = Label::createWithSystemFont("日本語", "Helvetica", 18.f);
+    label->setTextColor(Color4B(255, 255, 255, 255));
+    label->enableOutline(Color4B(0, 0, 255, 255), 1);
+    label->setPosition(32, 32);
+    // Anti-aliased edges may move by a shade between rasteriser builds; the shapes may not.
+    EXPECT_TRUE(matchesReference(draw(label), "japanese_label", 24));
+    Fonts::instance().reset();
+}
+
 } // namespace vantor::test

@@ -500,6 +500,7 @@ struct EntryState {
     GLboolean scissor = GL_FALSE;
     GLint scissorBox[4] = {0, 0, 0, 0};
     GLboolean stencil = GL_FALSE;
+    GLint stencilWriteMask = -1;
     GLboolean blend = GL_FALSE;
     GLboolean cull = GL_TRUE;
     GLboolean depth = GL_TRUE;
@@ -515,6 +516,7 @@ EntryState readEntryState() {
     s.scissor = glIsEnabled(GL_SCISSOR_TEST);
     glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
     s.stencil = glIsEnabled(GL_STENCIL_TEST);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &s.stencilWriteMask);
     s.blend = glIsEnabled(GL_BLEND);
     s.cull = glIsEnabled(GL_CULL_FACE);
     s.depth = glIsEnabled(GL_DEPTH_TEST);
@@ -606,8 +608,15 @@ TEST_F(GLDrawTest, CustomCommandFindsTheDocumentedStateAndMayLeaveItsOwn) {
         target->begin(4.f);
         addCustom(r, 0.f, false, "in target");
         target->end();
+        // A black square, the left half of it a stencil clip around a model.
+        addRect(r, Rect(56, 24, 8, 8), Color4B(0, 0, 0, 255), 5.f);
+        r.beginStencilClip(5.f, 0.01f);
+        addRect(r, Rect(56, 24, 4, 8), Color4B::WHITE, 5.f);
+        r.beginStencilContent();
+        addCustom(r, 5.f, true, "stencilled");
+        r.endClip();
     });
-    ASSERT_EQ(order, (std::vector<std::string>{"model", "clipped", "in target"}));
+    ASSERT_EQ(order, (std::vector<std::string>{"model", "clipped", "in target", "stencilled"}));
 
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(order[i]);
@@ -615,7 +624,7 @@ TEST_F(GLDrawTest, CustomCommandFindsTheDocumentedStateAndMayLeaveItsOwn) {
         EXPECT_TRUE(seen[i].blend);
         EXPECT_FALSE(seen[i].cull);
         EXPECT_FALSE(seen[i].depth);
-        EXPECT_FALSE(seen[i].stencil);
+        EXPECT_EQ(seen[i].stencil, order[i] == "stencilled");
         EXPECT_EQ(seen[i].activeTexture, GL_TEXTURE0);
         for (GLboolean m : seen[i].colorMask) EXPECT_TRUE(m);
     }
@@ -627,6 +636,9 @@ TEST_F(GLDrawTest, CustomCommandFindsTheDocumentedStateAndMayLeaveItsOwn) {
     EXPECT_EQ(seen[2].framebuffer, static_cast<GLint>(target->getFramebuffer()));
     EXPECT_EQ(std::vector<GLint>(seen[2].viewport, seen[2].viewport + 4), (std::vector<GLint>{0, 0, 16, 16}));
     EXPECT_FALSE(seen[2].scissor);
+    EXPECT_EQ(seen[3].framebuffer, 0);
+    EXPECT_FALSE(seen[3].scissor);
+    EXPECT_EQ(seen[3].stencilWriteMask & 0xff, 0);  // the clip's stencil is read, never written
 
     // The quads after the model drew right: texture, blend and culling re-applied.
     EXPECT_TRUE(pixelNear(frame, 16, 63 - 16, 0, 0, 255, 255));    // textured quad over white
@@ -635,6 +647,9 @@ TEST_F(GLDrawTest, CustomCommandFindsTheDocumentedStateAndMayLeaveItsOwn) {
     // Inside the clip: the clipped model painted only the scissor box, then yellow over it.
     EXPECT_TRUE(pixelNear(frame, 40, 63 - 36, 255, 255, 0, 255));
     EXPECT_TRUE(pixelNear(frame, 40, 63 - 44, 255, 255, 255, 255));
+    // Inside the stencil clip: the model painted only the stencil's half of the square.
+    EXPECT_TRUE(pixelNear(frame, 57, 63 - 28, 255, 255, 255, 255));
+    EXPECT_TRUE(pixelNear(frame, 62, 63 - 28, 0, 0, 0, 255));
     glDeleteTextures(1, &texture);
 }
 

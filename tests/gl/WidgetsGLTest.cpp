@@ -68,6 +68,7 @@ TEST_F(WidgetsGLTest, RenderTextureSavesUprightAndItsTextureIsUpsideDown) {
     std::string saved;
     rt->saveToFile("out/rt.png", true, [&](RenderTexture*, const std::string& path) { saved = path; });
     frame();
+    frame();  // reported at the start of the next frame
     ASSERT_EQ(saved, FileUtils::instance().getWritablePath() + "out/rt.png");
 
     const PixelImage file = loadPNG(saved);
@@ -116,6 +117,7 @@ TEST_F(WidgetsGLTest, BeginWithoutClearKeepsAndWithClearReplaces) {
     rt->end();
     rt->saveToFile("cleared.png", true, [&](RenderTexture*, const std::string& p) { cleared = p; });
     frame();
+    frame();
     const PixelImage a = loadPNG(kept), b = loadPNG(cleared);
     EXPECT_TRUE(pixelNear(a, 1, 4, 0, 255, 0, 255)) << "the first drawing stays";
     EXPECT_TRUE(pixelNear(a, 6, 4, 0, 0, 255, 255));
@@ -158,6 +160,7 @@ TEST_F(WidgetsGLTest, TheScreenCaptureIsTheDrawnFrame) {
         ok = s;
         path = p;
     }, "sns.png");
+    frame();
     frame();
     ASSERT_TRUE(ok);
     const PixelImage file = loadPNG(path);

@@ -127,7 +127,7 @@ TEST(GoldenVertices, AQuadOnTheCanvasKeepsItsPoints) {
     unsigned short* indices = m.model->getIndexArray(m.model->getDrawDataIndex("QUAD"), &triangles);
     ASSERT_NE(indices, nullptr);
     EXPECT_EQ(triangles, 2);
-    EXPECT_EQ(indices[5], 3);
+    EXPECT_EQ(std::vector<unsigned short>(indices, indices + 6), (std::vector<unsigned short>{0, 1, 2, 1, 3, 2}));
 }
 
 TEST(GoldenVertices, AMeshUnderAnAffineChain) {

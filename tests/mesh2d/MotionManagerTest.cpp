@@ -31,6 +31,12 @@ public:
 };
 int PlainMotion::live = 0;
 
+// The very first entry of the process (number 0) is never restarted; tests of the restart
+// must not get it, whatever ran before them in the process.
+void skipEntryZero() {
+    if (MotionQueueEnt::static_motionQueueEntNo == 0) MotionQueueEnt::static_motionQueueEntNo = 1;
+}
+
 }  // namespace
 
 TEST(M2DMotionManager, PrioritiesAndReservations) {
@@ -81,6 +87,7 @@ TEST(M2DMotionManager, EmptiedQueueResetsThePriority) {
 
 TEST(M2DMotionManager, BaseMotionRestartsAfterItsEntryEnded) {
     ManualClock clock;
+    skipEntryZero();
     M2DMotionManager manager;
     PlainMotion idle(300);
     const int first = manager.setMotion(&idle, false);
@@ -121,6 +128,7 @@ TEST(M2DMotionManager, BaseMotionRestartsAfterItsEntryEnded) {
 
 TEST(M2DMotionManager, SettingTheSameBaseMotionTwice) {
     ManualClock clock;
+    skipEntryZero();
     M2DMotionManager manager;
     PlainMotion idle(100);
     const int a = manager.setMotion(&idle, false);
@@ -163,6 +171,7 @@ TEST(M2DMotionManager, TheProcesssFirstEntryRestartsAndANullMotionDoesNot) {
 
 TEST(M2DMotionManager, AutoDeletedBaseMotionIsRefused) {
     ManualClock clock;
+    skipEntryZero();
     testsupport::LogCapture log;
     const int liveBefore = PlainMotion::live;
     M2DMotionManager manager;

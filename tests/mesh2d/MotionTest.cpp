@@ -2,12 +2,16 @@
 // fades and entry life, and the stand-alone eye blinker; all on the runtime's clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Mesh2D.h"
 #include "MtnWriter.h"
 #include "motion/AMotion.h"
 #include "motion/EyeBlinkMotion.h"
@@ -477,4 +481,23 @@ TEST(EyeBlinkMotion, States) {
         EXPECT_NEAR(model.param("PARAM_EYE_R_OPEN"), s.eye, 1e-6);
     }
     EXPECT_GT(blink.getNextBlinkTime(), next);
+}
+
+TEST(MtnFile, LoadByPath) {
+    char name[] = "/tmp/mesh2d_mtn_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const std::string text = "$fps=20\nPARAM=1,2,3,4\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    Mesh2D::getError();
+    std::unique_ptr<Mesh2DMotion> m(Mesh2DMotion::loadMotion(LDString(name)));
+    std::remove(name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getFps(), 20);
+    EXPECT_EQ(m->getLoopDurationMSec(), 200);
+    EXPECT_EQ(Mesh2D::getError(), 0u);
+
+    EXPECT_EQ(Mesh2DMotion::loadMotion(LDString("/nonexistent/idle.mtn")), nullptr);
+    EXPECT_EQ(Mesh2D::getError(), 1001u);
 }

@@ -9,6 +9,7 @@
 #include "memory/UtMemory.h"
 #include "model/ModelContext.h"
 #include "param/PivotManager.h"
+#include "param/UtInterpolate.h"
 #include "util/UtDebug.h"
 #include "util/UtMath.h"
 
@@ -125,14 +126,12 @@ void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     if (!pivotManager->checkParamUpdated(ctx)) return;
 
     bool outside = false;
-    int n = pivotManager->calcPivotValue(ctx, &outside);
+    const int n = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
     context->setOutsideParam(outside);
-    interpolateOpacity(ctx, *pivotManager, context);
+    interpolateOpacity(ctx, n, context);
 
-    unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
-    float* t = ctx.getTmpPivotTableWeightsRef();
-    pivotManager->calcPivotIndexies(indices, t, n);
-    if (n > DEF::MAX_INTERPOLATING_PARAMS) n = DEF::MAX_INTERPOLATING_PARAMS;
+    const unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
+    const float* t = ctx.getTmpPivotTableWeightsRef();
 
     const int count = 1 << n;
     AffineEnt* e[DEF::PIVOT_TABLE_SIZE];
@@ -284,9 +283,14 @@ void BDAffine::transformPoints(ModelContext& ctx, IBaseContext* baseContext, flo
     BDAffineContext* context = static_cast<BDAffineContext*>(baseContext);
     const AffineEnt* e = context->transformedAffine ? context->transformedAffine : context->interpolatedAffine;
     if (!e) return;
-    const float r = e->rotationDeg * UtMath::DEG_TO_RAD_F;
-    const float c = static_cast<float>(std::cos(static_cast<double>(r)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(r)));
+    if (e->rotationDeg != context->cachedRotationDeg) {
+        const float r = e->rotationDeg * UtMath::DEG_TO_RAD_F;
+        context->cachedRotationDeg = e->rotationDeg;
+        context->cachedCos = static_cast<float>(std::cos(static_cast<double>(r)));
+        context->cachedSin = static_cast<float>(std::sin(static_cast<double>(r)));
+    }
+    const float c = context->cachedCos;
+    const float s = context->cachedSin;
     const float scale = context->getTotalScale();
     const float mx = e->reflectX ? -1.0f : 1.0f;
     const float my = e->reflectY ? -1.0f : 1.0f;

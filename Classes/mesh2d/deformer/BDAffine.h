@@ -39,6 +39,10 @@ public:
     AffineEnt* interpolatedAffine = nullptr;
     // Present only for a deformer under another deformer.
     AffineEnt* transformedAffine = nullptr;
+    // The sine and cosine of the rotation the transform used last.
+    float cachedRotationDeg = 0;
+    float cachedCos = 1;
+    float cachedSin = 0;
 };
 
 class BDAffine : public IBaseData {

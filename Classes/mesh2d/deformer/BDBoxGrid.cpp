@@ -72,10 +72,10 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     if (!pivotManager || !pivotPoints || !context->interpolatedPoints) return;
     if (!pivotManager->checkParamUpdated(ctx)) return;
     bool outside = false;
-    UtInterpolate::interpolatePoints(ctx, *pivotManager, &outside, getNumPts(), *pivotPoints,
-                                     context->interpolatedPoints, 0, 2);
+    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
+    UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, getNumPts(), *pivotPoints, context->interpolatedPoints, 0, 2);
     context->setOutsideParam(outside);
-    interpolateOpacity(ctx, *pivotManager, context);
+    interpolateOpacity(ctx, m, context);
 }
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
@@ -173,11 +173,18 @@ void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, f
             if (i >= col) i = col - 1;
             if (j >= row) j = row - 1;
             const float s = X - static_cast<float>(i), t = Y - static_cast<float>(j);
+            const float* a = g + 2 * (i + j * stride);  // G(i, j), G(i + 1, j) follows
+            const float* b = a + 2 * stride;            // G(i, j + 1), G(i + 1, j + 1) follows
             if (s + t < 1) {
-                r = G(i, j) * (1 - s - t) + G(i + 1, j) * s + G(i, j + 1) * t;
+                const float w = 1 - s - t;
+                dst[k] = a[0] * w + a[2] * s + b[0] * t;
+                dst[k + 1] = a[1] * w + a[3] * s + b[1] * t;
             } else {
-                r = G(i + 1, j + 1) * (s + t - 1) + G(i, j + 1) * (1 - s) + G(i + 1, j) * (1 - t);
+                const float w = s + t - 1, u = 1 - s, v = 1 - t;
+                dst[k] = b[2] * w + b[0] * u + a[2] * v;
+                dst[k + 1] = b[3] * w + b[1] * u + a[3] * v;
             }
+            continue;
         } else if (!(x > -2 && x < 3 && y > -2 && y < 3)) {
             // Far outside (and anything that is not a number): the grid's frame alone.
             r = F(x, y);

@@ -108,11 +108,11 @@ void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
         return;
     }
     context->unchangedUpdates = 0;
-    IDrawData::setupInterpolate(ctx, context);
-    if (context->outsideParam || !pivotPoints || !context->interpolatedPoints) return;
+    const int m = interpolateOrderAndOpacity(ctx, context);
+    if (m < 0 || context->outsideParam || !pivotPoints || !context->interpolatedPoints) return;
     bool outside = false;  // not kept: the draw order and opacity decided it
-    UtInterpolate::interpolatePoints(ctx, *pivotManager, &outside, context->numPts, *pivotPoints,
-                                     context->interpolatedPoints, 0, 2);
+    UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, context->numPts, *pivotPoints, context->interpolatedPoints,
+                                              0, 2);
 }
 
 void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {

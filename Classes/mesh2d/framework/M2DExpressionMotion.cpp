@@ -1,8 +1,8 @@
 #include "framework/M2DExpressionMotion.h"
 
+#include "AMesh2DModel.h"
 #include "json/Json.h"
 #include "json/Value.h"
-#include "motion/ModelParams.h"
 #include "util/UtDebug.h"
 #include "util/UtFile.h"
 
@@ -112,13 +112,13 @@ void M2DExpressionMotion::updateParamExe(AMesh2DModel* model, int64_t timeMSec, 
     for (const M2DExpressionParam& p : paramList) {
         switch (p.type) {
             case TYPE_SET:
-                ModelParams::setParamFloat(model, p.pid.c_str(), p.value, weight);
+                model->setParamFloat(p.pid.c_str(), p.value, weight);
                 break;
             case TYPE_ADD:
-                ModelParams::addToParamFloat(model, p.pid.c_str(), p.value, weight);
+                model->addToParamFloat(p.pid.c_str(), p.value, weight);
                 break;
             case TYPE_MULT:
-                ModelParams::multParamFloat(model, p.pid.c_str(), p.value, weight);
+                model->multParamFloat(p.pid.c_str(), p.value, weight);
                 break;
             default:
                 break;

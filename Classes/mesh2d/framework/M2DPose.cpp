@@ -1,8 +1,8 @@
 #include "framework/M2DPose.h"
 
+#include "AMesh2DModel.h"
 #include "json/Json.h"
 #include "json/Value.h"
-#include "motion/ModelParams.h"
 #include "util/UtSystem.h"
 
 namespace mesh2d {
@@ -30,9 +30,9 @@ M2DPartsParam& M2DPartsParam::operator=(const M2DPartsParam& other) {
 void M2DPartsParam::initIndex(AMesh2DModel* model) {
     LDString name("VISIBLE:");
     name += partsID;
-    paramIndex = ModelParams::getParamIndex(model, name.c_str());
-    partsIndex = ModelParams::getPartsDataIndex(model, partsID.c_str());
-    ModelParams::setParamFloat(model, paramIndex, 1.0f, 1.0f);
+    paramIndex = model->getParamIndex(name.c_str());
+    partsIndex = model->getPartsDataIndex(partsID.c_str());
+    model->setParamFloat(paramIndex, 1.0f, 1.0f);
 }
 
 M2DPose* M2DPose::load(const void* bytes, int length) {
@@ -93,8 +93,8 @@ void M2DPose::initParam(AMesh2DModel* model) {
             part.initIndex(model);
             if (part.getPartsIndex() < 0) continue;
             const float value = j == start ? 1.0f : 0.0f;
-            ModelParams::setPartsOpacity(model, part.getPartsIndex(), value);
-            ModelParams::setParamFloat(model, part.getParamIndex(), value, 1.0f);
+            model->setPartsOpacity(part.getPartsIndex(), value);
+            model->setParamFloat(part.getParamIndex(), value, 1.0f);
             for (M2DPartsParam& link : part.getLink()) link.initIndex(model);
         }
         start += size;
@@ -107,10 +107,10 @@ void M2DPose::normalizePartsOpacityGroup(AMesh2DModel* model, float deltaTimeSec
     for (int i = start; i < start + count; ++i) {
         const M2DPartsParam& part = parts[static_cast<size_t>(i)];
         if (part.getPartsIndex() < 0) continue;
-        if (ModelParams::getParamFloat(model, part.getParamIndex()) != 0) {
+        if (model->getParamFloat(part.getParamIndex()) != 0) {
             if (visible >= 0) break;  // the first switched-on part wins
             visible = i;
-            visibleOpacity = ModelParams::getPartsOpacity(model, part.getPartsIndex()) +
+            visibleOpacity = model->getPartsOpacity(part.getPartsIndex()) +
                              deltaTimeSec / (static_cast<float>(fadeInMSec) / 1000.0f);
             if (visibleOpacity > 1) visibleOpacity = 1;
         }
@@ -123,24 +123,24 @@ void M2DPose::normalizePartsOpacityGroup(AMesh2DModel* model, float deltaTimeSec
         const M2DPartsParam& part = parts[static_cast<size_t>(i)];
         if (part.getPartsIndex() < 0) continue;
         if (i == visible) {
-            ModelParams::setPartsOpacity(model, part.getPartsIndex(), visibleOpacity);
+            model->setPartsOpacity(part.getPartsIndex(), visibleOpacity);
             continue;
         }
         const float v = visibleOpacity;
         float a = v < kPhi ? (kPhi - 1) * v / kPhi + 1 : (1 - v) * kPhi / (1 - kPhi);
         if ((1 - a) * (1 - v) > kMaxBackOpacity) a = 1 - kMaxBackOpacity / (1 - v);
-        float o = ModelParams::getPartsOpacity(model, part.getPartsIndex());
+        float o = model->getPartsOpacity(part.getPartsIndex());
         if (a < o) o = a;
-        ModelParams::setPartsOpacity(model, part.getPartsIndex(), o);
+        model->setPartsOpacity(part.getPartsIndex(), o);
     }
 }
 
 void M2DPose::copyOpacityOtherParts(AMesh2DModel* model) {
     for (const M2DPartsParam& part : parts) {
         if (part.getLink().empty() || part.getPartsIndex() < 0) continue;
-        const float o = ModelParams::getPartsOpacity(model, part.getPartsIndex());
+        const float o = model->getPartsOpacity(part.getPartsIndex());
         for (const M2DPartsParam& link : part.getLink()) {
-            if (link.getPartsIndex() >= 0) ModelParams::setPartsOpacity(model, link.getPartsIndex(), o);
+            if (link.getPartsIndex() >= 0) model->setPartsOpacity(link.getPartsIndex(), o);
         }
     }
 }

@@ -86,6 +86,12 @@ void DrawParam_OpenGLES2::contextLost_notForClientCall() {
     locPosition = locTexCoord = locMatrix = locBaseColor = locTexture0 = -1;
 }
 
+void DrawParam_OpenGLES2::resetForTest() {
+    extMode = false;
+    extPAMode = false;
+    contextLost_notForClientCall();
+}
+
 void DrawParam_OpenGLES2::initShader() {
     disposeShader();
     const GLApi& gl = GLApi::current();

@@ -33,8 +33,8 @@ public:
     // Chooses the framebuffer-fetch fragment shaders (premultiplied or straight alpha).
     // Deletes the current program; the next model draw builds one with the new choice.
     static void setExtShaderMode(bool extMode, bool extPAMode);
-    static bool isExtMode() { return extMode; }
-    static bool isExtPAMode() { return extPAMode; }
+    static bool isExtShaderMode() { return extMode; }
+    static bool isExtPAShaderMode() { return extPAMode; }
     // Builds the program from the vertex shader and the chosen fragment shader, and looks
     // up its attribute and uniform locations.
     static void initShader();
@@ -43,6 +43,8 @@ public:
     // The GL context went away: forgets the program without GL calls, so that the next
     // model draw builds it anew in the next context.
     static void contextLost_notForClientCall();
+    // Back to the state of a new process: both switches off, no program (tests).
+    static void resetForTest();
     static GLuint getShaderProgram() { return shaderProgram; }
 
     // The shader texts.

@@ -11,7 +11,9 @@
 //   corner, both in 0..1, one (u, v) pair per vertex.
 // - Canvas coordinates: x grows to the right and y downwards from the canvas' top-left
 //   corner, in model units up to the canvas width and height.
-// - Triangles: three vertex indices each, wound counter-clockwise as seen on the canvas.
+// - Triangles: three vertex indices each. Front faces are wound clockwise as seen on the
+//   canvas: drawing flips the canvas's y axis into clip space and takes clockwise
+//   triangles (GL_CW) as front faces, so that culling drops only the back faces.
 // - A string is a num length and that many bytes, no terminator.
 #pragma once
 

@@ -22,13 +22,13 @@ void IBaseData::readV2_opacity(BReader& reader, MemoryParam* param) {
     pivotOpacity = reader.readArrayFloatAsVector(param);
 }
 
-void IBaseData::interpolateOpacity(ModelContext& ctx, PivotManager& manager, IBaseContext* context) {
+void IBaseData::interpolateOpacity(ModelContext& ctx, int m, IBaseContext* context) {
     if (!pivotOpacity) {
         context->setInterpolatedOpacity(1.0f);
         return;
     }
     bool outside = false;  // the shape's interpolation reports it
-    context->setInterpolatedOpacity(UtInterpolate::interpolateFloat(ctx, manager, &outside, *pivotOpacity));
+    context->setInterpolatedOpacity(UtInterpolate::interpolateFloatFromTable(ctx, m, &outside, *pivotOpacity));
 }
 
 }  // namespace mesh2d

@@ -53,8 +53,9 @@ public:
 protected:
     // The opacity list (a plain float array), read from format version 10 on.
     void readV2_opacity(BReader& reader, MemoryParam* param);
-    // The deformer's own opacity for this frame: interpolated from the list, 1 without one.
-    void interpolateOpacity(ModelContext& ctx, PivotManager& manager, IBaseContext* context);
+    // The deformer's own opacity for this frame: interpolated from the list over the pivot
+    // table already filled for m interpolating parameters, 1 without a list.
+    void interpolateOpacity(ModelContext& ctx, int m, IBaseContext* context);
 
     BaseDataID* baseDataID = nullptr;
     BaseDataID* targetBaseDataID = nullptr;

@@ -46,16 +46,21 @@ bool IDrawData::needTransform() const {
     return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::DST_BASE_ID();
 }
 
-void IDrawData::setupInterpolate(ModelContext& ctx, IDrawContext* context) {
+void IDrawData::setupInterpolate(ModelContext& ctx, IDrawContext* context) { interpolateOrderAndOpacity(ctx, context); }
+
+int IDrawData::interpolateOrderAndOpacity(ModelContext& ctx, IDrawContext* context) {
     context->outsideParam = false;
     if (!pivotManager || !pivotDrawOrder || !pivotOpacity) {
         context->outsideParam = true;
-        return;
+        return -1;
     }
-    context->drawOrder = UtInterpolate::interpolateInt(ctx, *pivotManager, &context->outsideParam, *pivotDrawOrder);
+    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &context->outsideParam);
+    context->drawOrder = UtInterpolate::interpolateIntFromTable(ctx, m, &context->outsideParam, *pivotDrawOrder);
     if (!context->outsideParam) {
-        context->interpolatedOpacity = UtInterpolate::interpolateFloat(ctx, *pivotManager, &context->outsideParam, *pivotOpacity);
+        context->interpolatedOpacity =
+            UtInterpolate::interpolateFloatFromTable(ctx, m, &context->outsideParam, *pivotOpacity);
     }
+    return m;
 }
 
 }  // namespace mesh2d

@@ -63,6 +63,11 @@ public:
     PivotManager* getPivotManager() const { return pivotManager; }
     LDVector<int>* getPivotDrawOrder() const { return pivotDrawOrder; }
     LDVector<float>* getPivotOpacity() const { return pivotOpacity; }
+    // Fills the pivot table once and interpolates the draw order and, when no parameter
+    // lies outside, the opacity; returns the table's number of interpolating parameters,
+    // or -1 without the lists.
+    int interpolateOrderAndOpacity(ModelContext& ctx, IDrawContext* context);
+
     // True when every draw order read lay within the limits.
     bool drawOrdersWithinLimits() const { return drawOrdersInLimits; }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "motion/ModelParams.h"
+#include "AMesh2DModel.h"
 #include "util/UtSystem.h"
 
 namespace mesh2d {
@@ -66,8 +66,8 @@ void EyeBlinkMotion::setParam(AMesh2DModel* model) {
             break;
     }
     if (!closeIfZero) value = -value;
-    ModelParams::setParamFloat(model, eyeID_L.c_str(), value, 1.0f);
-    ModelParams::setParamFloat(model, eyeID_R.c_str(), value, 1.0f);
+    model->setParamFloat(eyeID_L.c_str(), value, 1.0f);
+    model->setParamFloat(eyeID_R.c_str(), value, 1.0f);
 }
 
 }  // namespace mesh2d

@@ -2,16 +2,18 @@
 
 #include <cmath>
 
+#include "AMesh2DModel.h"
+#include "Mesh2D.h"
 #include "memory/MemoryHolder.h"
 #include "memory/MemoryParam.h"
 #include "memory/UtMemory.h"
 #include "model/ModelContext.h"
-#include "motion/ModelParams.h"
 #include "motion/Motion.h"
 #include "motion/MotionQueueEnt.h"
-#include "util/UtMath.h"
 #include "type/LDMap.h"
 #include "util/UtDebug.h"
+#include "util/UtFile.h"
+#include "util/UtMath.h"
 #include "util/UtString.h"
 
 namespace mesh2d {
@@ -99,6 +101,18 @@ Mesh2DMotion* Mesh2DMotion::loadMotion(const void* bytes, int length) {
     Mesh2DMotion* motion = new Mesh2DMotion();
     if (!motion) return nullptr;
     motion->parse(static_cast<const char*>(bytes), bytes ? length : 0);
+    return motion;
+}
+
+Mesh2DMotion* Mesh2DMotion::loadMotion(const LDString& path) {
+    int size = 0;
+    char* buffer = UtFile::loadFile(path, &size);
+    if (!buffer) {
+        Mesh2D::setError(Mesh2D::LOAD_ERROR_FILE);
+        return nullptr;
+    }
+    Mesh2DMotion* motion = loadMotion(buffer, size);
+    UtFile::releaseLoadBuffer(buffer);
     return motion;
 }
 
@@ -218,7 +232,7 @@ int Mesh2DMotion::getParamFadeOut(const LDString& paramName) const {
 }
 
 void Mesh2DMotion::updateParamExe(AMesh2DModel* model, int64_t timeMSec, float weight, MotionQueueEnt* entry) {
-    ModelContext* context = ModelParams::getContext(model);
+    ModelContext* context = model->getModelContext();
     int64_t elapsed = timeMSec - entry->getStartTimeMSec();
     if (elapsed < 0) elapsed = 0;
     const float f = static_cast<float>(elapsed) * fps / 1000.0f;

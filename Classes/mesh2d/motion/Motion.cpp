@@ -1,9 +1,9 @@
 #include "motion/Motion.h"
 
+#include "AMesh2DModel.h"
 #include "id/ID.h"
 #include "memory/MemoryParam.h"
 #include "model/ModelContext.h"
-#include "motion/ModelParams.h"
 
 namespace mesh2d {
 
@@ -24,7 +24,7 @@ void Motion::setParamName(const char* name, int length) {
 int Motion::getParamIndex(AMesh2DModel* model) {
     if (cachedParamIndex >= 0 && cachedModel == model) return cachedParamIndex;
     if (!cachedParamID) cachedParamID = ParamID::getID(*paramName);
-    cachedParamIndex = ModelParams::getContext(model)->getParamIndex(cachedParamID);
+    cachedParamIndex = model->getModelContext()->getParamIndex(cachedParamID);
     cachedModel = model;
     return cachedParamIndex;
 }

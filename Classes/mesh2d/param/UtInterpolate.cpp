@@ -13,20 +13,16 @@ namespace mesh2d {
 
 namespace {
 
-// Fills the pivot table; gives the number of interpolating parameters the table holds,
-// or -1 when an index lies past the entries.
-int prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, int entryCount) {
-    int m = manager.calcPivotValue(ctx, outside);
-    manager.calcPivotIndexies(ctx.getTmpPivotTableIndicesRef(), ctx.getTmpPivotTableWeightsRef(), m);
-    if (m > DEF::MAX_INTERPOLATING_PARAMS) m = DEF::MAX_INTERPOLATING_PARAMS;
+// False (and *outside set) when an index of the table lies past the entries.
+bool tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
     const unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
     for (int k = 0; k < (1 << m); ++k) {
         if (indices[k] >= entryCount) {
             if (outside) *outside = true;
-            return -1;
+            return false;
         }
     }
-    return m;
+    return true;
 }
 
 // Float to int as the blend steps truncate, held to the int range (NaN gives 0).
@@ -55,9 +51,28 @@ float* scratchFloats(int count) {
 
 }  // namespace
 
+int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside) {
+    int m = manager.calcPivotValue(ctx, outside);
+    manager.calcPivotIndexies(ctx.getTmpPivotTableIndicesRef(), ctx.getTmpPivotTableWeightsRef(), m);
+    if (m > DEF::MAX_INTERPOLATING_PARAMS) m = DEF::MAX_INTERPOLATING_PARAMS;
+    return m;
+}
+
 int UtInterpolate::interpolateInt(ModelContext& ctx, PivotManager& manager, bool* outside, LDVector<int>& values) {
-    const int m = prepareTable(ctx, manager, outside, values.size());
-    if (m < 0) return 0;
+    return interpolateIntFromTable(ctx, prepareTable(ctx, manager, outside), outside, values);
+}
+
+float UtInterpolate::interpolateFloat(ModelContext& ctx, PivotManager& manager, bool* outside, LDVector<float>& values) {
+    return interpolateFloatFromTable(ctx, prepareTable(ctx, manager, outside), outside, values);
+}
+
+void UtInterpolate::interpolatePoints(ModelContext& ctx, PivotManager& manager, bool* outside, int numPoints,
+                                      LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step) {
+    interpolatePointsFromTable(ctx, prepareTable(ctx, manager, outside), outside, numPoints, pointArrays, dst, offset, step);
+}
+
+int UtInterpolate::interpolateIntFromTable(ModelContext& ctx, int m, bool* outside, LDVector<int>& values) {
+    if (!tableCovers(ctx, m, values.size(), outside)) return 0;
     const unsigned short* idx = ctx.getTmpPivotTableIndicesRef();
     const float* t = ctx.getTmpPivotTableWeightsRef();
     auto e = [&](int k) { return static_cast<float>(values[idx[k]]); };
@@ -105,9 +120,8 @@ int UtInterpolate::interpolateInt(ModelContext& ctx, PivotManager& manager, bool
     }
 }
 
-float UtInterpolate::interpolateFloat(ModelContext& ctx, PivotManager& manager, bool* outside, LDVector<float>& values) {
-    const int m = prepareTable(ctx, manager, outside, values.size());
-    if (m < 0) return 0;
+float UtInterpolate::interpolateFloatFromTable(ModelContext& ctx, int m, bool* outside, LDVector<float>& values) {
+    if (!tableCovers(ctx, m, values.size(), outside)) return 0;
     const unsigned short* idx = ctx.getTmpPivotTableIndicesRef();
     const float* t = ctx.getTmpPivotTableWeightsRef();
     auto e = [&](int k) { return values[idx[k]]; };
@@ -151,10 +165,9 @@ float UtInterpolate::interpolateFloat(ModelContext& ctx, PivotManager& manager, 
     }
 }
 
-void UtInterpolate::interpolatePoints(ModelContext& ctx, PivotManager& manager, bool* outside, int numPoints,
-                                      LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step) {
-    const int m = prepareTable(ctx, manager, outside, pointArrays.size());
-    if (m < 0 || numPoints <= 0) return;
+void UtInterpolate::interpolatePointsFromTable(ModelContext& ctx, int m, bool* outside, int numPoints,
+                                               LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step) {
+    if (!tableCovers(ctx, m, pointArrays.size(), outside) || numPoints <= 0) return;
     const unsigned short* idx = ctx.getTmpPivotTableIndicesRef();
     const float* t = ctx.getTmpPivotTableWeightsRef();
     const int count = 1 << m;
@@ -194,6 +207,29 @@ void UtInterpolate::interpolatePoints(ModelContext& ctx, PivotManager& manager, 
                     half[h] = (1 - t[2]) * a + t[2] * b;
                 }
                 dst[offset + i * step + c] = (1 - t[3]) * half[0] + t[3] * half[1];
+            }
+        }
+        return;
+    }
+
+    if (m <= 3 && offset == 0 && step == 2) {
+        // The common cases over packed pairs: fixed weights, one pass over the floats. The
+        // sums run in the order of the general loop below, so the results are the same.
+        float w[8];
+        cornerWeights(t, m, w);
+        const int n = 2 * numPoints;
+        if (m == 1) {
+            const float *a = src[0], *b = src[1];
+            for (int i = 0; i < n; ++i) dst[i] = w[0] * a[i] + w[1] * b[i];
+        } else if (m == 2) {
+            const float *a = src[0], *b = src[1], *c = src[2], *d = src[3];
+            for (int i = 0; i < n; ++i) dst[i] = w[0] * a[i] + w[1] * b[i] + w[2] * c[i] + w[3] * d[i];
+        } else {
+            const float *a = src[0], *b = src[1], *c = src[2], *d = src[3];
+            const float *e = src[4], *f = src[5], *g = src[6], *h = src[7];
+            for (int i = 0; i < n; ++i) {
+                dst[i] = w[0] * a[i] + w[1] * b[i] + w[2] * c[i] + w[3] * d[i] + w[4] * e[i] + w[5] * f[i] +
+                         w[6] * g[i] + w[7] * h[i];
             }
         }
         return;

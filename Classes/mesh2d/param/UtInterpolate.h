@@ -23,6 +23,16 @@ public:
     // source array holds numPoints packed (x, y) pairs.
     static void interpolatePoints(ModelContext& ctx, PivotManager& manager, bool* outside, int numPoints,
                                   LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step);
+
+    // The same in two steps, for an object that blends several lists over one manager:
+    // prepareTable works out the pivot values and fills the context's pivot table once
+    // (returning the number of interpolating parameters the table holds), and the
+    // FromTable forms blend one list each over that table.
+    static int prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside);
+    static int interpolateIntFromTable(ModelContext& ctx, int m, bool* outside, LDVector<int>& values);
+    static float interpolateFloatFromTable(ModelContext& ctx, int m, bool* outside, LDVector<float>& values);
+    static void interpolatePointsFromTable(ModelContext& ctx, int m, bool* outside, int numPoints,
+                                           LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step);
 };
 
 }  // namespace mesh2d

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "AMesh2DModel.h"
 #include "memory/MemoryHolder.h"
 #include "memory/MemoryParam.h"
 #include "memory/UtMemory.h"
-#include "motion/ModelParams.h"
 #include "util/UtMath.h"
 
 namespace mesh2d {
@@ -121,7 +121,7 @@ void PhysicsHair::update_exe(float dt) {
 }
 
 void PhysicsSrc::updateSrc(AMesh2DModel* model, PhysicsHair& hair) {
-    const float v = scale * ModelParams::getParamFloat(model, paramName);
+    const float v = scale * model->getParamFloat(paramName);
     PhysicsPoint& p1 = hair.getPhysicsPoint1();
     switch (kind) {
         case PhysicsHair::SRC_TO_X:
@@ -140,7 +140,7 @@ void PhysicsSrc::updateSrc(AMesh2DModel* model, PhysicsHair& hair) {
 
 void PhysicsTarget::updateTarget(AMesh2DModel* model, PhysicsHair& hair) {
     const float v = kind == PhysicsHair::TARGET_FROM_ANGLE ? hair.getAngleP1toP2() : hair.getAngleVelocity();
-    ModelParams::setParamFloat(model, paramName, scale * v, weight);
+    model->setParamFloat(paramName, scale * v, weight);
 }
 
 }  // namespace mesh2d

@@ -105,6 +105,14 @@ TEST_F(Entry, InitAndDisposeNestLikeACount) {
     EXPECT_NE(ParamID::getID("PARAM_AGAIN"), nullptr);
     Mesh2D::dispose();
     EXPECT_EQ(Mesh2D::getInitCount(), 0);
+
+    // A test's reset stops a running runtime whatever its count.
+    Mesh2D::init(&alloc);
+    Mesh2D::init(&alloc);
+    Mesh2D::resetForTest();
+    EXPECT_EQ(Mesh2D::getInitCount(), 0);
+    EXPECT_EQ(UtMemory::tmpMemoryParam, nullptr);
+    EXPECT_EQ(alloc.liveBlocks(), 0u);
 }
 
 TEST_F(Entry, VersionAndErrors) {

@@ -1,117 +1,81 @@
 #include "support/TestModel.h"
 
+#include <gtest/gtest.h>
+
+#include "AMesh2DModel.h"
 #include "id/ID.h"
 #include "model/ModelContext.h"
-#include "motion/ModelParams.h"
 
 namespace mesh2d {
 namespace testsupport {
 
-namespace {
-TestModel* of(AMesh2DModel* model) { return reinterpret_cast<TestModel*>(model); }
-}  // namespace
+TestModel::TestModel() {}
 
-TestModel::TestModel() : ctx(new ModelContext(nullptr)) {}
+TestModel::~TestModel() { delete loaded; }
 
-TestModel::~TestModel() { delete ctx; }
-
-AMesh2DModel* TestModel::model() { return reinterpret_cast<AMesh2DModel*>(this); }
-
-int TestModel::addParam(const std::string& id, float min, float max, float value) {
-    return ctx->addFloatParam(ParamID::getID(id.c_str()), value, min, max);
+void TestModel::load() {
+    if (loaded) return;
+    std::vector<uint8_t> bytes = fixture::writeModelFile(desc);
+    loaded = new AMesh2DModel();
+    const int rc = AMesh2DModel::loadModel_exe(loaded, bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(rc, 0) << "the test model did not load";
+    for (const auto& o : opacities) loaded->setPartsOpacity(o.first.c_str(), o.second);
 }
 
-bool TestModel::hasParam(const std::string& id) const {
+AMesh2DModel* TestModel::model() {
+    load();
+    return loaded;
+}
+
+ModelContext& TestModel::context() { return *model()->getModelContext(); }
+
+void TestModel::setCanvas(int width, int height) {
+    EXPECT_EQ(loaded, nullptr) << "the canvas is written with the model";
+    desc.canvasWidth = width;
+    desc.canvasHeight = height;
+}
+
+int TestModel::addParam(const std::string& id, float min, float max, float value) {
+    if (!loaded) {
+        desc.params.push_back({id, min, max, value});
+        return -1;
+    }
+    return context().addFloatParam(ParamID::getID(id.c_str()), value, min, max);
+}
+
+bool TestModel::hasParam(const std::string& id) {
     ParamID* pid = ParamID::getID(id.c_str());
-    for (int i = 0; i < ctx->getParamCount(); ++i) {
-        if (ctx->getParamID(i) == pid) return true;
+    ModelContext& c = context();
+    for (int i = 0; i < c.getParamCount(); ++i) {
+        if (c.getParamID(i) == pid) return true;
     }
     return false;
 }
 
-float TestModel::param(const std::string& id) const {
+float TestModel::param(const std::string& id) {
     ParamID* pid = ParamID::getID(id.c_str());
-    for (int i = ctx->getParamCount() - 1; i >= 0; --i) {
-        if (ctx->getParamID(i) == pid) return ctx->getParamFloat(i);
+    ModelContext& c = context();
+    for (int i = c.getParamCount() - 1; i >= 0; --i) {
+        if (c.getParamID(i) == pid) return c.getParamFloat(i);
     }
     return 0;
 }
 
-void TestModel::setParam(const std::string& id, float value) {
-    ctx->setParamFloat(static_cast<unsigned>(ctx->getParamIndex(ParamID::getID(id.c_str()))), value);
+void TestModel::setParam(const std::string& id, float value) { model()->setParamFloat(id.c_str(), value, 1.0f); }
+
+void TestModel::addParts(const std::string& id, float opacity) {
+    EXPECT_EQ(loaded, nullptr) << "parts are written with the model";
+    fixture::PartsDesc parts;
+    parts.id = id;
+    desc.parts.push_back(parts);
+    opacities.push_back({id, opacity});
 }
 
-int TestModel::addParts(const std::string& id, float opacity) {
-    const int index = static_cast<int>(opacities.size());
-    parts[id] = index;
-    opacities.push_back(opacity);
-    return index;
-}
-
-int TestModel::partsIndex(const std::string& id) const {
-    auto it = parts.find(id);
-    return it == parts.end() ? -1 : it->second;
-}
-
-float TestModel::partsOpacity(const std::string& id) const {
-    const int i = partsIndex(id);
-    return i < 0 ? 0 : opacities[static_cast<size_t>(i)];
-}
+float TestModel::partsOpacity(const std::string& id) { return model()->getPartsOpacity(id.c_str()); }
 
 void TestModel::setPartsOpacity(const std::string& id, float opacity) {
-    const int i = partsIndex(id);
-    if (i >= 0) opacities[static_cast<size_t>(i)] = opacity;
+    model()->setPartsOpacity(id.c_str(), opacity);
 }
 
 }  // namespace testsupport
-
-// The model calls, on the test model.
-using testsupport::of;
-
-ModelContext* ModelParams::getContext(AMesh2DModel* model) { return &of(model)->context(); }
-
-int ModelParams::getParamIndex(AMesh2DModel* model, const char* name) {
-    return of(model)->context().getParamIndex(ParamID::getID(name));
-}
-
-float ModelParams::getParamFloat(AMesh2DModel* model, int index) { return of(model)->context().getParamFloat(index); }
-
-void ModelParams::setParamFloat(AMesh2DModel* model, int index, float value, float weight) {
-    ModelContext& c = of(model)->context();
-    if (weight != 1.0f) value = c.getParamFloat(index) * (1 - weight) + value * weight;
-    c.setParamFloat(static_cast<unsigned>(index), value);
-}
-
-float ModelParams::getParamFloat(AMesh2DModel* model, const char* name) {
-    return getParamFloat(model, getParamIndex(model, name));
-}
-
-void ModelParams::setParamFloat(AMesh2DModel* model, const char* name, float value, float weight) {
-    setParamFloat(model, getParamIndex(model, name), value, weight);
-}
-
-void ModelParams::addToParamFloat(AMesh2DModel* model, const char* name, float value, float weight) {
-    const int i = getParamIndex(model, name);
-    ModelContext& c = of(model)->context();
-    c.setParamFloat(static_cast<unsigned>(i), c.getParamFloat(i) + value * weight);
-}
-
-void ModelParams::multParamFloat(AMesh2DModel* model, const char* name, float mult, float weight) {
-    const int i = getParamIndex(model, name);
-    ModelContext& c = of(model)->context();
-    c.setParamFloat(static_cast<unsigned>(i), c.getParamFloat(i) * (1 + (mult - 1) * weight));
-}
-
-int ModelParams::getPartsDataIndex(AMesh2DModel* model, const char* partsId) { return of(model)->partsIndex(partsId); }
-
-float ModelParams::getPartsOpacity(AMesh2DModel* model, int partsIndex) {
-    std::vector<float>& o = of(model)->partsOpacities();
-    return partsIndex >= 0 && partsIndex < static_cast<int>(o.size()) ? o[static_cast<size_t>(partsIndex)] : 0;
-}
-
-void ModelParams::setPartsOpacity(AMesh2DModel* model, int partsIndex, float opacity) {
-    std::vector<float>& o = of(model)->partsOpacities();
-    if (partsIndex >= 0 && partsIndex < static_cast<int>(o.size())) o[static_cast<size_t>(partsIndex)] = opacity;
-}
-
 }  // namespace mesh2d

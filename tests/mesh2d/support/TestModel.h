@@ -1,10 +1,13 @@
 // Test support: a model with chosen parameters and parts, for the suites of the motions,
-// the hair physics and the framework.
+// the hair physics and the framework. The model is written with the fixture writer and
+// loaded when it is first used; parameters can still be added afterwards, parts not.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ModelWriter.h"
 
 namespace mesh2d {
 
@@ -22,28 +25,29 @@ public:
 
     // What the runtime's calls take.
     AMesh2DModel* model();
-    ModelContext& context() { return *ctx; }
+    ModelContext& context();
 
-    // Adds a parameter with its range and value; returns its index.
+    // Adds a parameter with its range and value; returns its index once loaded, else -1.
     int addParam(const std::string& id, float min, float max, float value);
     // The value of a parameter; one the model lacks reads as 0 and is not added.
-    float param(const std::string& id) const;
+    float param(const std::string& id);
     void setParam(const std::string& id, float value);
-    bool hasParam(const std::string& id) const;
+    bool hasParam(const std::string& id);
 
-    // Adds a parts group with its opacity; returns its index.
-    int addParts(const std::string& id, float opacity);
-    float partsOpacity(const std::string& id) const;
+    // Adds a parts group with its opacity (before the model is first used).
+    void addParts(const std::string& id, float opacity);
+    float partsOpacity(const std::string& id);
     void setPartsOpacity(const std::string& id, float opacity);
 
-    // Used by the model calls of the runtime.
-    int partsIndex(const std::string& id) const;
-    std::vector<float>& partsOpacities() { return opacities; }
+    // The canvas size written into the model file.
+    void setCanvas(int width, int height);
 
 private:
-    ModelContext* ctx;
-    std::map<std::string, int> parts;
-    std::vector<float> opacities;
+    void load();
+
+    fixture::ModelDesc desc;
+    std::vector<std::pair<std::string, float>> opacities;
+    AMesh2DModel* loaded = nullptr;
 };
 
 }  // namespace testsupport

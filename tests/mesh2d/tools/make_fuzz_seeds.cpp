@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DeformerWriter.h"
 #include "ModelWriter.h"
 #include "StreamWriter.h"
 
@@ -59,7 +60,33 @@ int main(int argc, char** argv) {
     objects.endObject();
     objects.writeIntArrayObject({1, 2, 3});
 
-    bool ok = save(dir + "/small.moc", writeModelFile(small)) && save(dir + "/version7.moc", writeModelFile(old)) &&
+    // Deformers in a chain and meshes under each, with pivots.
+    ModelDesc rigged;
+    rigged.params = {{"PARAM_X", -1, 1, 0}};
+    auto a = std::make_shared<AffineDesc>();
+    a->id = "A";
+    a->pivots = {{{"PARAM_X", {-1, 1}}}};
+    a->entries = {AffineEntDesc{10, 10, 1, 1, -20}, AffineEntDesc{20, 10, 2, 2, 20, true, false}};
+    auto g = std::make_shared<BoxGridDesc>();
+    g->id = "G";
+    g->target = "A";
+    g->lattices = {gridLattice(1, 1, 0, 0, 50, 50)};
+    auto m1 = std::make_shared<MeshDesc>();
+    m1->id = "M1";
+    m1->target = "G";
+    gridMesh(*m1, 2, 1, -0.5f, 0, 1.5f, 1);
+    m1->optionFlag = 0x23;
+    m1->optionData = 5;
+    auto m2 = std::make_shared<MeshDesc>();
+    m2->id = "M2";
+    m2->target = "A";
+    m2->pivots = {{{"PARAM_X", {-1, 0, 1}}}};
+    gridMesh(*m2, 1, 1, 0, 0, 10, 10);
+    m2->points = {m2->points[0], m2->points[0], m2->points[0]};
+    m2->drawOrders = {300, 500, 700};
+    rigged.parts = {{"PARTS_RIG", true, false, {a, g}, {m1, m2}}};
+
+    bool ok = save(dir + "/rigged.moc", writeModelFile(rigged)) && save(dir + "/small.moc", writeModelFile(small)) && save(dir + "/version7.moc", writeModelFile(old)) &&
               save(dir + "/bare.moc", writeModelFile(bare)) && save(dir + "/objects.bin", objects.bytes());
     return ok ? 0 : 1;
 }

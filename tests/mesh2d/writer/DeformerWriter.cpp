@@ -98,7 +98,7 @@ void MeshDesc::write(StreamWriter& w, int formatVersion) const {
 
 std::vector<float> rectPoints(float x0, float y0, float x1, float y1) { return {x0, y0, x1, y0, x0, y1, x1, y1}; }
 
-std::vector<int> quadIndices() { return {0, 2, 1, 1, 2, 3}; }
+std::vector<int> quadIndices() { return {0, 1, 2, 1, 3, 2}; }
 
 std::vector<float> quadUv() { return {0, 0, 1, 0, 0, 1, 1, 1}; }
 
@@ -120,7 +120,7 @@ void gridMesh(MeshDesc& mesh, int cols, int rows, float x0, float y0, float x1, 
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
             const int a = j * (cols + 1) + i, b = a + 1, c = a + cols + 1, d = c + 1;
-            mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+            mesh.indices.insert(mesh.indices.end(), {a, b, c, b, d, c});
         }
     }
 }

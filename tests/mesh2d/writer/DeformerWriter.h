@@ -85,7 +85,7 @@ void writeTarget(StreamWriter& w, const std::string& target);
 // Shapes for fixtures.
 // The four corners of a rectangle, top left, top right, bottom left, bottom right.
 std::vector<float> rectPoints(float x0, float y0, float x1, float y1);
-// Two triangles over those corners, counter-clockwise on the canvas.
+// Two triangles over those corners, clockwise as seen on the canvas (front faces).
 std::vector<int> quadIndices();
 // The texture coordinates of the full texture over the four corners.
 std::vector<float> quadUv();

@@ -1,0 +1,68 @@
+#include "Common/PopupParts.h"
+
+#include "2d/Label.h"
+#include "2d/Node.h"
+#include "2d/Sprite.h"
+#include "Tools/QELFontUtil.h"
+#include "audio/AudioEngine.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+
+namespace popup_parts {
+
+void playSound(const char* path) { vantor::AudioEngine::instance().playEffect(path, false, 1.0f, 0.0f, 1.0f); }
+
+vantor::Sprite* makeShade(const vantor::Vec2& position) {
+    vantor::Sprite* shade = vantor::Sprite::create("init/Common/back_shadow50.png");
+    if (shade == nullptr) return nullptr;
+    shade->setScale(10.f);
+    shade->setPosition(position);
+    return shade;
+}
+
+vantor::Sprite* makeFrame(const std::string& path, const vantor::Size& fallbackSize, const vantor::Vec2& position) {
+    vantor::Sprite* frame = vantor::Sprite::create(path);
+    if (frame == nullptr) {
+        frame = vantor::Sprite::create();
+        frame->setContentSize(fallbackSize);
+        frame->setOpacity(0);
+    }
+    frame->setScale(0.f);
+    frame->setPosition(position);
+    return frame;
+}
+
+vantor::Label* makeText(const std::string& text, float size, bool outlined) {
+    vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
+    label->setTextColor(vantor::Color4B(0, 0, 0, 255));
+    if (outlined) label->enableOutline(vantor::Color4B(255, 255, 255, 255), 1);
+    label->setHorizontalAlignment(vantor::TextHAlignment::Center);
+    return label;
+}
+
+vantor::MenuItemSprite* makeImageItem(const std::string& path, bool tinted, bool bottomAnchored,
+                                      const vantor::MenuCallback& callback) {
+    vantor::Sprite* normal = vantor::Sprite::create(path);
+    vantor::Sprite* pressed = vantor::Sprite::create(path);
+    if (pressed != nullptr && tinted) pressed->setColor(vantor::Color3B(180, 180, 180));
+    if (normal == nullptr) normal = vantor::Sprite::create();  // keeps the item (and its menu) in place
+    vantor::MenuItemSprite* item = vantor::MenuItemSprite::create(normal, pressed, callback);
+    if (bottomAnchored) item->setAnchorPoint(vantor::Vec2(0.5f, 0.f));
+    return item;
+}
+
+vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const std::function<void()>& began,
+                                                      const std::function<void(vantor::Touch*, vantor::Event*)>& ended) {
+    auto* listener = vantor::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [began](vantor::Touch*, vantor::Event*) {
+        if (began) began();
+        return true;
+    };
+    if (ended) listener->onTouchEnded = ended;
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    return listener;
+}
+
+} // namespace popup_parts

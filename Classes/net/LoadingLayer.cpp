@@ -1,0 +1,83 @@
+#include "net/LoadingLayer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "2d/Animation.h"
+#include "2d/Sprite.h"
+#include "Tools/Helpers.h"
+#include "Tools/QelConsoleUtil.h"
+#include "actions/ActionInterval.h"
+#include "actions/Animate.h"
+#include "base/Director.h"
+#include "image/SpriteFrame.h"
+#include "image/SpriteFrameCache.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "net/HttpConnect.h"
+
+LoadingLayer::~LoadingLayer() = default;
+
+bool LoadingLayer::init() {
+    if (!Layer::init()) return false;
+    QelConsoleUtil::Log("LoadingLayer::init()");
+    _touch_listener = vantor::EventListenerTouchOneByOne::create();
+    _touch_listener->setSwallowTouches(true);
+    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
+    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    return true;
+}
+
+void LoadingLayer::onEnter() {
+    Layer::onEnter();
+    scheduleOnce(VANTOR_SCHEDULE_SELECTOR(LoadingLayer::setupImage), 1.0f);
+}
+
+bool LoadingLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {
+    QelConsoleUtil::Log("touch LoadingLayer!");
+    return true;
+}
+void LoadingLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void LoadingLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void LoadingLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
+
+void LoadingLayer::setupImage(float dt) {
+    (void)dt;
+    showEffect(kAnimationSheet, vantor::Vec2(360, 640), 1.0f);
+    popupAction();
+}
+
+void LoadingLayer::showEffect(const std::string& plist, const vantor::Vec2& position, float scale) {
+    vantor::SpriteFrameCache& cache = vantor::SpriteFrameCache::instance();
+    cache.removeSpriteFrames();
+    cache.addSpriteFramesWithFile(plist);
+    std::vector<vantor::SpriteFrame*> frames;
+    for (int i = 1; i <= 99; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.png", i);
+        vantor::SpriteFrame* frame = cache.getSpriteFrameByName(name);
+        if (frame == nullptr) break;
+        frames.push_back(frame);
+    }
+    if (frames.empty()) return;  // no sheet: the overlay keeps blocking, without animation
+    vantor::Animation* animation = vantor::Animation::createWithSpriteFrames(frames, 0.06f, 1);
+    vantor::Sprite* sprite = vantor::Sprite::createWithSpriteFrame(frames.front());
+    sprite->setScale(scale);
+    sprite->setPosition(convertFromDisplaySize(position, 0.5f, 0.5f));
+    addChild(sprite, 10000);
+    sprite->runAction(vantor::RepeatForever::create(vantor::Animate::create(animation)));
+}
+
+void LoadingLayer::popupAction() {
+    for (vantor::Node* child : getChildren()) child->runAction(vantor::ScaleTo::create(0.1f, 1.0f));
+}
+
+void LoadingLayer::timeOutCheck(float dt) {
+    (void)dt;
+    ++_time_out_check_count;
+    QelConsoleUtil::Log("time_out_check_count:%d", _time_out_check_count);
+    HttpConnect::timeOutCheck(this, _time_out_check_count);
+}

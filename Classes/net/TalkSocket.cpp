@@ -1,0 +1,131 @@
+#include "net/TalkSocket.h"
+
+#include "Common/PopupOk.h"
+#include "Tools/QelConsoleUtil.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "network/SocketIO.h"
+
+TalkSocket* TalkSocket::_inst = nullptr;
+
+namespace {
+using D = TalkSocketDelegate;
+const std::vector<TalkSocketBase::Route> kRoomRoutes = {
+    {"user_auth_ok", &D::receiveUserAuthOK},
+    {"get_talk", &D::receiveGetTalk},
+    {"talk", &D::receiveTalk},
+    {"get_group_friend", &D::receiveGroupFriend},
+    {"user_search", &D::receiveUserSearch},
+    {"get_user_profile", &D::receiveUserProfile},
+    {"follow_action", &D::receiveFollowAction},
+    {"start_talk_1on1", &D::receiveStartTalk1on1},
+    {"get_talk_group", &D::receiveTalkGroup},
+    {"get_friend", &D::receiveFriend},
+    {"invite_group", &D::receiveInviteGroup},
+    {"invite_group_master", &D::receiveInviteGroupMaster},
+    {"leave_talk_group", &D::receiveLeaveGroup},
+    {"make_talk_group", &D::receiveMakeTalkGroup},
+    {"get_area_chat", &D::receiveGetAreaChat},
+    {"get_possession_stamp", &D::receiveGetPossessionStamp},
+    {"get_write_thread", &D::receiveGetWriteThread},
+    {"get_thread_reply", &D::receiveGetThreadReply},
+    {"like_response", &D::receiveLikeResponse},
+    {"town_command", &D::receiveTownCommand},
+    {"register_ng_result", &D::receiveRegisterNgResult},
+    {"unregister_ng_result", &D::receiveUnregisterNgResult},
+    {"write_thread_penalty", &D::receivePenaltyPopup},
+    {"write_reply_penalty", &D::receivePenaltyPopup},
+    {"talk_penalty", &D::receivePenaltyPopup},
+    {"name_update_talk_group", &D::receiveNameUpdateTalkGroup},
+    {"finish_edit_write_thread", &D::receiveFinishEditWriteThread},
+    {"finish_edit_write_reply", &D::receiveFinishEditWriteReply},
+    {"finish_remove_write_thread", &D::receiveFinishRemoveWriteThread},
+    {"finish_remove_write_reply", &D::receiveFinishRemoveWriteReply},
+};
+} // namespace
+
+bool TalkSocket::init() {
+    if (!TalkSocketBase::init()) return false;
+    QelConsoleUtil::Log("TalkSocket::init()");
+    return true;
+}
+
+const std::vector<TalkSocketBase::Route>& TalkSocket::routes() const { return kRoomRoutes; }
+
+TalkSocket* TalkSocket::instance() {
+    if (_inst == nullptr) {
+        _inst = TalkSocket::create();
+        _inst->retain();
+    }
+    return _inst;
+}
+
+void TalkSocket::resetInstance() {
+    if (_inst == nullptr) return;
+    TalkSocket* old = _inst;
+    _inst = nullptr;
+    old->shutdown();
+    old->removeFromParentAndCleanup(false);
+    old->release();
+}
+
+void TalkSocket::setTalkSocket(const std::string& url) { instance()->connectSocket(url); }
+
+void TalkSocket::addDelegate(TalkSocketDelegate* delegate) { instance()->addListener(delegate); }
+
+void TalkSocket::deleteTalkSocket(TalkSocketDelegate* delegate) {
+    if (_inst) _inst->removeListener(delegate);
+}
+
+void TalkSocket::emit(const std::string& event, const std::string& payload) {
+    if (_inst) {
+        _inst->emitEvent(event, payload);
+    } else {
+        QelConsoleUtil::Log("送信エラー：%s", event.c_str());
+    }
+}
+
+void TalkSocket::finishSocket() {
+    if (_inst) {
+        _inst->finish();
+    } else {
+        vantor::SocketIO::reset();
+    }
+}
+
+void TalkSocket::handleClose() {
+    dropClient();
+    QelConsoleUtil::Log("ソケットクローズ");
+    runLater(kReconnectKey, kCloseReconnectDelay, [this] {
+        QelConsoleUtil::Log("らむだしき1");
+        connectSocket(getUrl());
+    });
+}
+
+void TalkSocket::handleError(const std::string& text) {
+    dropClient();
+    QelConsoleUtil::Log("ソケットエラー:%s", text.c_str());
+    // The popup goes on the scene that holds the socket node (through its parent link),
+    // else on the running scene; with no scene at all the player cannot be asked.
+    vantor::Scene* scene = getScene();
+    if (scene == nullptr) scene = vantor::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        reconnectAfterError();
+        return;
+    }
+    vantor::WeakRef<TalkSocket> self(this);
+    const unsigned generation = getGeneration();
+    auto* popup = PopupOk::create();
+    popup->setPopup(kErrorMessage,
+                    [self, generation] {
+                        // A finishSocket since the error voids this reconnect.
+                        TalkSocket* socket = self.get();
+                        if (socket != nullptr && socket->getGeneration() == generation) socket->reconnectAfterError();
+                    },
+                    true);
+    scene->addChild(popup, 100000);
+}
+
+void TalkSocket::reconnectAfterError() {
+    runLater(kReconnectKey, kErrorReconnectDelay, [this] { connectSocket(getUrl()); });
+}

@@ -1,0 +1,13 @@
+#include "platform/SmartBeatSetUid.h"
+
+#include "base/Log.h"
+#include "platform/JavaBridge.h"
+
+void SmartBeatSetUid::setUid(const std::string& uid) {
+    JavaBridge::AttachingLog style;
+    style.sink = [](const std::string& line) { vantor::platformLog(kTag, "%s", line.c_str()); };
+    style.statusAfterGetEnv = true;
+    style.statusBeforeLookup = "Status 3: %d";
+    JavaBridge::callStaticVoidAttaching(style, "jp/zolt/quillmoor/smartbeat/SmartBeatSetUid", "setUid",
+                                        "(Ljava/lang/String;)V", {uid});
+}

@@ -1,0 +1,80 @@
+// Shared fixture of the footer and menu suites: the game-library fixture with a running
+// scene, the placeholder assets on the search path, fake label metrics, the engine's fake
+// HTTP service, a server base URL and a stored account.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ClassesTestSupport.h"
+#include "2d/MenuItem.h"
+#include "2d/Scene.h"
+#include "Tools/SaveData.h"
+#include "audio/AudioEngine.h"
+#include "input/TouchInjector.h"
+#include "net/HostManager.h"
+#include "network/FakeHttpBackend.h"
+#include "network/HttpClient.h"
+#include "platform/FileUtils.h"
+#include "text/Fonts.h"
+#include "ui/Widget.h"
+
+namespace footertest {
+
+class FooterTest : public classestest::GameTest {
+public:
+    static constexpr const char* kHost = "http://game.test/";
+    static constexpr const char* kUserId = "12345";
+
+    void SetUp() override {
+        GameTest::SetUp();
+        vantor::HttpClient::destroyInstance();
+        http = vantor::FakeHttpBackend::install();
+        vantor::Fonts::instance().setFakeMetrics(true);
+        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
+        HostManager::resetInstance();
+        HostManager::getInstance()->setHostName(kHost);
+        SaveData::saveString("user_master_id", kUserId);
+        scene = vantor::Scene::create();
+        director()->runWithScene(scene);
+        frame();
+    }
+    void TearDown() override {
+        vantor::HttpClient::destroyInstance();
+        HostManager::resetInstance();
+        vantor::Fonts::instance().reset();
+        GameTest::TearDown();
+    }
+
+    /// Runs one frame (replies, timers, actions, the pool).
+    void frame(float dt = 1.0f / 60) { director()->mainLoop(dt); }
+    /// Runs frames of dt for seconds.
+    void advance(float seconds, float dt = 1.0f / 60) {
+        const int n = static_cast<int>(seconds / dt + 0.5f);
+        for (int i = 0; i < n; ++i) frame(dt);
+    }
+
+    /// The effects played since the last clearCalls, by file name ("button.mp3").
+    static std::vector<std::string> sounds() {
+        std::vector<std::string> out;
+        for (const auto& c : vantor::AudioEngine::instance().calls()) {
+            if (c.op == "playEffect") out.push_back(c.path.substr(c.path.rfind('/') + 1));
+        }
+        return out;
+    }
+    static void clearSounds() { vantor::AudioEngine::instance().clearCalls(); }
+
+    /// The world centre of a node's content box.
+    static vantor::Vec2 centreOf(vantor::Node* node) {
+        const auto& s = node->getContentSize();
+        return node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));
+    }
+    void tap(const vantor::Vec2& p) { vantor::TouchInjector().tap(p); }
+    void tap(vantor::Node* node) { tap(centreOf(node)); }
+
+    vantor::FakeHttpBackend* http = nullptr;
+    vantor::Scene* scene = nullptr;
+};
+
+} // namespace footertest

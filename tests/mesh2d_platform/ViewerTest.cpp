@@ -1,0 +1,320 @@
+// The model viewer on the engine, headless: its manager's runtime start and the platform
+// manager it borrows and gives back, a model set written by the fixture writer, face
+// drags and taps through the real touch dispatch, walking between the facing files, and
+// the per-frame update in the view's render command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "AMesh2DModel.h"
+#include "DeformerWriter.h"
+#include "Mesh2D.h"
+#include "ModelWriter.h"
+#include "Tools/QelConsoleUtil.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "framework/M2DModelMatrix.h"
+#include "framework/M2DMotionManager.h"
+#include "framework/M2DTargetPoint.h"
+#include "framework/Mesh2DFramework.h"
+#include "framework/ModelSetting.h"
+#include "image/Image.h"
+#include "image/TextureCache.h"
+#include "input/Touch.h"
+#include "input/TouchInjector.h"
+#include "mesh2d_platform/PlatformManager.h"
+#include "mesh2d_viewer/LAppMesh2DManager.h"
+#include "mesh2d_viewer/LAppModel.h"
+#include "mesh2d_viewer/LAppView.h"
+#include "mesh2d_viewer/Mesh2dSampleLayer.h"
+#include "mesh2d_viewer/TouchManager.h"
+#include "platform/FileUtils.h"
+#include "util/UtDebug.h"
+#include "util/UtSystem.h"
+
+namespace fs = std::filesystem;
+using mesh2d::framework::Mesh2DFramework;
+
+namespace {
+
+int64_t fakeNow = 100000;
+int64_t fakeClock() { return fakeNow; }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The viewer's model set: the four facing settings files over one model with a head
+// mesh, its texture, an idle loop, a tap motion with a sound, a pose, an expression and
+// physics.
+void writeModelSet(const std::string& dir) {
+    auto mesh = std::make_shared<mesh2d::fixture::MeshDesc>();
+    mesh->id = "D_HEAD";
+    mesh->pivots = {{{"PARAM_ANGLE_X", {-30, 30}}}};
+    mesh->points = {mesh2d::fixture::rectPoints(100, 50, 300, 250), mesh2d::fixture::rectPoints(100, 50, 300, 250)};
+    mesh->uv = mesh2d::fixture::quadUv();
+    mesh->indices = mesh2d::fixture::quadIndices();
+    mesh2d::fixture::ModelDesc desc;
+    desc.params = {{"PARAM_ANGLE_X", -30, 30, 0}, {"PARAM_ANGLE_Y", -30, 30, 0}, {"PARAM_EYE_BALL_X", -1, 1, 0}};
+    desc.parts = {{"PARTS_HEAD", true, false, {}, {mesh}}};
+    desc.canvasWidth = 400;
+    desc.canvasHeight = 400;
+    const std::vector<uint8_t> moc = mesh2d::fixture::writeModelFile(desc);
+    writeFile(dir + "model.moc", std::string(moc.begin(), moc.end()));
+    std::vector<unsigned char> rgba(8 * 8 * 4, 255);
+    vantor::Image image;
+    ASSERT_TRUE(image.initWithRawData(rgba.data(), rgba.size(), 8, 8, false));
+    ASSERT_TRUE(image.saveToFile(dir + "tex.png", false));
+    writeFile(dir + "idle.mtn", "$fadein=0\n$fadeout=0\nPARAM_ANGLE_Y=10,10,10\n");
+    writeFile(dir + "tap_body.mtn", "$fadein=0\n$fadeout=0\nPARAM_ANGLE_Y=-10,-10\n");
+    writeFile(dir + "pose.json", R"({"parts_visible": [{"group": [{"id": "PARTS_HEAD"}]}]})");
+    writeFile(dir + "smile.exp.json", R"({"params": [{"id": "PARAM_EYE_BALL_X", "val": 0.5}]})");
+    writeFile(dir + "physics.json", R"({"physics_hair": [{"setup": {"length": 0.3, "regist": 0.5, "mass": 0.1}}]})");
+    for (const char* facing : {"forward1", "forward2", "back1", "back2"}) {
+        writeFile(dir + facing + ".512.model.json", std::string(R"({"name": ")") + facing + R"(",
+          "model": "model.moc", "textures": ["tex.png"], "pose": "pose.json", "physics": "physics.json",
+          "expressions": [{"name": "smile", "file": "smile.exp.json"}],
+          "hit_areas": [{"id": "D_HEAD", "name": "head"}],
+          "init_param": [{"id": "PARAM_ANGLE_X", "val": 3}],
+          "motions": {"idle": [{"file": "idle.mtn", "fade_in": 0, "fade_out": 0}],
+                      "tap_body": [{"file": "tap_body.mtn", "sound": "tap.mp3", "fade_in": 0, "fade_out": 0}]}})");
+    }
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qm-mesh2d-viewer-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        vantor::FileUtils::instance().reset();
+        vantor::FileUtils::instance().setWritablePath(root);
+        vantor::TextureCache::instance().reset();
+        vantor::Director::resetInstance();
+        vantor::Director::getInstance()->setFrameSize(720, 1280);
+        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
+        mesh2d::UtSystem::setClock(fakeClock);
+        mesh2d::framework::M2DTargetPoint::resetLastTime();
+        mesh2d::UtDebug::setLogSink([](mesh2d::LogLevel, const char* text) { runtimeLog().push_back(text); });
+        runtimeLog().clear();
+        // The game's own start: the runtime and its platform manager.
+        mesh2d::Mesh2D::init(nullptr);
+        Mesh2DFramework::setPlatformManager(&game);
+        writeModelSet(fs::path(root) / LAppMesh2DManager::kModelFolder / "");
+    }
+    void TearDown() override {
+        LAppMesh2DManager::releaseInstance();
+        vantor::Director::resetInstance();
+        vantor::AutoreleasePool::instance().drain();
+        vantor::TextureCache::instance().reset();
+        Mesh2DFramework::setPlatformManager(nullptr);
+        mesh2d::Mesh2D::dispose();
+        mesh2d::UtDebug::setLogSink(nullptr);
+        mesh2d::UtSystem::setClock(nullptr);
+        vantor::FileUtils::instance().reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    static std::vector<std::string>& runtimeLog() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static bool logged(const std::string& text) {
+        for (const std::string& l : runtimeLog()) {
+            if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    void frame() {
+        fakeNow += 16;
+        vantor::Director::getInstance()->mainLoop(1.f / 60.f);
+    }
+
+    std::string root;
+    PlatformManager game;
+};
+
+}  // namespace
+
+TEST_F(ViewerTest, ReleaseGivesTheGameItsPlatformManagerBack) {
+    const int runtimeStarts = mesh2d::Mesh2D::getInitCount();
+    LAppMesh2DManager* viewer = LAppMesh2DManager::getInstance();
+    EXPECT_EQ(LAppMesh2DManager::getInstance(), viewer);  // one for the process
+    EXPECT_EQ(mesh2d::Mesh2D::getInitCount(), runtimeStarts + 1);  // nested in the game's
+    EXPECT_NE(Mesh2DFramework::getPlatformManager(), nullptr);
+    EXPECT_NE(Mesh2DFramework::getPlatformManager(), &game);
+    EXPECT_EQ(Mesh2DFramework::getPlatformManager(), viewer->getPlatformManager());
+    LAppMesh2DManager::releaseInstance();
+    EXPECT_FALSE(LAppMesh2DManager::hasInstance());
+    EXPECT_EQ(Mesh2DFramework::getPlatformManager(), &game);
+    EXPECT_EQ(mesh2d::Mesh2D::getInitCount(), runtimeStarts);
+
+    // With nothing installed before, nothing is installed after.
+    Mesh2DFramework::setPlatformManager(nullptr);
+    LAppMesh2DManager::getInstance();
+    LAppMesh2DManager::releaseInstance();
+    EXPECT_EQ(Mesh2DFramework::getPlatformManager(), nullptr);
+
+    // A manager installed while the viewer lived is left in place.
+    LAppMesh2DManager::getInstance();
+    PlatformManager later;
+    Mesh2DFramework::setPlatformManager(&later);
+    LAppMesh2DManager::releaseInstance();
+    EXPECT_EQ(Mesh2DFramework::getPlatformManager(), &later);
+    Mesh2DFramework::setPlatformManager(&game);
+}
+
+TEST_F(ViewerTest, AddsAModelFromTheFixtureSet) {
+    vantor::LogCapture engineLog;
+    LAppMesh2DManager* viewer = LAppMesh2DManager::getInstance();
+    EXPECT_TRUE(engineLog.contains("   Mesh2D SDK Sample App1"));
+    viewer->addModel(1.2f);
+    ASSERT_EQ(viewer->getModelCount(), 1);
+    LAppModel* model = viewer->getModel(0);
+    ASSERT_NE(model->getModel(), nullptr);
+    EXPECT_TRUE(model->isInitialized());
+    EXPECT_FALSE(model->isUpdating());
+    EXPECT_EQ(model->getTextureCount(), 1);
+    EXPECT_NE(model->getPose(), nullptr);
+    EXPECT_NE(model->getPhysics(), nullptr);
+    EXPECT_NE(model->getExpression("smile"), nullptr);
+    EXPECT_NE(model->getMotion("idle_0"), nullptr);
+    EXPECT_NE(model->getMotion("tap_body_0"), nullptr);
+    EXPECT_EQ(model->getModel()->getParamFloat("PARAM_ANGLE_X"), 3);  // the initial value
+    EXPECT_TRUE(logged("create model : " + root + "/Resources/Mesh2D/100/forward1.512.model.json"));
+    EXPECT_TRUE(logged("load motion name:tap_body_0 "));
+    EXPECT_TRUE(logged("start motion ( idle : 0 )"));
+    // Playing idle as the base motion, 1.2 wide, centred at (0, 0.8).
+    EXPECT_EQ(model->getMainMotionManager()->getBaseMotion(), model->getMotion("idle_0"));
+    EXPECT_FLOAT_EQ(model->getModelMatrix()->getScaleX(), 1.2f / 400);
+    EXPECT_NEAR(model->getModelMatrix()->transformX(200), 0, 1e-6);
+    EXPECT_NEAR(model->getModelMatrix()->transformY(200), 0.8f, 1e-6);
+    EXPECT_EQ(model->getPosition(), vantor::Vec2(0, 0.8f));
+
+    // Hit areas by name, on the model's current vertices; a faded model is never hit.
+    model->getModel()->update();
+    EXPECT_TRUE(model->hitTest("head", 0, 0.8f));
+    EXPECT_FALSE(model->hitTest("head", 0.9f, 0.8f));
+    EXPECT_FALSE(model->hitTest("tail", 0, 0.8f));
+    model->setAlpha(0.5f);
+    EXPECT_FALSE(model->hitTest("head", 0, 0.8f));
+
+    model->setExpression("smile");
+    EXPECT_TRUE(logged("expression[smile]"));
+    EXPECT_EQ(model->getExpressionManager()->getEntryCount(), 1);
+    model->setExpression("angry");
+    EXPECT_TRUE(logged("expression[angry] is null "));
+
+    // A group the setting lacks plays nothing; a priority motion waits for the queue.
+    EXPECT_EQ(model->setMotion("dance"), -1);
+    EXPECT_EQ(model->startMotion("tap_body", 0, 2), -1);
+    viewer->removeModel();
+    EXPECT_EQ(viewer->getModelCount(), 0);
+    EXPECT_TRUE(logged("delete model"));
+}
+
+TEST_F(ViewerTest, AModelSetThatIsMissingLoadsNothing) {
+    fs::remove_all(fs::path(root) / "Resources");
+    LAppMesh2DManager* viewer = LAppMesh2DManager::getInstance();
+    viewer->addModel(1.2f);
+    ASSERT_EQ(viewer->getModelCount(), 1);
+    EXPECT_EQ(viewer->getModel(0)->getModel(), nullptr);
+    EXPECT_EQ(viewer->getModel(0)->getSetting(), nullptr);
+    viewer->onTap(0.5f, 0.5f);  // no model to walk: nothing breaks
+    viewer->onUpdate();
+}
+
+TEST_F(ViewerTest, FacingFollowsTheWayToTheTarget) {
+    struct Case {
+        float dx, dy;
+        const char* facing;
+    };
+    const Case cases[] = {{1, 1, "back2"}, {1, 0, "forward2"}, {1, -1, "forward2"},
+                          {0, 1, "back1"}, {-1, 1, "back1"},   {-1, -1, "forward1"}, {0, 0, "forward1"}};
+    for (const Case& c : cases) EXPECT_STREQ(LAppModel::facingFor(c.dx, c.dy), c.facing) << c.dx << "," << c.dy;
+}
+
+TEST_F(ViewerTest, DragsAndTapsThroughTheView) {
+    vantor::Director* director = vantor::Director::getInstance();
+    vantor::Scene* scene = Mesh2dSampleLayer::createScene();
+    ASSERT_NE(scene, nullptr);
+    director->runWithScene(scene);
+    frame();
+    Mesh2dSampleLayer* layer = nullptr;
+    for (vantor::Node* child : scene->getChildren()) {
+        if (!layer) layer = dynamic_cast<Mesh2dSampleLayer*>(child);
+    }
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getView(), nullptr);
+    layer->addModel();
+    LAppModel* model = LAppMesh2DManager::getInstance()->getModel(0);
+    ASSERT_NE(model->getModel(), nullptr);
+    EXPECT_EQ(layer->getView()->getViewMatrix().getScreenTop(), 1280.f / 720);
+
+    // The view's command runs the model's frame: idle sets PARAM_ANGLE_Y.
+    frame();
+    EXPECT_FLOAT_EQ(model->getModel()->getParamFloat("PARAM_ANGLE_Y"), 10);
+
+    // A drag to the right half of the screen turns the face that way.
+    vantor::TouchInjector touch;
+    touch.beganInView(vantor::Vec2(360, 640));
+    touch.moved(vantor::convertViewToWorld(vantor::Vec2(540, 640)));
+    // Device x 540 of 720 is screen x 0.5.
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_GT(model->getDragTarget()->getX(), 0.4f);
+    EXPECT_GT(model->getModel()->getParamFloat("PARAM_ANGLE_X"), 3 + 10);
+
+    // Letting go is a tap there: the model turns towards it and walks.
+    touch.ended(vantor::convertViewToWorld(vantor::Vec2(540, 640)));
+    vantor::LogCapture capture;
+    EXPECT_TRUE(model->isMoving());
+    EXPECT_EQ(model->getTarget(), vantor::Vec2(0.5f, 0));
+    EXPECT_TRUE(logged("forward2.512.model.json"));  // right and down from (0, 0.8)
+    EXPECT_TRUE(logged("start motion ( tap_body : 0 )"));
+    ASSERT_NE(model->getModel(), nullptr);
+    EXPECT_EQ(model->getTextureCount(), 1);  // the old facing's texture went with it
+    frame();
+    EXPECT_FLOAT_EQ(model->getModel()->getParamFloat("PARAM_ANGLE_Y"), -10);
+    const vantor::Vec2 start = model->getPosition();
+    frame();
+    EXPECT_NEAR((model->getPosition() - start).length(), 0.01f, 1e-5);
+    int frames = 0;
+    while (model->isMoving() && frames < 200) {
+        frame();
+        ++frames;
+    }
+    EXPECT_FALSE(model->isMoving());
+    EXPECT_LT((model->getPosition() - model->getTarget()).length(), 0.11f);
+    EXPECT_EQ(model->getMainMotionManager()->getBaseMotion(), model->getMotion("idle_0"));
+    EXPECT_NEAR(model->getModelMatrix()->transformX(200), model->getPosition().x, 1e-5);
+
+    // Wandering picks a target on the line y = 0.8.
+    LAppMesh2DManager::getInstance()->updateOne(0);
+    EXPECT_TRUE(model->isMoving());
+    EXPECT_FLOAT_EQ(model->getTarget().y, 0.8f);
+}
+
+TEST(TouchManager, OneFingerAndAPinch) {
+    TouchManager t;
+    t.touchesBegan(10, 20);
+    t.touchesMoved(13, 24);
+    EXPECT_TRUE(t.isSingleTouch());
+    EXPECT_FLOAT_EQ(t.getFlickDistance(), 5);
+    EXPECT_EQ(t.getX(), 13);
+
+    t.touchesBegan(0, 0, 100, 0);
+    EXPECT_FALSE(t.isSingleTouch());
+    t.touchesMoved(-10, 5, 110, 5);  // wider, both up a little
+    EXPECT_FLOAT_EQ(t.getScale(), std::pow(1.2f, 0.75f));
+    EXPECT_FLOAT_EQ(t.getDeltaX(), 0);  // the fingers went opposite ways
+    EXPECT_FLOAT_EQ(t.getDeltaY(), 5);  // the part both share
+    EXPECT_FLOAT_EQ(t.getX(), 50);
+    EXPECT_FALSE(t.isFlickAvailable());
+}
