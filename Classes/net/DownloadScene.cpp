@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <thread>
 
 #include "2d/Label.h"
@@ -216,7 +217,9 @@ void DownloadScene::updateProgress(float dt) {
         _estimate_shown = true;
         const double remaining = static_cast<double>(_elapsed) / static_cast<double>(downloaded) *
                                  static_cast<double>(total - downloaded);
-        if (status) status->setString(kEstimate + limitTimeString(static_cast<int>(remaining)));
+        // A slow start of a large download can estimate beyond what an int holds.
+        const int seconds = remaining >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(remaining);
+        if (status) status->setString(kEstimate + limitTimeString(seconds));
         _last_estimate_bytes = downloaded;
     } else if (!_estimate_shown) {
         if (status) status->setString(kMeasuring);

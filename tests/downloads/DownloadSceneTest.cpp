@@ -2,6 +2,7 @@
 // the gauge and its estimate, the archive step and the completion. The list request is
 // answered by the engine's fake HTTP service; the files come from a loopback server
 // whose routes the tests hold and release to set the progress the ticks see.
+#include <climits>
 #include <filesystem>
 
 #include "2d/Label.h"
@@ -235,6 +236,21 @@ TEST_F(DownloadSceneTest, PercentIsCutTowardZero) {
     EXPECT_FLOAT_EQ(gauge(scene), 0.66f);
     EXPECT_TRUE(log.contains("####now=2,max=3,percent:66"));
     files.release("/files/one.png");
+}
+
+TEST_F(DownloadSceneTest, EstimateBeyondAnIntIsCapped) {
+    serve("small.png", "1", true);
+    serve("huge.png", "not that big", true);
+    DownloadScene* scene = start(true);
+    answerListAndCheck(scene, listOf("@small.png,,1@huge.png,,2147483646"));
+    EXPECT_EQ(scene->getCounters()->totalBytes.load(), 2147483647);
+    advance(1.0f);
+    advance(10.5f);
+    files.release("/files/small.png");
+    ASSERT_TRUE(waitUntil([&] { return scene->getCounters()->downloadedBytes.load() == 1; }));
+    advance(0.5f);  // 11 / 1 x 2147483646 s to go: more than an int holds
+    EXPECT_EQ(statusText(scene), "ダウンロード時間の目安　あと" + DownloadScene::limitTimeString(INT_MAX));
+    EXPECT_EQ(scene->getPercent(), 0);
 }
 
 TEST(DownloadSceneTimeText, LimitTimeString) {
