@@ -4,6 +4,7 @@
 
 #include "DemoScene.h"
 #include "JavaRunLoop.h"
+#include "ViewerStart.h"
 #include "base/Director.h"
 #include "platform/AppSettings.h"
 #include "platform/Application.h"
@@ -36,14 +37,20 @@ bool startGame(const HostOptions& options) {
 void stopGame() { Application::shutdown(); }
 
 bool startRun(const HostOptions& options) {
+    if (!options.viewerDir.empty()) return startViewer(options);
     if (!options.demo) return startGame(options);
     vantor::Director::getInstance()->runWithScene(DemoScene::create());
     return true;
 }
 
+void stopRun() {
+    stopViewer();
+    stopGame();
+}
+
 namespace {
 // Installed when the library is opened, before the Java side calls nativeRunLoop.
-const bool kJavaRunLoopInstalled = (installJavaRunLoop(&startRun, &stopGame), true);
+const bool kJavaRunLoopInstalled = (installJavaRunLoop(&startRun, &stopRun), true);
 } // namespace
 
 } // namespace quillmoor::host
