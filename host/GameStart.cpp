@@ -4,6 +4,7 @@
 
 #include "DemoScene.h"
 #include "JavaRunLoop.h"
+#include "ViewerStart.h"
 #include "base/Director.h"
 #include "platform/AppSettings.h"
 #include "platform/Application.h"
@@ -39,14 +40,20 @@ void stopGame() { Application::shutdown(); }
 bool startRun(const HostOptions& options) {
     // The Java side's settings that came before the run knew its writable path.
     JavaSettings::applyPending();
+    if (!options.viewerDir.empty()) return startViewer(options);
     if (!options.demo) return startGame(options);
     vantor::Director::getInstance()->runWithScene(DemoScene::create());
     return true;
 }
 
+void stopRun() {
+    stopViewer();
+    stopGame();
+}
+
 namespace {
 // Installed when the library is opened, before the Java side calls nativeRunLoop.
-const bool kJavaRunLoopInstalled = (installJavaRunLoop(&startRun, &stopGame), true);
+const bool kJavaRunLoopInstalled = (installJavaRunLoop(&startRun, &stopRun), true);
 } // namespace
 
 } // namespace quillmoor::host

@@ -2,7 +2,7 @@
 //   - the Java activity loaded the library: its load entry already ran the app-init
 //     hook, which made the application object (AppDelegate), and its nativeRunLoop
 //     runs the host loop (this file installs that run-loop hook when the library is
-//     opened, with startRun and stopGame);
+//     opened, with startRun and stopRun);
 //   - the plain launcher: no Java VM, so startGame() calls that same hook itself
 //     (JniHelper::appInitHook(), with no VM) when no application object exists yet.
 // Then the server base URL of the options becomes the game's setting (AppSettings; left
@@ -21,8 +21,11 @@ bool startGame(const HostOptions& options);
 /// The stop callback: destroys the application object (nothing without one).
 void stopGame();
 
-/// What a run starts: the built-in scene with --demo, else the game (startGame); first
-/// the Java side's settings that waited for the writable path are saved (JavaSettings.h).
+/// What a run starts: the built-in scene with --demo, the model viewer with --viewer
+/// (ViewerStart.h), else the game (startGame); first the Java side's settings that
+/// waited for the writable path are saved (JavaSettings.h).
 bool startRun(const HostOptions& options);
+/// What a run stops: the viewer when one runs, the game when it runs.
+void stopRun();
 
 } // namespace quillmoor::host

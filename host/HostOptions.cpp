@@ -107,6 +107,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
         } else if (name == "--demo") {
             if (!noValue()) return fail("--demo takes no value");
             o.demo = true;
+        } else if (name == "--viewer") {
+            if (!takeValue() || value.empty()) return fail("--viewer needs the folder of a model set");
+            o.viewerDir = value;
         } else if (name == "--server") {
             if (!takeValue()) return fail("--server needs a URL");
             if (!normaliseServerUrl(value, o.serverUrl))
@@ -144,6 +147,7 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
 
     if ((o.screenshotEvery > 0) != !o.screenshotDir.empty())
         return fail("--screenshot-every and --screenshot-dir go together");
+    if (o.demo && !o.viewerDir.empty()) return fail("--demo and --viewer each choose the first scene: give one");
     if (!serverGiven) {
         const char* fromEnv = env("QUILLMOOR_SERVER_URL");
         if (fromEnv && *fromEnv && !normaliseServerUrl(fromEnv, o.serverUrl))
@@ -167,6 +171,7 @@ std::string usage(const std::string& program) {
            "  --screenshot-every K    save the screen every K frames (needs --screenshot-dir)\n"
            "  --screenshot-dir DIR    folder for the screenshots\n"
            "  --demo                  show the host's built-in scene instead of the game\n"
+           "  --viewer DIR            show the model viewer over the model set in DIR instead of the game\n"
            "  --help                  show this text\n";
 }
 

@@ -16,6 +16,8 @@
 //   --screenshot-every K    with --screenshot-dir: save the screen after every K-th frame.
 //   --screenshot-dir DIR
 //   --demo                  show the host's built-in scene instead of starting the game.
+//   --viewer DIR            show the model viewer over the model set in DIR instead of
+//                           starting the game (ViewerStart.h); not with --demo.
 //   --help                  print the usage and exit.
 //
 // A later repetition of an option replaces the earlier value.
@@ -38,6 +40,7 @@ struct HostOptions {
     long screenshotEvery = 0;  // 0: no screenshots
     std::string screenshotDir;
     bool demo = false;
+    std::string viewerDir;     // the model set the viewer shows; empty: no viewer
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 #include "base/Scheduler.h"
 #include "json11.hpp"
 #include "net/HostManager.h"
+#include "net/HttpCredential.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -16,37 +17,6 @@ namespace {
 
 const int kConnectTimeout = 4;
 const int kReadTimeout = 6;
-
-std::string base64(const std::string& bytes) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        const bool two = i + 1 < bytes.size();
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += two ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-// The stored account's credential, beside the body: "Authorization: Basic " + Base64 of
-// id ":" password. Read at every send, never logged.
-std::vector<std::string> credentialHeaders(const std::string& userMasterId) {
-    if (userMasterId.empty()) return {};
-    return {"Authorization: Basic " + base64(userMasterId + ":" + SaveData::loadString("password"))};
-}
 
 // The reply's "error_message" when it is a non-empty text.
 std::string errorMessageOf(const json11::Json& reply) { return reply["error_message"].string_value(); }
@@ -169,7 +139,7 @@ void SankeyDiagramDataPoster::send(ReplyHandler callback, const std::string& url
     request->setUrl(url);
     request->setRequestType(vantor::HttpRequest::Type::POST);
     request->setRequestData(body);
-    request->setHeaders(credentialHeaders(_user_master_id));
+    request->setHeaders(HttpCredential::headers());
     request->setResponseCallback(this, callback);
     vantor::HttpClient* client = vantor::HttpClient::getInstance();
     client->setTimeoutForConnect(kConnectTimeout);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +18,12 @@ public:
     std::string saveFolder() const { return writable() + "Resources/"; }
     /// Writes the stored copy of the resource list.
     void storeList(const std::string& text) { writeFile(saveFolder() + "image_list.txt", text); }
+
+    /// Puts the build's placeholder assets ("init/...") on the search paths.
+    static void useShippedAssets() {
+        const char* binary = std::getenv("QM_BINARY_DIR");
+        vantor::FileUtils::instance().addSearchPath(std::string(binary ? binary : ".") + "/assets");
+    }
 
     /// Polls done every few milliseconds until it holds or timeout has passed.
     static bool waitUntil(const std::function<bool()>& done,

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +33,8 @@ public:
         long sentLength = -1;
         /// After the bytes sent, hold the connection open without sending more.
         bool stall = false;
+        /// Send nothing, not even the status line, until release(path).
+        bool held = false;
     };
 
     RawFileServer() {
@@ -65,6 +68,24 @@ public:
     void route(const std::string& path, const Route& route) {
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = route;
+    }
+
+    /// Lets a held route answer (now, or as soon as it is requested).
+    void release(const std::string& path) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_.push_back(path);
+        }
+        wake_.notify_all();
+    }
+
+    /// Lets every held route answer from now on.
+    void releaseAll() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            releaseAll_ = true;
+        }
+        wake_.notify_all();
     }
 
     /// "http://127.0.0.1:PORT" + path.
@@ -130,6 +151,12 @@ private:
             r.status = 404;
             r.body = "not here";
         }
+        if (r.held) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] {
+                return stopping_ || releaseAll_ || std::find(released_.begin(), released_.end(), target) != released_.end();
+            });
+        }
         const long declared = r.declaredLength < 0 ? static_cast<long>(r.body.size()) : r.declaredLength;
         const size_t sent = r.sentLength < 0 ? r.body.size() : static_cast<size_t>(r.sentLength);
         std::string head = "HTTP/1.0 " + std::to_string(r.status) + " X\r\nContent-Type: application/octet-stream\r\n" +
@@ -160,6 +187,8 @@ private:
     bool stopping_ = false;
     std::map<std::string, Route> routes_;
     std::vector<std::string> requests_;
+    std::vector<std::string> released_;
+    bool releaseAll_ = false;
     std::vector<std::thread> handlers_;
     std::thread acceptor_;
 };

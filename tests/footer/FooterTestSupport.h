@@ -12,8 +12,11 @@
 #include "2d/Scene.h"
 #include "Tools/SaveData.h"
 #include "audio/AudioEngine.h"
+#include "image/Image.h"
+#include "image/TextureCache.h"
 #include "input/TouchInjector.h"
 #include "net/HostManager.h"
+#include "net/HttpConnectNew.h"
 #include "network/FakeHttpBackend.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtils.h"
@@ -30,6 +33,7 @@ public:
     void SetUp() override {
         GameTest::SetUp();
         vantor::HttpClient::destroyInstance();
+        HttpConnectNew::resetQueue();
         http = vantor::FakeHttpBackend::install();
         vantor::Fonts::instance().setFakeMetrics(true);
         vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
@@ -42,6 +46,8 @@ public:
     }
     void TearDown() override {
         vantor::HttpClient::destroyInstance();
+        HttpConnectNew::resetQueue();
+        vantor::TextureCache::instance().reset();
         HostManager::resetInstance();
         vantor::Fonts::instance().reset();
         GameTest::TearDown();
@@ -72,6 +78,32 @@ public:
     }
     void tap(const vantor::Vec2& p) { vantor::TouchInjector().tap(p); }
     void tap(vantor::Node* node) { tap(centreOf(node)); }
+
+    /// The body the request queue sends for a screen's body.
+    static std::string suffixed(const std::string& body) {
+        return body + "&application_version=1.01&os=android";
+    }
+    /// A w x h PNG of one colour.
+    static std::string pngBytes(int w, int h) {
+        std::vector<unsigned char> rgba(static_cast<size_t>(w * h * 4), 200);
+        vantor::RefPtr<vantor::Image> image(new vantor::Image());
+        image->release();
+        image->initWithRawData(rgba.data(), rgba.size(), w, h, false);
+        const std::vector<unsigned char> png = image->encodePNG(false);
+        return std::string(png.begin(), png.end());
+    }
+    /// The calls sent to url (an exact match), oldest first.
+    std::vector<size_t> callsTo(const std::string& url) const {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < http->count(); ++i)
+            if (http->call(i).url == url) out.push_back(i);
+        return out;
+    }
+    /// Answers call i with body and lets the reply arrive.
+    void reply(size_t i, const std::string& body) {
+        ASSERT_TRUE(http->succeed(i, body));
+        frame();
+    }
 
     vantor::FakeHttpBackend* http = nullptr;
     vantor::Scene* scene = nullptr;

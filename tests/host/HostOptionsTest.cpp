@@ -39,6 +39,7 @@ TEST(HostOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(o.screenshotEvery, 0);
     EXPECT_EQ(o.screenshotDir, "");
     EXPECT_FALSE(o.demo);
+    EXPECT_EQ(o.viewerDir, "");
 }
 
 TEST(HostOptions, EnvironmentFallbacks) {
@@ -81,6 +82,9 @@ TEST(HostOptions, EachOption) {
         {{"--screenshot-every", "60", "--screenshot-dir", "shots"},
          [](auto& o) { EXPECT_EQ(o.screenshotEvery, 60); EXPECT_EQ(o.screenshotDir, "shots"); }},
         {{"--demo"}, [](auto& o) { EXPECT_TRUE(o.demo); }},
+        {{"--viewer", "sets/one"}, [](auto& o) { EXPECT_EQ(o.viewerDir, "sets/one"); EXPECT_FALSE(o.demo); }},
+        {{"--viewer=/m/set", "--headless"}, [](auto& o) { EXPECT_EQ(o.viewerDir, "/m/set"); EXPECT_TRUE(o.headless); }},
+        {{"--viewer", "a", "--viewer", "b"}, [](auto& o) { EXPECT_EQ(o.viewerDir, "b"); }},
         {{"--frames", "5", "--frames", "7"}, [](auto& o) { EXPECT_EQ(o.frames, 7); }},
         {{"--headless", "--frames", "3", "--demo", "--writable", "w"},
          [](auto& o) { EXPECT_TRUE(o.headless); EXPECT_TRUE(o.demo); EXPECT_EQ(o.frames, 3); EXPECT_EQ(o.writablePath, "w"); }},
@@ -135,6 +139,10 @@ TEST(HostOptions, BadValuesRefusedWithAMessage) {
         {{"--assets="}, home, "--assets needs a folder"},
         {{"--headless=yes"}, home, "--headless takes no value"},
         {{"--demo=1"}, home, "--demo takes no value"},
+        {{"--viewer"}, home, "--viewer needs the folder of a model set"},
+        {{"--viewer="}, home, "--viewer needs the folder of a model set"},
+        {{"--demo", "--viewer", "set"}, home, "--demo and --viewer each choose the first scene: give one"},
+        {{"--viewer", "set", "--demo"}, home, "--demo and --viewer each choose the first scene"},
         {{"--fullscreen"}, home, "unknown option '--fullscreen'"},
         {{"-x"}, home, "unknown option '-x'"},
         {{"stray"}, home, "unexpected argument 'stray'"},
@@ -152,6 +160,6 @@ TEST(HostOptions, UsageNamesEveryOption) {
     const std::string text = quillmoor::host::usage("quillmoor-host");
     EXPECT_EQ(text.rfind("usage: quillmoor-host", 0), 0u);
     for (const char* option : {"--server", "--writable", "--assets", "--size", "--headless", "--frames",
-                               "--screenshot-every", "--screenshot-dir", "--demo", "--help"})
+                               "--screenshot-every", "--screenshot-dir", "--demo", "--viewer", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }

@@ -6,17 +6,15 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "2d/Scene.h"
 #include "AMesh2DModel.h"
-#include "DeformerWriter.h"
 #include "Mesh2D.h"
-#include "ModelWriter.h"
 #include "Tools/QelConsoleUtil.h"
+#include "ViewerModelSet.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "framework/M2DModelMatrix.h"
@@ -46,48 +44,6 @@ namespace {
 int64_t fakeNow = 100000;
 int64_t fakeClock() { return fakeNow; }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The viewer's model set: the four facing settings files over one model with a head
-// mesh, its texture, an idle loop, a tap motion with a sound, a pose, an expression and
-// physics.
-void writeModelSet(const std::string& dir) {
-    auto mesh = std::make_shared<mesh2d::fixture::MeshDesc>();
-    mesh->id = "D_HEAD";
-    mesh->pivots = {{{"PARAM_ANGLE_X", {-30, 30}}}};
-    mesh->points = {mesh2d::fixture::rectPoints(100, 50, 300, 250), mesh2d::fixture::rectPoints(100, 50, 300, 250)};
-    mesh->uv = mesh2d::fixture::quadUv();
-    mesh->indices = mesh2d::fixture::quadIndices();
-    mesh2d::fixture::ModelDesc desc;
-    desc.params = {{"PARAM_ANGLE_X", -30, 30, 0}, {"PARAM_ANGLE_Y", -30, 30, 0}, {"PARAM_EYE_BALL_X", -1, 1, 0}};
-    desc.parts = {{"PARTS_HEAD", true, false, {}, {mesh}}};
-    desc.canvasWidth = 400;
-    desc.canvasHeight = 400;
-    const std::vector<uint8_t> moc = mesh2d::fixture::writeModelFile(desc);
-    writeFile(dir + "model.moc", std::string(moc.begin(), moc.end()));
-    std::vector<unsigned char> rgba(8 * 8 * 4, 255);
-    vantor::Image image;
-    ASSERT_TRUE(image.initWithRawData(rgba.data(), rgba.size(), 8, 8, false));
-    ASSERT_TRUE(image.saveToFile(dir + "tex.png", false));
-    writeFile(dir + "idle.mtn", "$fadein=0\n$fadeout=0\nPARAM_ANGLE_Y=10,10,10\n");
-    writeFile(dir + "tap_body.mtn", "$fadein=0\n$fadeout=0\nPARAM_ANGLE_Y=-10,-10\n");
-    writeFile(dir + "pose.json", R"({"parts_visible": [{"group": [{"id": "PARTS_HEAD"}]}]})");
-    writeFile(dir + "smile.exp.json", R"({"params": [{"id": "PARAM_EYE_BALL_X", "val": 0.5}]})");
-    writeFile(dir + "physics.json", R"({"physics_hair": [{"setup": {"length": 0.3, "regist": 0.5, "mass": 0.1}}]})");
-    for (const char* facing : {"forward1", "forward2", "back1", "back2"}) {
-        writeFile(dir + facing + ".512.model.json", std::string(R"({"name": ")") + facing + R"(",
-          "model": "model.moc", "textures": ["tex.png"], "pose": "pose.json", "physics": "physics.json",
-          "expressions": [{"name": "smile", "file": "smile.exp.json"}],
-          "hit_areas": [{"id": "D_HEAD", "name": "head"}],
-          "init_param": [{"id": "PARAM_ANGLE_X", "val": 3}],
-          "motions": {"idle": [{"file": "idle.mtn", "fade_in": 0, "fade_out": 0}],
-                      "tap_body": [{"file": "tap_body.mtn", "sound": "tap.mp3", "fade_in": 0, "fade_out": 0}]}})");
-    }
-}
-
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,7 +63,7 @@ protected:
         // The game's own start: the runtime and its platform manager.
         mesh2d::Mesh2D::init(nullptr);
         Mesh2DFramework::setPlatformManager(&game);
-        writeModelSet(fs::path(root) / LAppMesh2DManager::kModelFolder / "");
+        ASSERT_TRUE(mesh2d::fixture::writeViewerModelSet(fs::path(root) / LAppMesh2DManager::kModelFolder));
     }
     void TearDown() override {
         LAppMesh2DManager::releaseInstance();
