@@ -262,6 +262,7 @@ void HeaderLayer::addNotificationConfigureFunction(const std::function<void()>& 
 
 void HeaderLayer::showPart(vantor::Node* part, const Vec2& position) {
     if (!part) return;
+    if (auto* button = dynamic_cast<vantor::Button*>(part)) button->setTouchEnabled(true);
     part->stopAllActions();
     part->setOpacity(0);
     part->setPosition(position);
@@ -270,6 +271,9 @@ void HeaderLayer::showPart(vantor::Node* part, const Vec2& position) {
 
 void HeaderLayer::hidePart(vantor::Node* part) {
     if (!part) return;
+    // A faded-out button stays in place but takes no touch: the search box lies over
+    // the return button, and a tap there must not leave the screen.
+    if (auto* button = dynamic_cast<vantor::Button*>(part)) button->setTouchEnabled(false);
     part->stopAllActions();
     part->runAction(createAnimationHide());
 }

@@ -19,7 +19,8 @@
 // first tap outside the search box closes the keyboard and leaves the box as it is; only
 // the cancel button ends the search (then the end-of-search callback runs). While the
 // keyboard is in use, and for 0.1 s after each report, the bar swallows every touch; a
-// 0.3 s touch block covers each change between the two states.
+// 0.3 s touch block covers each change between the two states. The buttons faded out
+// while searching take no touch until they are shown again.
 #pragma once
 
 #include <functional>

@@ -240,6 +240,10 @@ TEST_F(HeaderLayerTest, SearchFlowThroughTheEditBox) {
     for (int tag : {HeaderLayer::TAG_TITLE, HeaderLayer::TAG_RETURN, HeaderLayer::TAG_SEARCH})
         EXPECT_EQ(back->getChildByTag(tag)->getOpacity(), 0) << tag;  // faded out, in place
     EXPECT_EQ(bar->getChildByTag(HeaderLayer::TAG_TOUCH_BLOCK), nullptr);  // the 0.3 s block is over
+    // The faded return button under the search box's left edge takes no tap.
+    tapAt(Vec2(20, kMid));
+    advance(0.05f);
+    EXPECT_TRUE(take().empty());
 
     // Every change reports the whole text; an empty text reports nothing and brings the
     // placeholder back.
@@ -292,6 +296,10 @@ TEST_F(HeaderLayerTest, SearchFlowThroughTheEditBox) {
     for (int tag : {HeaderLayer::TAG_TITLE, HeaderLayer::TAG_RETURN, HeaderLayer::TAG_SEARCH})
         EXPECT_EQ(back->getChildByTag(tag)->getOpacity(), 255) << tag;
     EXPECT_EQ(back->getChildByTag(HeaderLayer::TAG_RETURN)->getPosition(), Vec2(43, 50));
+    advance(0.1f);          // past the touch block
+    tapAt(Vec2(20, kMid));  // shown again, it acts again
+    advance(0.05f);
+    EXPECT_EQ(take(), std::vector<std::string>{"return"});
 
     // The next search starts with an empty edit box.
     advance(0.1f);
