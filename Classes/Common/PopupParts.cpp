@@ -1,6 +1,7 @@
 #include "Common/PopupParts.h"
 
 #include "2d/Label.h"
+#include "2d/Layer.h"
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "Tools/QELFontUtil.h"
@@ -61,6 +62,17 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const
         return true;
     };
     if (ended) listener->onTouchEnded = ended;
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    return listener;
+}
+
+vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer) {
+    auto* listener = vantor::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [layer](vantor::Touch* t, vantor::Event* e) { return layer->onTouchBegan(t, e); };
+    listener->onTouchMoved = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchMoved(t, e); };
+    listener->onTouchEnded = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchEnded(t, e); };
+    listener->onTouchCancelled = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchCancelled(t, e); };
     vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
     return listener;
 }

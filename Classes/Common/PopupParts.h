@@ -12,6 +12,7 @@
 namespace vantor {
 class EventListenerTouchOneByOne;
 class Label;
+class Layer;
 class Node;
 class Sprite;
 class Touch;
@@ -47,5 +48,10 @@ vantor::MenuItemSprite* makeImageItem(const std::string& path, bool tinted, bool
 vantor::EventListenerTouchOneByOne* swallowAllTouches(
     vantor::Node* layer, const std::function<void()>& began = nullptr,
     const std::function<void(vantor::Touch*, vantor::Event*)>& ended = nullptr);
+
+/// Registers on layer, with its scene-graph priority, a swallowing one-by-one listener
+/// that hands began, moved, ended and cancelled to the layer's own touch handlers (the
+/// popups that override them, and the loading overlay). Returns it.
+vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer);
 
 } // namespace popup_parts

@@ -4,9 +4,6 @@
 #include "Tools/QelConsoleUtil.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
-#include "network/SocketIO.h"
-
-TalkSocket* TalkSocket::_inst = nullptr;
 
 namespace {
 using D = TalkSocketDelegate;
@@ -52,55 +49,7 @@ bool TalkSocket::init() {
 
 const std::vector<TalkSocketBase::Route>& TalkSocket::routes() const { return kRoomRoutes; }
 
-TalkSocket* TalkSocket::instance() {
-    if (_inst == nullptr) {
-        _inst = TalkSocket::create();
-        _inst->retain();
-    }
-    return _inst;
-}
-
-void TalkSocket::resetInstance() {
-    if (_inst == nullptr) return;
-    TalkSocket* old = _inst;
-    _inst = nullptr;
-    old->shutdown();
-    old->removeFromParentAndCleanup(false);
-    old->release();
-}
-
-void TalkSocket::setTalkSocket(const std::string& url) { instance()->connectSocket(url); }
-
-void TalkSocket::addDelegate(TalkSocketDelegate* delegate) { instance()->addListener(delegate); }
-
-void TalkSocket::deleteTalkSocket(TalkSocketDelegate* delegate) {
-    if (_inst) _inst->removeListener(delegate);
-}
-
-void TalkSocket::emit(const std::string& event, const std::string& payload) {
-    if (_inst) {
-        _inst->emitEvent(event, payload);
-    } else {
-        QelConsoleUtil::Log("送信エラー：%s", event.c_str());
-    }
-}
-
-void TalkSocket::finishSocket() {
-    if (_inst) {
-        _inst->finish();
-    } else {
-        vantor::SocketIO::reset();
-    }
-}
-
-void TalkSocket::handleClose() {
-    dropClient();
-    QelConsoleUtil::Log("ソケットクローズ");
-    runLater(kReconnectKey, kCloseReconnectDelay, [this] {
-        QelConsoleUtil::Log("らむだしき1");
-        connectSocket(getUrl());
-    });
-}
+void TalkSocket::handleClose() { reconnectAfterClose(kCloseReconnectDelay); }
 
 void TalkSocket::handleError(const std::string& text) {
     dropClient();

@@ -23,25 +23,13 @@
 
 #include "net/TalkSocketBase.h"
 
-class TalkSocket : public TalkSocketBase {
+// setTalkSocket, addDelegate, deleteTalkSocket, finishSocket, emit, getInstance and
+// resetInstance come from TalkSocketSingleton (TalkSocketBase.h).
+class TalkSocket : public TalkSocketSingleton<TalkSocket> {
 public:
     static constexpr float kCloseReconnectDelay = 3.0f;
     static constexpr float kErrorReconnectDelay = 0.5f;
     static constexpr const char* kErrorMessage = "ソケット通信エラーにより接続に失敗しました";
-
-    /// Makes the instance on first use, connects to url unless connected, registers the
-    /// event handlers.
-    static void setTalkSocket(const std::string& url);
-    static void addDelegate(TalkSocketDelegate* delegate);
-    static void deleteTalkSocket(TalkSocketDelegate* delegate);
-    /// "close_socket" (when authenticated), every listener gone, the connection let go.
-    static void finishSocket();
-    static void emit(const std::string& event, const std::string& payload);
-
-    /// The instance, or null before first use.
-    static TalkSocket* getInstance() { return _inst; }
-    /// Drops the instance (tests), closing its connection without reports.
-    static void resetInstance();
 
     VANTOR_CREATE_FUNC(TalkSocket)
     bool init() override;
@@ -53,7 +41,5 @@ protected:
     void handleError(const std::string& text) override;
 
 private:
-    static TalkSocket* instance();
     void reconnectAfterError();
-    static TalkSocket* _inst;
 };

@@ -1,9 +1,6 @@
 #include "net/TalkSocketArea.h"
 
 #include "Tools/QelConsoleUtil.h"
-#include "network/SocketIO.h"
-
-TalkSocketArea* TalkSocketArea::_inst = nullptr;
 
 namespace {
 using D = TalkSocketDelegate;
@@ -39,47 +36,6 @@ bool TalkSocketArea::init() {
 
 const std::vector<TalkSocketBase::Route>& TalkSocketArea::routes() const { return kAreaRoutes; }
 
-TalkSocketArea* TalkSocketArea::instance() {
-    if (_inst == nullptr) {
-        _inst = TalkSocketArea::create();
-        _inst->retain();
-    }
-    return _inst;
-}
-
-void TalkSocketArea::resetInstance() {
-    if (_inst == nullptr) return;
-    TalkSocketArea* old = _inst;
-    _inst = nullptr;
-    old->shutdown();
-    old->removeFromParentAndCleanup(false);
-    old->release();
-}
-
-void TalkSocketArea::setTalkSocket(const std::string& url) { instance()->connectSocket(url); }
-
-void TalkSocketArea::addDelegate(TalkSocketDelegate* delegate) { instance()->addListener(delegate); }
-
-void TalkSocketArea::deleteTalkSocket(TalkSocketDelegate* delegate) {
-    if (_inst) _inst->removeListener(delegate);
-}
-
-void TalkSocketArea::emit(const std::string& event, const std::string& payload) {
-    if (_inst) {
-        _inst->emitEvent(event, payload);
-    } else {
-        QelConsoleUtil::Log("送信エラー：%s", event.c_str());
-    }
-}
-
-void TalkSocketArea::finishSocket() {
-    if (_inst) {
-        _inst->finish();
-    } else {
-        vantor::SocketIO::reset();
-    }
-}
-
 void TalkSocketArea::willConnect() {
     // The check runs at a steady 3 s from the first setTalkSocket after a finish; the
     // reconnects it makes itself do not restart it.
@@ -88,14 +44,7 @@ void TalkSocketArea::willConnect() {
 
 void TalkSocketArea::didFinish() { cancel(kCheckKey); }
 
-void TalkSocketArea::handleClose() {
-    dropClient();
-    QelConsoleUtil::Log("ソケットクローズ");
-    runLater(kReconnectKey, kCloseReconnectDelay, [this] {
-        QelConsoleUtil::Log("らむだしき1");
-        connectSocket(getUrl());
-    });
-}
+void TalkSocketArea::handleClose() { reconnectAfterClose(kCloseReconnectDelay); }
 
 void TalkSocketArea::handleError(const std::string& text) {
     (void)text;  // the area socket logs no error text

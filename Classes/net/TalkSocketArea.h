@@ -14,19 +14,12 @@
 
 #include "net/TalkSocketBase.h"
 
-class TalkSocketArea : public TalkSocketBase {
+// The static interface comes from TalkSocketSingleton (TalkSocketBase.h), as for the
+// room socket.
+class TalkSocketArea : public TalkSocketSingleton<TalkSocketArea> {
 public:
     static constexpr float kCloseReconnectDelay = 1.0f;
     static constexpr float kCheckInterval = 3.0f;
-
-    static void setTalkSocket(const std::string& url);
-    static void addDelegate(TalkSocketDelegate* delegate);
-    static void deleteTalkSocket(TalkSocketDelegate* delegate);
-    static void finishSocket();
-    static void emit(const std::string& event, const std::string& payload);
-
-    static TalkSocketArea* getInstance() { return _inst; }
-    static void resetInstance();
 
     /// True while the 3 s reconnect check runs.
     bool isCheckRunning() const { return isPending(kCheckKey); }
@@ -44,6 +37,4 @@ protected:
 
 private:
     static constexpr const char* kCheckKey = "TalkSocketArea.check";
-    static TalkSocketArea* instance();
-    static TalkSocketArea* _inst;
 };

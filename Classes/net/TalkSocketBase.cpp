@@ -39,6 +39,12 @@ void TalkSocketBase::shutdown() {
     _connecting = false;
 }
 
+void TalkSocketBase::discard() {
+    shutdown();
+    removeFromParentAndCleanup(false);
+    release();
+}
+
 // --- connecting ---
 
 void TalkSocketBase::connectSocket(const std::string& url) {
@@ -164,6 +170,22 @@ void TalkSocketBase::emitEvent(const std::string& event, const std::string& payl
     }
 }
 
+void TalkSocketBase::emitOn(TalkSocketBase* socket, const std::string& event, const std::string& payload) {
+    if (socket) {
+        socket->emitEvent(event, payload);
+    } else {
+        QelConsoleUtil::Log("送信エラー：%s", event.c_str());
+    }
+}
+
+void TalkSocketBase::finishOn(TalkSocketBase* socket) {
+    if (socket) {
+        socket->finish();
+    } else {
+        SocketIO::reset();
+    }
+}
+
 void TalkSocketBase::finish() {
     emitEvent("close_socket", "[]");
     _authenticated = false;
@@ -210,6 +232,15 @@ void TalkSocketBase::fireEventToScript(SocketIOClient* client, const std::string
 void TalkSocketBase::onClose(SocketIOClient* client) {
     if (!isCurrent(client)) return;
     handleClose();
+}
+
+void TalkSocketBase::reconnectAfterClose(float delay) {
+    dropClient();
+    QelConsoleUtil::Log("ソケットクローズ");
+    runLater(kReconnectKey, delay, [this] {
+        QelConsoleUtil::Log("らむだしき1");
+        connectSocket(getUrl());
+    });
 }
 
 void TalkSocketBase::onError(SocketIOClient* client, const std::string& text) {

@@ -1,8 +1,9 @@
 // What the room socket (TalkSocket) and the area socket (TalkSocketArea) share: one
 // socket.io connection to the game server, its handshake, the gate on sending, the
 // fan-out of inbound events to the registered listeners, and the way a connection is let
-// go. Each socket class keeps its own process-wide instance and gives its event table and
-// its reconnect rules.
+// go. Each socket class keeps its own process-wide instance (TalkSocketSingleton below
+// gives both the same static interface over it) and gives its event table and its
+// reconnect rules.
 //
 // Handshake: the connect packet carries the stored account as its auth object,
 // {"password": "<pw>", "user_master_id": "<id>"}, beside the game's own messages; on
@@ -109,6 +110,15 @@ protected:
     unsigned getGeneration() const { return _generation; }
     /// Stops every timer and closes the client (the instance is being discarded).
     void shutdown();
+    /// Lets go of a discarded instance: shutdown, the node untied, the reference dropped.
+    void discard();
+    /// The common part of a close: the client let go, then a connect again to the URL
+    /// last opened after delay seconds.
+    void reconnectAfterClose(float delay);
+
+    /// The static emit and finishSocket of a socket class, given its instance or null.
+    static void emitOn(TalkSocketBase* socket, const std::string& event, const std::string& payload);
+    static void finishOn(TalkSocketBase* socket);
 
     static constexpr const char* kReconnectKey = "TalkSocket.reconnect";
 
@@ -135,4 +145,46 @@ private:
     unsigned _generation = 0;
     // The scheduler target of this socket's timers (not the node, which scenes pause).
     char _timer_target = 0;
+};
+
+// The static interface of one socket class over its own process-wide instance, made on
+// first use (Self is the socket class, with a public create()).
+template <class Self>
+class TalkSocketSingleton : public TalkSocketBase {
+public:
+    /// Makes the instance on first use, connects to url unless connected, registers the
+    /// event handlers.
+    static void setTalkSocket(const std::string& url) { instance()->connectSocket(url); }
+    static void addDelegate(TalkSocketDelegate* delegate) { instance()->addListener(delegate); }
+    static void deleteTalkSocket(TalkSocketDelegate* delegate) {
+        if (_inst) _inst->removeListener(delegate);
+    }
+    /// "close_socket" (when authenticated), every listener gone, the connection let go;
+    /// with no instance yet the service is reset.
+    static void finishSocket() { finishOn(_inst); }
+    /// Sent only once authenticated; with no instance yet the event is dropped (logged).
+    static void emit(const std::string& event, const std::string& payload) { emitOn(_inst, event, payload); }
+
+    /// The instance, or null before first use.
+    static Self* getInstance() { return _inst; }
+    /// Drops the instance (tests), closing its connection without reports.
+    static void resetInstance() {
+        if (_inst == nullptr) return;
+        Self* old = _inst;
+        _inst = nullptr;
+        old->discard();
+    }
+
+protected:
+    TalkSocketSingleton() = default;
+
+private:
+    static Self* instance() {
+        if (_inst == nullptr) {
+            _inst = Self::create();
+            _inst->retain();
+        }
+        return _inst;
+    }
+    static inline Self* _inst = nullptr;
 };

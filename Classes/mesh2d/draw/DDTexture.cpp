@@ -28,10 +28,7 @@ float* DDTextureContext::getTransformedPoints(int* count) {
 
 DDTexture::~DDTexture() {
     delete indexArray;
-    if (pivotPoints) {
-        for (int i = pivotPoints->size() - 1; i >= 0; --i) delete (*pivotPoints)[i];
-        delete pivotPoints;
-    }
+    deleteOwnedList(pivotPoints);
     delete uvmap;
 }
 

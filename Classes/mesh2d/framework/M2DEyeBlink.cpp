@@ -1,75 +1,9 @@
 #include "framework/M2DEyeBlink.h"
 
-#include <cstdlib>
-
-#include "AMesh2DModel.h"
-#include "util/UtSystem.h"
-
 namespace mesh2d {
 namespace framework {
 
-M2DEyeBlink::M2DEyeBlink() : eyeID_L("PARAM_EYE_L_OPEN"), eyeID_R("PARAM_EYE_R_OPEN") {}
-
-int64_t M2DEyeBlink::calcNextBlink() {
-    const int64_t now = UtSystem::getTimeMSec();
-    const double r = static_cast<double>(lrand48()) / 2147483647.0;
-    return static_cast<int64_t>(static_cast<double>(now) + r * (2.0 * blinkIntervalMSec - 1));
-}
-
-void M2DEyeBlink::setEyeMotion(int closingMSec, int closedMSec, int openingMSec) {
-    closingMotionMSec = closingMSec;
-    closedMotionMSec = closedMSec;
-    openingMotionMSec = openingMSec;
-}
-
-void M2DEyeBlink::setParam(AMesh2DModel* model) {
-    const int64_t now = UtSystem::getTimeMSec();
-    float value = 1;
-    switch (eyeState) {
-        case STATE_INTERVAL:
-            if (now > nextBlinkTime) {
-                eyeState = STATE_CLOSING;
-                stateStartTime = now;
-            }
-            break;
-        case STATE_CLOSING: {
-            float p = static_cast<float>(static_cast<double>(now - stateStartTime) / closingMotionMSec);
-            if (p >= 1) {
-                p = 1;
-                eyeState = STATE_CLOSED;
-                stateStartTime = now;
-            }
-            value = 1 - p;
-            break;
-        }
-        case STATE_CLOSED: {
-            const float p = static_cast<float>(static_cast<double>(now - stateStartTime) / closedMotionMSec);
-            if (p >= 1) {
-                eyeState = STATE_OPENING;
-                stateStartTime = now;
-            }
-            value = 0;
-            break;
-        }
-        case STATE_OPENING: {
-            float p = static_cast<float>(static_cast<double>(now - stateStartTime) / openingMotionMSec);
-            if (p >= 1) {
-                p = 1;
-                eyeState = STATE_INTERVAL;
-                nextBlinkTime = calcNextBlink();
-            }
-            value = p;
-            break;
-        }
-        default:
-            eyeState = STATE_INTERVAL;
-            nextBlinkTime = calcNextBlink();
-            break;
-    }
-    if (!closeIfZero) value = -value;
-    model->setParamFloat(eyeID_L.c_str(), value, 1.0f);
-    model->setParamFloat(eyeID_R.c_str(), value, 1.0f);
-}
+M2DEyeBlink::M2DEyeBlink() : EyeBlinker(&UtSystem::getTimeMSec, Division::Double) {}
 
 }  // namespace framework
 }  // namespace mesh2d

@@ -11,20 +11,9 @@ int AvatarPartsItem::INSTANCE_COUNT = 0;
 
 AvatarPartsItem::AvatarPartsItem() { ++INSTANCE_COUNT; }
 
-namespace {
-
-template <class T>
-void deleteList(LDVector<T*>* list) {
-    if (!list) return;
-    for (int i = list->size() - 1; i >= 0; --i) delete (*list)[i];
-    delete list;
-}
-
-}  // namespace
-
 AvatarPartsItem::~AvatarPartsItem() {
-    deleteList(baseDataList);
-    deleteList(drawDataList);
+    deleteOwnedList(baseDataList);
+    deleteOwnedList(drawDataList);
     --INSTANCE_COUNT;
 }
 

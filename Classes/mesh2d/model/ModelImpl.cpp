@@ -22,10 +22,7 @@ ModelImpl::ModelImpl() {
 
 ModelImpl::~ModelImpl() {
     delete paramDefSet;
-    if (partsDataList) {
-        for (int i = partsDataList->size() - 1; i >= 0; --i) delete (*partsDataList)[i];
-        delete partsDataList;
-    }
+    deleteOwnedList(partsDataList);
     delete memoryParam;
     delete memoryHolderMain;
     delete memoryHolderGPU;

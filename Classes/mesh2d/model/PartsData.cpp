@@ -14,20 +14,9 @@ PartsDataContext::PartsDataContext(PartsData* partsData) : partsData(partsData) 
 
 PartsData::PartsData() { ++INSTANCE_COUNT; }
 
-namespace {
-
-template <class T>
-void deleteList(LDVector<T*>* list) {
-    if (!list) return;
-    for (int i = list->size() - 1; i >= 0; --i) delete (*list)[i];
-    delete list;
-}
-
-}  // namespace
-
 PartsData::~PartsData() {
-    deleteList(baseDataList);
-    deleteList(drawDataList);
+    deleteOwnedList(baseDataList);
+    deleteOwnedList(drawDataList);
     --INSTANCE_COUNT;
 }
 
@@ -52,13 +41,13 @@ void PartsData::initDirect(MemoryParam* param) {
 
 void PartsData::setBaseData(LDVector<IBaseData*>* list) {
     if (list == baseDataList) return;
-    deleteList(baseDataList);
+    deleteOwnedList(baseDataList);
     baseDataList = list;
 }
 
 void PartsData::setDrawData(LDVector<IDrawData*>* list) {
     if (list == drawDataList) return;
-    deleteList(drawDataList);
+    deleteOwnedList(drawDataList);
     drawDataList = list;
 }
 

@@ -12,11 +12,7 @@ void ParamDefFloat::readV2(BReader& reader, MemoryParam* param) {
     paramID = reader.readObjectAs<ParamID>(param);
 }
 
-ParamDefSet::~ParamDefSet() {
-    if (!paramDefList) return;
-    for (int i = paramDefList->size() - 1; i >= 0; --i) delete (*paramDefList)[i];
-    delete paramDefList;
-}
+ParamDefSet::~ParamDefSet() { deleteOwnedList(paramDefList); }
 
 void ParamDefSet::readV2(BReader& reader, MemoryParam* param) { paramDefList = reader.readVectorOf<ParamDefFloat>(param); }
 

@@ -24,11 +24,7 @@ void ParamPivots::readV2(BReader& reader, MemoryParam* param) {
     }
 }
 
-PivotManager::~PivotManager() {
-    if (!paramPivotTable) return;
-    for (int i = paramPivotTable->size() - 1; i >= 0; --i) delete (*paramPivotTable)[i];
-    delete paramPivotTable;
-}
+PivotManager::~PivotManager() { deleteOwnedList(paramPivotTable); }
 
 void PivotManager::readV2(BReader& reader, MemoryParam* param) { paramPivotTable = reader.readVectorOf<ParamPivots>(param); }
 

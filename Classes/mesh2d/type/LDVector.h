@@ -153,4 +153,13 @@ private:
     MemoryParam* param;
 };
 
+// Deletes an owning list of pointers: its elements, last first, then the list itself.
+// A null list is left alone.
+template <class T>
+void deleteOwnedList(LDVector<T*>* list) {
+    if (!list) return;
+    for (int i = list->size() - 1; i >= 0; --i) delete (*list)[i];
+    delete list;
+}
+
 }  // namespace mesh2d

@@ -35,6 +35,20 @@ std::string vformat(const char* fmt, va_list args) {
     return out;
 }
 
+// A debug line, cut at 255 bytes.
+void emitDebug(const char* fmt, va_list args) {
+    char buf[256];
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    emit(LogLevel::Debug, buf);
+}
+
+// The head of error report number, then the formatted text.
+std::string errorReport(int number, const char* fmt, va_list args) {
+    char head[96];
+    std::snprintf(head, sizeof head, "******************** < ERROR[%3d] @UtDebug > ********************\n", number);
+    return head + vformat(fmt, args);
+}
+
 }  // namespace
 
 int UtDebug::errorCount = 0;
@@ -43,30 +57,24 @@ void UtDebug::setLogSink(LogSink sink) { currentSink = sink ? sink : defaultSink
 LogSink UtDebug::getLogSink() { return currentSink; }
 
 void UtDebug::print(const char* fmt, ...) {
-    char buf[256];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
+    emitDebug(fmt, args);
     va_end(args);
-    emit(LogLevel::Debug, buf);
 }
 
 void UtDebug::println(const char* fmt, ...) {
-    char buf[256];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
+    emitDebug(fmt, args);
     va_end(args);
-    emit(LogLevel::Debug, buf);
 }
 
 void UtDebug::error(const char* fmt, ...) {
     ++errorCount;
-    char head[96];
-    std::snprintf(head, sizeof head, "******************** < ERROR[%3d] @UtDebug > ********************\n", errorCount);
     va_list args;
     va_start(args, fmt);
-    std::string text = head + vformat(fmt, args);
+    std::string text = errorReport(errorCount, fmt, args);
     va_end(args);
     text += "\n*****************************************************************\n";
     emit(LogLevel::Error, text.c_str());
@@ -74,11 +82,9 @@ void UtDebug::error(const char* fmt, ...) {
 
 void UtDebug::assertF(const char* file, int line, const char* fmt, ...) {
     ++errorCount;
-    char head[96];
-    std::snprintf(head, sizeof head, "******************** < ERROR[%3d] @UtDebug > ********************\n", errorCount);
     va_list args;
     va_start(args, fmt);
-    std::string text = head + vformat(fmt, args);
+    std::string text = errorReport(errorCount, fmt, args);
     va_end(args);
     char where[512];
     std::snprintf(where, sizeof where, "\n      @ %s : %d\n", file, line);
