@@ -117,6 +117,10 @@ TEST_F(WebViewLoadLayerTest, CcjsCommands) {
         {"ccjs://goForward", "", false, 1, 0},
         {"ccjs://reload", "", false, 0, 1},
         {"ccjs://somethingElse", "", false, 0, 0},
+        // A command counts wherever it occurs, and the earlier one of the order wins.
+        {"ccjs://reload#ccjs://goBack", "", true, 0, 0},
+        {"ccjs://reload?ccjs://goForward", "", false, 1, 0},
+        {"ccjs://goBack/ccjs://openUrl:h/p", "http://cjs://openUrl:h/p", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
