@@ -84,17 +84,8 @@ void SankeyDiagramDataPoster::postInitRequest() {
 }
 
 void SankeyDiagramDataPoster::postInitCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    _sending = false;
-    const std::string text = getRecieveString(client, response);
-    if (_stopped) return;
-    std::string error;
-    const json11::Json reply = json11::Json::parse(text, error);
-    const std::string message = errorMessageOf(reply);
-    if (!message.empty()) {
-        QelConsoleUtil::Log("error_message:%s", message.c_str());
-        _stopped = true;
-        return;
-    }
+    json11::Json reply;
+    if (!acceptReply(client, response, reply)) return;
     _flow_id = reply["sankey_diagram_user_flow_id"].string_value();
     _stopped = reply["post_stop_flg"].bool_value();
 }
@@ -120,18 +111,25 @@ void SankeyDiagramDataPoster::postDataRequest(int id) {
 }
 
 void SankeyDiagramDataPoster::postNodeCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
+    json11::Json reply;
+    if (!acceptReply(client, response, reply)) return;
+    _stopped = reply["post_stop_flg"].bool_value();
+}
+
+bool SankeyDiagramDataPoster::acceptReply(vantor::HttpClient* client, vantor::HttpResponse* response,
+                                          json11::Json& reply) {
     _sending = false;
     const std::string text = getRecieveString(client, response);
-    if (_stopped) return;
+    if (_stopped) return false;
     std::string error;
-    const json11::Json reply = json11::Json::parse(text, error);
+    reply = json11::Json::parse(text, error);
     const std::string message = errorMessageOf(reply);
     if (!message.empty()) {
         QelConsoleUtil::Log("error_message:%s", message.c_str());
         _stopped = true;
-        return;
+        return false;
     }
-    _stopped = reply["post_stop_flg"].bool_value();
+    return true;
 }
 
 void SankeyDiagramDataPoster::send(ReplyHandler callback, const std::string& url, const std::string& body) {

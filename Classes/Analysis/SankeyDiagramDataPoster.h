@@ -20,6 +20,7 @@
 #include <queue>
 #include <string>
 
+#include "json11.hpp"
 #include "base/Ref.h"
 
 namespace vantor {
@@ -53,6 +54,9 @@ public:
     void postNodeCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
     /// One POST of body to url through the shared client, answered to callback.
     void send(ReplyHandler callback, const std::string& url, const std::string& body);
+    // Common to both replies: clears the sending flag, stops on a failure or an
+    // error_message; true with the parsed reply when the caller should read it.
+    bool acceptReply(vantor::HttpClient* client, vantor::HttpResponse* response, json11::Json& reply);
     /// The reply body, or "" after a failed request (which stops the poster).
     std::string getRecieveString(vantor::HttpClient* client, vantor::HttpResponse* response);
 
