@@ -9,6 +9,16 @@
 
 namespace vantor {
 
+namespace {
+// A sheet's number read as an integer: saturated at the int64 range, NaN as 0.
+int64_t toInteger(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return int64_t(d);
+}
+} // namespace
+
 PlistValue PlistValue::string(std::string s) {
     PlistValue v;
     v.type_ = Type::String;
@@ -26,7 +36,7 @@ PlistValue PlistValue::real(double d) {
     PlistValue v;
     v.type_ = Type::Real;
     v.number_ = d;
-    v.integer_ = int64_t(d);
+    v.integer_ = toInteger(d);
     return v;
 }
 PlistValue PlistValue::boolean(bool b) {
@@ -81,7 +91,7 @@ double PlistValue::asNumber() const {
 
 int64_t PlistValue::asInteger() const {
     if (type_ == Type::Integer) return integer_;
-    return int64_t(asNumber());
+    return toInteger(asNumber());
 }
 
 bool PlistValue::asBool() const {

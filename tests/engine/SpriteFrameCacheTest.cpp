@@ -217,6 +217,21 @@ TEST(PropertyList, ParsesValuesAndRejectsMalformedDocuments) {
     EXPECT_TRUE(v["missing"].isNull());
     EXPECT_TRUE(v["s"]["nested"].isNull());
 
+    // Numbers beyond the integer range read as integers saturate; NaN reads as 0.
+    struct { const char* doc; int64_t integer; } ranges[] = {
+        {"<plist><real>1e300</real></plist>", INT64_MAX},
+        {"<plist><real>-1e300</real></plist>", INT64_MIN},
+        {"<plist><real>nan</real></plist>", 0},
+        {"<plist><real>-7.9</real></plist>", -7},
+        {"<plist><string>1e300</string></plist>", INT64_MAX},
+    };
+    for (const auto& row : ranges) {
+        SCOPED_TRACE(row.doc);
+        PlistValue n = parsePropertyList(row.doc, &error);
+        ASSERT_FALSE(n.isNull()) << error;
+        EXPECT_EQ(n.asInteger(), row.integer);
+    }
+
     std::string deep;
     for (int i = 0; i < 100; ++i) deep += "<array>";
     for (int i = 0; i < 100; ++i) deep += "</array>";
