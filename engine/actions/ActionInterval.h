@@ -56,15 +56,21 @@ T* makeAction(T* action, bool ok) {
     return nullptr;
 }
 
+/// The arguments of a variadic create, up to the first null.
+template <class... Rest>
+std::vector<FiniteTimeAction*> actionsUpToNull(FiniteTimeAction* first, Rest... rest) {
+    std::vector<FiniteTimeAction*> list{first, static_cast<FiniteTimeAction*>(rest)...};
+    list.erase(std::find(list.begin(), list.end(), nullptr), list.end());
+    return list;
+}
+
 /// Children one after another. create(a, b, c) or create(a, b, c, nullptr): a null
 /// argument ends the list.
 class Sequence : public ActionInterval {
 public:
     template <class... Rest>
     static Sequence* create(FiniteTimeAction* first, Rest... rest) {
-        std::vector<FiniteTimeAction*> list{first, static_cast<FiniteTimeAction*>(rest)...};
-        list.erase(std::find(list.begin(), list.end(), nullptr), list.end());
-        return createWithList(list);
+        return createWithList(actionsUpToNull(first, rest...));
     }
     static Sequence* createWithList(const std::vector<FiniteTimeAction*>& actions);
 
@@ -92,9 +98,7 @@ class Spawn : public ActionInterval {
 public:
     template <class... Rest>
     static Spawn* create(FiniteTimeAction* first, Rest... rest) {
-        std::vector<FiniteTimeAction*> list{first, static_cast<FiniteTimeAction*>(rest)...};
-        list.erase(std::find(list.begin(), list.end(), nullptr), list.end());
-        return createWithList(list);
+        return createWithList(actionsUpToNull(first, rest...));
     }
     static Spawn* createWithList(const std::vector<FiniteTimeAction*>& actions);
 
