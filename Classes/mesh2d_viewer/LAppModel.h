@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/M2DBaseModel.h"
+#include "id/ParamRef.h"
 #include "math/Math.h"
 
 namespace mesh2d {
@@ -80,4 +81,12 @@ private:
     vantor::Vec2 position{0, 0};
     vantor::Vec2 target{0, 0};
     float scale = 1.0f;
+    // The parameters the drag and the lip sync write every frame, resolved once.
+    mesh2d::ParamRef paramAngleX{"PARAM_ANGLE_X"};
+    mesh2d::ParamRef paramAngleY{"PARAM_ANGLE_Y"};
+    mesh2d::ParamRef paramAngleZ{"PARAM_ANGLE_Z"};
+    mesh2d::ParamRef paramBodyAngleX{"PARAM_BODY_ANGLE_X"};
+    mesh2d::ParamRef paramEyeBallX{"PARAM_EYE_BALL_X"};
+    mesh2d::ParamRef paramEyeBallY{"PARAM_EYE_BALL_Y"};
+    mesh2d::ParamRef paramMouthOpenY{"PARAM_MOUTH_OPEN_Y"};
 };
