@@ -16,6 +16,7 @@
 #include "framework/M2DPose.h"
 #include "framework/M2DTargetPoint.h"
 #include "framework/ModelSettingJson.h"
+#include "mesh2d_viewer/LAppMesh2DManager.h"
 #include "motion/AMotion.h"
 #include "platform/FileUtils.h"
 #include "platform/Random.h"
@@ -266,7 +267,8 @@ void LAppModel::moveToTarget(const vantor::Vec2& to) {
     delete mesh2dModel;
     mesh2dModel = nullptr;
 
-    load(modelHomeDir, facing + ".512.model.json");
+    load(vantor::FileUtils::instance().getWritablePath() + LAppMesh2DManager::kFacingFolder,
+         facing + ".512.model.json");
     if (modelMatrix) {
         modelMatrix->setWidth(scale);
         modelMatrix->setCenterPosition(position.x, position.y);
