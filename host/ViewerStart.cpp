@@ -37,14 +37,20 @@ void complain(const std::string& line) {
     std::fflush(stderr);
 }
 
+// The set's first settings file, from the set's own folder ("100/forward1.512.model.json").
+fs::path firstSettingsFile() {
+    return fs::path(LAppMesh2DManager::kModelFolder).lexically_relative(LAppMesh2DManager::kFacingFolder) /
+           LAppMesh2DManager::kModelFile;
+}
+
 // A scratch writable folder whose model folder is a link to the set. False when it
 // cannot be made (g_run.scratch is set as soon as the folder exists, for the stop).
 bool makeScratch(const fs::path& set) {
     std::string pattern = (fs::temp_directory_path() / "quillmoor-viewer-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return false;
     g_run.scratch = pattern;
-    // "Resources/Mesh2D/100/" without its last "/": the link itself.
-    const fs::path link = fs::path(g_run.scratch) / fs::path(LAppMesh2DManager::kModelFolder).parent_path();
+    // "Resources/Mesh2D/" without its last "/": the link itself.
+    const fs::path link = fs::path(g_run.scratch) / fs::path(LAppMesh2DManager::kFacingFolder).parent_path();
     std::error_code ec;
     fs::create_directories(link.parent_path(), ec);
     if (!ec) fs::create_directory_symlink(set, link, ec);
@@ -61,8 +67,8 @@ bool startViewer(const HostOptions& options) {
 
     std::error_code ec;
     const fs::path set = fs::absolute(options.viewerDir, ec);
-    if (ec || !fs::is_regular_file(set / LAppMesh2DManager::kModelFile)) {
-        complain("no model set in " + options.viewerDir + ": it has no " + LAppMesh2DManager::kModelFile);
+    if (ec || !fs::is_regular_file(set / firstSettingsFile())) {
+        complain("no model set in " + options.viewerDir + ": it has no " + firstSettingsFile().string());
         return false;
     }
     if (!makeScratch(set)) {

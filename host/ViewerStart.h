@@ -9,10 +9,12 @@
 // Then the viewer's scene runs with one model of the set in it; the viewer installs its
 // own platform manager for as long as it lives.
 //
-// The viewer reads its set from the writable path's Resources/Mesh2D/100/. So that the
-// game's own writable folder (and whatever it downloaded there) is never touched, the start
-// makes a scratch writable folder under the system temp folder whose Resources/Mesh2D/100
-// is a link to DIR, and makes that the writable path for the run.
+// The viewer reads its set from the writable path's Resources/Mesh2D/: the first model
+// from 100/forward1.512.model.json, and the four facing settings files a walking model is
+// loaded again from beside 100/. DIR is such a folder. So that the game's own writable
+// folder (and whatever it downloaded there) is never touched, the start makes a scratch
+// writable folder under the system temp folder whose Resources/Mesh2D is a link to DIR,
+// and makes that the writable path for the run.
 //
 // The stop, with the view's context still there: the scenes leave (the director goes),
 // the viewer is released (which puts the game's platform manager back), the runtime is
@@ -25,7 +27,7 @@
 namespace quillmoor::host {
 
 /// The start callback for options.viewerDir. False, said on stderr, when DIR holds no
-/// model set (no forward1.512.model.json) or the scratch folder cannot be made.
+/// model set (no 100/forward1.512.model.json) or the scratch folder cannot be made.
 bool startViewer(const HostOptions& options);
 /// The stop callback: tears down what startViewer made, even after a failed start.
 void stopViewer();

@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <random>
 
 #include "base/Director.h"
 #include "base/Log.h"
+#include "platform/Random.h"
 
 // --- Display ---
 
@@ -179,6 +181,8 @@ int getRandomInt(int min, int max) {
     std::uniform_int_distribution<int> distribution(min, max);
     return distribution(generator);
 }
+
+int nextRandomNumber() { return vantor::randomInt(0, std::numeric_limits<int>::max()); }
 
 float calculateDistance(const vantor::Vec2& a, const vantor::Vec2& b) {
     const float dx = b.x - a.x, dy = b.y - a.y;

@@ -71,6 +71,8 @@ T fromString(const std::string& text) {
 int countJsonData(const json11::Json& json);
 /// An int from min to max, both included, from a freshly seeded generator.
 int getRandomInt(int min, int max);
+/// A random number of 0 or more, for making a fresh key of a one-shot schedule.
+int nextRandomNumber();
 float calculateDistance(const vantor::Vec2& a, const vantor::Vec2& b);
 /// The distance with the y difference doubled.
 float calculateDistanceAtHexMap(const vantor::Vec2& a, const vantor::Vec2& b);

@@ -158,6 +158,11 @@ void Utility::setSearchPath(const std::string& path) { vantor::FileUtils::instan
 
 std::string Utility::getDownloadSavePath() { return vantor::FileUtils::instance().getWritablePath() + "Resources/"; }
 
+bool Utility::isServerPicturePathAllowed(const std::string& path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
+    return path.find("..") == std::string::npos;
+}
+
 QelVector<std::string> Utility::getFilelistInDirectory(const std::string& dir) {
     QelVector<std::string> names;
     if (!vantor::FileUtils::instance().isDirectoryExist(dir)) return names;

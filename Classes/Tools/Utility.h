@@ -73,6 +73,10 @@ public:
     static void setSearchPath(const std::string& path);
     /// The writable path + "Resources/".
     static std::string getDownloadSavePath();
+    /// False for a picture path named by the server that could reach outside the search
+    /// paths: an absolute path (leading "/" or "\\") or one holding "..". Such a path is
+    /// refused before it is loaded, as if the reply had named no picture.
+    static bool isServerPicturePathAllowed(const std::string& path);
     /// The entry names of an existing folder, in the order the system lists them, without
     /// ".", "..", "avatar" and "common"; empty for a missing folder.
     static QelVector<std::string> getFilelistInDirectory(const std::string& dir);

@@ -239,7 +239,11 @@ int AMesh2DModel::loadModel_exe(AMesh2DModel* model, const void* bytes, int leng
     }
 
     ModelImpl* impl = ModelImpl::readFrom(reader);
-    if (version >= format::kFirstVersionWithEndMark && static_cast<uint32_t>(reader.readInt()) != format::kEndMark) {
+    // Files before the end mark tell a cut-off copy only by the reads that ran past the end;
+    // without this check such a file would load as a part of its model.
+    const bool truncated = reader.getBuffer().getRangeErrorCount() > 0;
+    if (truncated ||
+        (version >= format::kFirstVersionWithEndMark && static_cast<uint32_t>(reader.readInt()) != format::kEndMark)) {
         UtDebug::error("Load Model EOF Check Error @AMesh2DModel#loadModel_exe() \n");
         delete impl;
         return static_cast<int>(Mesh2D::LOAD_ERROR_EOF);

@@ -14,7 +14,7 @@ public:
     // Codes left by the model loaders.
     static constexpr unsigned int LOAD_ERROR_FILE = 1001;          // the file could not be read
     static constexpr unsigned int LOAD_ERROR_VERSION = 2000;       // format version newer than 10
-    static constexpr unsigned int LOAD_ERROR_EOF = 2001;           // end mark missing
+    static constexpr unsigned int LOAD_ERROR_EOF = 2001;           // end mark missing, or the file cut short
     static constexpr unsigned int LOAD_ERROR_INVALID_DATA = 2002;  // the object graph failed validation
 
     // Null: the default allocator (malloc and free).

@@ -24,9 +24,12 @@ class M2DMatrix44;
 
 class LAppMesh2DManager : public vantor::Layer {
 public:
-    // The folder of the viewer's model set under the writable path, and its first file.
+    // The folder of the viewer's first model under the writable path, and its settings file.
     static constexpr const char* kModelFolder = "Resources/Mesh2D/100/";
     static constexpr const char* kModelFile = "forward1.512.model.json";
+    // The folder (around kModelFolder) of the four facing settings files that a walking
+    // model is loaded again from; what they name is read from here too.
+    static constexpr const char* kFacingFolder = "Resources/Mesh2D/";
 
     // Made on first use.
     static LAppMesh2DManager* getInstance();

@@ -16,6 +16,7 @@
 #include "framework/M2DPose.h"
 #include "framework/M2DTargetPoint.h"
 #include "framework/ModelSettingJson.h"
+#include "mesh2d_viewer/LAppMesh2DManager.h"
 #include "motion/AMotion.h"
 #include "platform/FileUtils.h"
 #include "platform/Random.h"
@@ -130,15 +131,15 @@ void LAppModel::update() {
     if (mainMotionManager && !mainMotionManager->isFinished()) mainMotionManager->updateParam(mesh2dModel);
     mesh2dModel->saveParam();
 
-    mesh2dModel->addToParamFloat("PARAM_ANGLE_X", dragX * 30, 1);
-    mesh2dModel->addToParamFloat("PARAM_ANGLE_Y", dragY * 30, 1);
-    mesh2dModel->addToParamFloat("PARAM_ANGLE_Z", dragX * dragY * -30, 1);
-    mesh2dModel->addToParamFloat("PARAM_BODY_ANGLE_X", dragX * 10, 1);
-    mesh2dModel->addToParamFloat("PARAM_EYE_BALL_X", dragX, 1);
-    mesh2dModel->addToParamFloat("PARAM_EYE_BALL_Y", dragY, 1);
+    mesh2dModel->addToParamFloat(paramAngleX.index(mesh2dModel), dragX * 30, 1);
+    mesh2dModel->addToParamFloat(paramAngleY.index(mesh2dModel), dragY * 30, 1);
+    mesh2dModel->addToParamFloat(paramAngleZ.index(mesh2dModel), dragX * dragY * -30, 1);
+    mesh2dModel->addToParamFloat(paramBodyAngleX.index(mesh2dModel), dragX * 10, 1);
+    mesh2dModel->addToParamFloat(paramEyeBallX.index(mesh2dModel), dragX, 1);
+    mesh2dModel->addToParamFloat(paramEyeBallY.index(mesh2dModel), dragY, 1);
 
     if (physics) physics->updateParam(mesh2dModel);
-    if (lipSync) mesh2dModel->setParamFloat("PARAM_MOUTH_OPEN_Y", 0, 0.8f);
+    if (lipSync) mesh2dModel->setParamFloat(paramMouthOpenY.index(mesh2dModel), 0, 0.8f);
     if (pose) pose->updateParam(mesh2dModel);
     mesh2dModel->update();
 }
@@ -266,7 +267,8 @@ void LAppModel::moveToTarget(const vantor::Vec2& to) {
     delete mesh2dModel;
     mesh2dModel = nullptr;
 
-    load(modelHomeDir, facing + ".512.model.json");
+    load(vantor::FileUtils::instance().getWritablePath() + LAppMesh2DManager::kFacingFolder,
+         facing + ".512.model.json");
     if (modelMatrix) {
         modelMatrix->setWidth(scale);
         modelMatrix->setCenterPosition(position.x, position.y);

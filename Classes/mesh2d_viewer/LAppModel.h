@@ -1,7 +1,8 @@
 // The model viewer's model: a framework base model loaded whole from a settings file,
 // following a drag with its face and walking toward a tap, switching between the four
 // facing settings files ("forward1", "forward2", "back1", "back2" + ".512.model.json")
-// of its folder.
+// of the writable path's Resources/Mesh2D/ (LAppMesh2DManager::kFacingFolder), whichever
+// folder the first model came from.
 //
 // Motions are named group + "_" + number. Every motion this model plays is kept in its
 // motion table, so the base motion (which the motion manager restarts) is never one the
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "framework/M2DBaseModel.h"
+#include "id/ParamRef.h"
 #include "math/Math.h"
 
 namespace mesh2d {
@@ -52,7 +54,8 @@ public:
     void setExpression(const char* name);
     void setRandomExpression();
 
-    // Turns to the facing of the way to target, reloads that facing and walks there.
+    // Turns to the facing of the way to target, reloads that facing from the facing folder
+    // (which becomes the model's directory) and walks there.
     void moveToTarget(const vantor::Vec2& target);
     // Walks to a random place on the line y = 0.8.
     void moveToRandom();
@@ -80,4 +83,12 @@ private:
     vantor::Vec2 position{0, 0};
     vantor::Vec2 target{0, 0};
     float scale = 1.0f;
+    // The parameters the drag and the lip sync write every frame, resolved once.
+    mesh2d::ParamRef paramAngleX{"PARAM_ANGLE_X"};
+    mesh2d::ParamRef paramAngleY{"PARAM_ANGLE_Y"};
+    mesh2d::ParamRef paramAngleZ{"PARAM_ANGLE_Z"};
+    mesh2d::ParamRef paramBodyAngleX{"PARAM_BODY_ANGLE_X"};
+    mesh2d::ParamRef paramEyeBallX{"PARAM_EYE_BALL_X"};
+    mesh2d::ParamRef paramEyeBallY{"PARAM_EYE_BALL_Y"};
+    mesh2d::ParamRef paramMouthOpenY{"PARAM_MOUTH_OPEN_Y"};
 };

@@ -45,10 +45,15 @@ void LAppView::onExit() {
 
 void LAppView::draw(vantor::Renderer* renderer, const vantor::Mat4& transform, uint32_t flags) {
     command.init(getGlobalZOrder(), transform, flags);
-    // The models map canvas units straight to clip space through their own matrices; the
-    // node transform is handed over but not applied to them.
-    command.setOnDraw([](const vantor::Mat4&, uint32_t) {
+    // Foreign GL drawing runs with the node's transform on top of the engine's model-view
+    // stack, and leaves the stack as it found it. The models themselves map canvas units
+    // straight to clip space through their own matrices and do not apply it.
+    command.setOnDraw([](const vantor::Mat4& nodeTransform, uint32_t) {
+        vantor::Director* director = vantor::Director::getInstance();
+        director->pushModelViewMatrix();
+        director->loadModelViewMatrix(nodeTransform);
         if (LAppMesh2DManager::hasInstance()) LAppMesh2DManager::getInstance()->onUpdate();
+        director->popModelViewMatrix();
     });
     renderer->addCommand(&command);
 }
@@ -61,12 +66,13 @@ void LAppView::touchesBegan(const std::vector<vantor::Touch*>& touches) {
 }
 
 void LAppView::touchesMoved(const std::vector<vantor::Touch*>& touches) {
+    // The face follows the point the finger moved from: the tracker's before this move.
+    const float x = transformViewX(touchMgr.getX());
+    const float y = transformViewY(touchMgr.getY());
     if (touches.size() == 1) {
         const vantor::Vec2 p = touches[0]->getLocationInView();
         touchMgr.touchesMoved(p.x, p.y);
     }
-    const float x = transformViewX(touchMgr.getX());
-    const float y = transformViewY(touchMgr.getY());
     if (LAppMesh2DManager::hasInstance()) LAppMesh2DManager::getInstance()->onDrag(x, y);
 }
 

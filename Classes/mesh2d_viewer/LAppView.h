@@ -2,7 +2,10 @@
 // walk the models) and draws the viewer's models in its own render command each frame.
 //
 // Device coordinates are the touch's view coordinates (origin top-left, y down); the
-// screen rectangle is x -1 .. 1 and y -h/w .. h/w, y up.
+// screen rectangle is x -1 .. 1 and y -h/w .. h/w, y up. A move drags the faces to the
+// point the finger moved from (the tracker's point before the move), so they trail it by
+// one move. The render command pushes the engine's model-view matrix, loads the node's
+// transform, runs the manager's frame and pops it again.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "net/HttpConnectNew.h"
 
 #include <algorithm>
+#include <random>
 
 #include "Tools/QelConsoleUtil.h"
 #include "net/HttpCredential.h"
@@ -45,7 +46,7 @@ void HttpConnectNew::Request::send() {
     request->setUrl(_url);
     request->setRequestType(HttpRequest::Type::POST);
     request->setRequestData(_body);
-    request->setHeaders(HttpCredential::headers());
+    request->setHeaders(headers());
     // The engine request holds this Request until the reply has been delivered.
     request->setResponseCallback(this, &Request::receiveHttpRequest);
     HttpConnectNew::_in_flight.reset(this);
@@ -54,6 +55,12 @@ void HttpConnectNew::Request::send() {
     client->setTimeoutForRead(kReadTimeoutSeconds);
     client->send(request);
     request->release();
+}
+
+std::vector<std::string> HttpConnectNew::Request::headers() const {
+    std::vector<std::string> lines = HttpCredential::headers();
+    if (!_request_token.empty()) lines.push_back("X-Request-Token: " + _request_token);
+    return lines;
 }
 
 void HttpConnectNew::Request::receiveHttpRequest(HttpClient* client, HttpResponse* response) {
@@ -138,6 +145,32 @@ void HttpConnectNew::sendHttpRequest(Ref* owner, const std::string& url, const s
 void HttpConnectNew::sendHttpRequest(Ref* owner, const std::string& url, const std::string& body,
                                      const BodyCallback& bodyCallback, const ResponseCallback& responseCallback,
                                      bool retransmission, Priority priority, RequestTag tag) {
+    enqueue(owner, url, body, bodyCallback, responseCallback, retransmission, priority, tag, std::string());
+}
+
+std::string HttpConnectNew::sendSpendingHttpRequest(Ref* owner, const std::string& url, const std::string& body,
+                                                    const BodyCallback& callback) {
+    const std::string token = newRequestToken();
+    enqueue(owner, url, body, callback, ResponseCallback(), true, PRIORITY_DEFAULT, UNSPECIFIED, token);
+    return token;
+}
+
+std::string HttpConnectNew::newRequestToken() {
+    static const char kHex[] = "0123456789abcdef";
+    std::random_device source;  // the system's random device, not a seeded generator
+    std::string token;
+    token.reserve(32);
+    while (token.size() < 32) {
+        unsigned int bits = source();
+        for (int i = 0; i < 8 && token.size() < 32; ++i, bits >>= 4) token += kHex[bits & 15];
+    }
+    return token;
+}
+
+HttpConnectNew::Request* HttpConnectNew::enqueue(Ref* owner, const std::string& url, const std::string& body,
+                                                 const BodyCallback& bodyCallback,
+                                                 const ResponseCallback& responseCallback, bool retransmission,
+                                                 Priority priority, RequestTag tag, const std::string& token) {
     const std::string suffixed = addVersionAndOS(body, "&");
     auto* request = new Request();
     request->setDebugId(_new_count);
@@ -149,9 +182,11 @@ void HttpConnectNew::sendHttpRequest(Ref* owner, const std::string& url, const s
     request->setUrl(url);
     request->setBody(suffixed);
     request->setRetransmissionFlg(retransmission);
+    request->setRequestToken(token);
     _request_list.emplace_back(request);
     request->release();  // the list's reference is the one left
     if (!_in_flight) sendNext();
+    return request;
 }
 
 void HttpConnectNew::sendNext() {

@@ -21,6 +21,13 @@
 // withdrawn while in flight stays in flight: its reply is awaited, dropped, and only then
 // is the next request sent.
 //
+// Spending requests (a draw, a purchase, a paid look change) go through
+// sendSpendingHttpRequest, which gives the request a fresh request token, sent as the
+// header "X-Request-Token: <32 hex digits>" beside the credential. The token belongs to
+// the Request, so every resend of it carries the same token, and the server can answer a
+// repeat of a request it has already carried out with its first reply instead of
+// spending twice. Call it once per confirmed tap: each call is a new spending.
+//
 // Main thread only. Logged bodies show asterisks for a "password" value.
 #pragma once
 
@@ -83,6 +90,11 @@ public:
         virtual void setUrl(const std::string& url) { _url = url; }
         virtual bool getRetransmissionFlg() const { return _retransmission_flg; }
         virtual void setRetransmissionFlg(bool flag) { _retransmission_flg = flag; }
+        /// The request token of a spending request ("" for every other request).
+        virtual std::string getRequestToken() const { return _request_token; }
+        virtual void setRequestToken(const std::string& token) { _request_token = token; }
+        /// The header lines sent: the credential, and the request token when there is one.
+        std::vector<std::string> headers() const;
 
         /// Sends this request as a POST through the shared client (4 s / 6 s time-outs).
         void send();
@@ -99,6 +111,7 @@ public:
         std::string _body;
         std::string _url;
         bool _retransmission_flg = false;
+        std::string _request_token;
     };
 
     static void sendHttpRequest(vantor::Ref* owner, const std::string& url, const std::string& body,
@@ -123,6 +136,13 @@ public:
     static void sendHttpRequest(vantor::Ref* owner, const std::string& url, const std::string& body,
                                 const BodyCallback& bodyCallback, const ResponseCallback& responseCallback,
                                 bool retransmission, Priority priority, RequestTag tag);
+
+    /// Queues a spending request: resent on failure, and carrying a new request token
+    /// (kept by its resends). Returns the token.
+    static std::string sendSpendingHttpRequest(vantor::Ref* owner, const std::string& url, const std::string& body,
+                                               const BodyCallback& callback);
+    /// 32 lower-case hex digits from the system's random source.
+    static std::string newRequestToken();
 
     /// Withdraws every pending request with tag; UNSPECIFIED is refused (logged).
     static void removeRequestByTag(RequestTag tag);
@@ -155,6 +175,10 @@ public:
 private:
     HttpConnectNew() = delete;
     friend class Request;
+
+    static Request* enqueue(vantor::Ref* owner, const std::string& url, const std::string& body,
+                            const BodyCallback& bodyCallback, const ResponseCallback& responseCallback,
+                            bool retransmission, Priority priority, RequestTag tag, const std::string& token);
 
     static std::vector<vantor::RefPtr<Request>> _request_list;
     static vantor::WeakRef<Request> _in_flight;

@@ -205,18 +205,61 @@ bool Json::operator==(const Json& other) const {
     return false;
 }
 
+namespace {
+
+// -1, 0 or 1 as a sorts before, with or after b. One walk per pair of items: the
+// standard containers' operator< asks "a < b" and then "b < a" of every pair, which at
+// each level of nesting doubles the work (2^depth for two equal nested arrays).
+int compare(const Json& a, const Json& b);
+
+template <class T>
+int compareValues(const T& a, const T& b) {
+    if (a < b) return -1;
+    if (b < a) return 1;
+    return 0;
+}
+
+int compareItems(const Json::array& a, const Json::array& b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (int c = compare(a[i], b[i])) return c;
+    }
+    return compareValues(a.size(), b.size());
+}
+
+int compareMembers(const Json::object& a, const Json::object& b) {
+    auto i = a.begin();
+    auto j = b.begin();
+    for (; i != a.end() && j != b.end(); ++i, ++j) {
+        if (int c = i->first.compare(j->first)) return c < 0 ? -1 : 1;
+        if (int c = compare(i->second, j->second)) return c;
+    }
+    return compareValues(a.size(), b.size());
+}
+
+int compare(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return a.type() < b.type() ? -1 : 1;
+    switch (a.type()) {
+    case Json::NUL: return 0;
+    // Two NaNs, or NaN and a number, are neither before nor after each other.
+    case Json::NUMBER: return compareValues(a.number_value(), b.number_value());
+    case Json::BOOL: return compareValues(a.bool_value(), b.bool_value());
+    case Json::STRING: return compareValues(a.string_value(), b.string_value());
+    case Json::ARRAY:
+        if (&a.array_items() == &b.array_items()) return 0;
+        return compareItems(a.array_items(), b.array_items());
+    case Json::OBJECT:
+        if (&a.object_items() == &b.object_items()) return 0;
+        return compareMembers(a.object_items(), b.object_items());
+    }
+    return 0;
+}
+
+} // namespace
+
 bool Json::operator<(const Json& other) const {
     if (node_ == other.node_) return false;
-    if (type() != other.type()) return type() < other.type();
-    switch (type()) {
-    case NUL: return false;
-    case NUMBER: return number_value() < other.number_value();
-    case BOOL: return bool_value() < other.bool_value();
-    case STRING: return string_value() < other.string_value();
-    case ARRAY: return array_items() < other.array_items();
-    case OBJECT: return object_items() < other.object_items();
-    }
-    return false;
+    return compare(*this, other) < 0;
 }
 
 // ---- parsing ----

@@ -20,9 +20,10 @@ struct ParseCase {
     std::string expected;  // the dump when ok, some words of the error text otherwise
 };
 
-std::string nested(const char* open, const char* close, int depth) {
+std::string nested(const char* open, const char* close, int depth, const char* inner = "") {
     std::string s;
     for (int i = 0; i < depth; ++i) s += open;
+    s += inner;
     for (int i = 0; i < depth; ++i) s += close;
     return s;
 }
@@ -197,6 +198,12 @@ TEST(Json11, GettersAndLookupsTable) {
 
 TEST(Json11, EqualityAndOrderingTable) {
     std::string err;
+    auto doc = [](const std::string& text) {
+        std::string parseErr;
+        Json j = Json::parse(text, parseErr);
+        EXPECT_EQ(parseErr, "") << text;
+        return j;
+    };
     struct Pair {
         const char* name;
         Json a, b;
@@ -218,6 +225,17 @@ TEST(Json11, EqualityAndOrderingTable) {
         {"objects differ by value", Json(Json::object{{"a", 1}}), Json(Json::object{{"a", 2}}), false, true},
         {"parsed equals built", Json::parse(R"({"b":[1,"x"],"a":null})", err),
          Json(Json::object{{"a", nullptr}, {"b", Json::array{1, "x"}}}), true, false},
+        // Nested 250 deep, two separately parsed documents: each comparison must walk the
+        // pair once (a walk that doubles per level would not end in this test's lifetime).
+        {"deep equal arrays", doc(nested("[", "]", 250)), doc(nested("[", "]", 250)), true, false},
+        {"deep arrays differ at the bottom", doc(nested("[", "]", 250, "1")), doc(nested("[", "]", 250, "2")), false,
+         true},
+        {"deep arrays with equal siblings first", doc(nested("[[[0], 7], ", "]", 120, "1")),
+         doc(nested("[[[0], 7], ", "]", 120, "0")), false, false},
+        {"deep equal objects", doc(nested(R"({"k": )", "}", 250, "null")),
+         doc(nested(R"({"k": )", "}", 250, "null")), true, false},
+        {"deep objects differ at the bottom", doc(nested(R"({"k": )", "}", 250, "false")),
+         doc(nested(R"({"k": )", "}", 250, "true")), false, true},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.name);

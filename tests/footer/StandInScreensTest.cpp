@@ -9,7 +9,6 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "FooterTestSupport.h"
-#include "Scene/Common/Layer/ChangeAvatar/ChangeAvatarLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
@@ -17,7 +16,6 @@
 #include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
-#include "Scene/Common/Layer/UserItemList/UserItemListLayer.h"
 #include "Scene/Title/Layer/ModelChange/ModelchangeLayer.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -37,8 +35,6 @@ class StandInScreensTest : public FooterTest {};
 
 TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
     const Screen screens[] = {
-        {"ChangeAvatarLayer", "着替え", [](vantor::Node*) { return ChangeAvatarLayer::create(nullptr, nullptr); }},
-        {"UserItemListLayer", "アイテム一覧", [](vantor::Node*) { return UserItemListLayer::create(); }},
         {"NgUserListLayer", "ブロック設定", [](vantor::Node*) { return NgUserListLayer::create(); }},
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},

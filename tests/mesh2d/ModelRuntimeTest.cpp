@@ -60,6 +60,7 @@ TEST(ModelLoading, VersionsEndMarksAndErrors) {
         bool endMark;
         std::vector<uint8_t> tail;  // bytes after the file
         unsigned int error;
+        int keep = 0;  // above 0: only the first keep bytes; otherwise -keep bytes cut off the end
     };
     const Case cases[] = {
         {"version 10", 10, true, true, {}, 0},
@@ -69,6 +70,12 @@ TEST(ModelLoading, VersionsEndMarksAndErrors) {
         {"version 11", 11, true, true, {}, Mesh2D::LOAD_ERROR_VERSION},
         {"version 8 without its end mark", 8, true, false, {}, Mesh2D::LOAD_ERROR_EOF},
         {"version 10 with a wrong end mark", 10, true, false, {0x88, 0x88, 0x88, 0x87}, Mesh2D::LOAD_ERROR_EOF},
+        // Cut short: without an end mark only the reads past the end tell.
+        {"version 7 cut to 6 bytes", 7, true, false, {}, Mesh2D::LOAD_ERROR_EOF, 6},
+        {"version 7 without its last byte", 7, true, false, {}, Mesh2D::LOAD_ERROR_EOF, -1},
+        {"no header cut to 6 bytes", 0, false, false, {}, Mesh2D::LOAD_ERROR_EOF, 6},
+        {"no header without its last byte", 0, false, false, {}, Mesh2D::LOAD_ERROR_EOF, -1},
+        {"version 10 cut inside the model", 10, true, true, {}, Mesh2D::LOAD_ERROR_EOF, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,6 +85,9 @@ TEST(ModelLoading, VersionsEndMarksAndErrors) {
         d.endMark = c.endMark;
         std::vector<uint8_t> bytes = fixture::writeModelFile(d);
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const size_t kept = c.keep > 0 ? static_cast<size_t>(c.keep) : bytes.size() - static_cast<size_t>(-c.keep);
+        ASSERT_LE(kept, bytes.size());
+        bytes.resize(kept);
         LogCapture log;
         const int before = AMesh2DModel::INSTANCE_COUNT;
         unsigned int error = 99;

@@ -85,6 +85,13 @@ TEST(MtnFile, SettingLines) {
         {"$fadein=-1\n", 30, 1000, 1000},
         {"$fadein=0\n", 30, 0, 1000},
         {"$fadein=250.9\n", 30, 250, 1000},
+        {"$fadein=2000000000\n", 30, 2000000000, 1000},
+        // Beyond the int range: ignored, as a missing value is, whatever came before.
+        {"$fadein=99999999999\n", 30, 1000, 1000},
+        {"$fadein=500\n$fadein=99999999999\n", 30, 500, 1000},
+        {"$fadeout=3000000000\n", 30, 1000, 1000},
+        {"$fadeout=-99999999999\n", 30, 1000, 1000},
+        {"$fadein=999999999999999999999999999999999999999999999999\n", 30, 1000, 1000},  // infinite as a float
         {"$fadeout=300\r\n$fadein=200\r\n", 30, 200, 300},
         {"$speed=3\n$fadeinx=5\n", 30, 1000, 1000},
         {"# $fps=60\n", 30, 1000, 1000},
@@ -105,6 +112,8 @@ TEST(MtnFile, TrackFades) {
         "$fadeout:PARAM_A=300\n"
         "$fadein:PARAM_B=-5\n"
         "$fadein:MISSING=70\n"
+        "$fadein:PARAM_C=99999999999\n"
+        "$fadeout:PARAM_C=-99999999999\n"
         "PARAM_A=0,1\n"
         "PARAM_B=0\n"
         "PARAM_C=0\n");
@@ -112,7 +121,8 @@ TEST(MtnFile, TrackFades) {
     EXPECT_EQ(m->getParamFadeOut(LDString("PARAM_A")), 300);
     EXPECT_EQ(m->getParamFadeIn(LDString("PARAM_B")), -5);  // no sign test on a track's own fade
     EXPECT_EQ(m->getParamFadeOut(LDString("PARAM_B")), -1);
-    EXPECT_EQ(m->getParamFadeIn(LDString("PARAM_C")), -1);
+    EXPECT_EQ(m->getParamFadeIn(LDString("PARAM_C")), -1);  // beyond the int range: not taken
+    EXPECT_EQ(m->getParamFadeOut(LDString("PARAM_C")), -1);
     EXPECT_EQ(m->getParamFadeIn(LDString("MISSING")), -1);
     EXPECT_EQ(m->getMotions().size(), 3);
     // The motion's own fades stay.
@@ -189,6 +199,28 @@ TEST(MtnFile, Durations) {
     d.fps = 24;
     d.tracks = {{"PARAM_A", std::vector<float>(10, 0.f)}};
     EXPECT_EQ(parse(fixture::writeMtn(d))->getLoopDurationMSec(), 416);  // 10000 / 24, truncated
+
+    // Frame counts whose duration in ms overflows an int product: computed in 64 bits, and
+    // held at the largest int where even the result does not fit.
+    struct Long {
+        const char* fps;
+        int frames;
+        int duration;
+    };
+    const Long longs[] = {
+        {"30", 2200000, 73333336},          // 2.2e9 / 30 in float
+        {"5.001", 10800000, 2147483647},  // 2.16e9 ms
+    };
+    for (const Long& l : longs) {
+        SCOPED_TRACE(l.frames);
+        std::string text = std::string("$fps=") + l.fps + "\nPARAM=";
+        text.reserve(text.size() + 2 * static_cast<size_t>(l.frames));
+        for (int i = 0; i < l.frames; ++i) text += "0,";
+        auto m = parse(text);
+        EXPECT_EQ(m->getMaxLength(), l.frames);
+        EXPECT_EQ(m->getLoopDurationMSec(), l.duration);
+        EXPECT_EQ(m->getDurationMSec(), l.duration);
+    }
 
     auto empty = parse("");
     EXPECT_EQ(empty->getMaxLength(), 0);

@@ -32,6 +32,7 @@
 #include "mesh2d_viewer/LAppView.h"
 #include "mesh2d_viewer/Mesh2dSampleLayer.h"
 #include "mesh2d_viewer/TouchManager.h"
+#include "motion/AMotion.h"
 #include "platform/FileUtils.h"
 #include "util/UtDebug.h"
 #include "util/UtSystem.h"
@@ -63,7 +64,7 @@ protected:
         // The game's own start: the runtime and its platform manager.
         mesh2d::Mesh2D::init(nullptr);
         Mesh2DFramework::setPlatformManager(&game);
-        ASSERT_TRUE(mesh2d::fixture::writeViewerModelSet(fs::path(root) / LAppMesh2DManager::kModelFolder));
+        ASSERT_TRUE(mesh2d::fixture::writeViewerModelSet(fs::path(root) / LAppMesh2DManager::kFacingFolder));
     }
     void TearDown() override {
         LAppMesh2DManager::releaseInstance();
@@ -218,24 +219,34 @@ TEST_F(ViewerTest, DragsAndTapsThroughTheView) {
     frame();
     EXPECT_FLOAT_EQ(model->getModel()->getParamFloat("PARAM_ANGLE_Y"), 10);
 
-    // A drag to the right half of the screen turns the face that way.
+    // A drag to the right half of the screen turns the face that way, one move behind the
+    // finger: each move drags to the point it started from. Device x 450 and 540 of 720
+    // are screen x 0.25 and 0.5.
     vantor::TouchInjector touch;
     touch.beganInView(vantor::Vec2(360, 640));
+    touch.moved(vantor::convertViewToWorld(vantor::Vec2(450, 640)));
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_NEAR(model->getDragTarget()->getX(), 0, 1e-6);  // still where the finger began
     touch.moved(vantor::convertViewToWorld(vantor::Vec2(540, 640)));
-    // Device x 540 of 720 is screen x 0.5.
-    for (int i = 0; i < 20; ++i) frame();
-    EXPECT_GT(model->getDragTarget()->getX(), 0.4f);
-    EXPECT_GT(model->getModel()->getParamFloat("PARAM_ANGLE_X"), 3 + 10);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_NEAR(model->getDragTarget()->getX(), 0.25f, 0.01f);
+    EXPECT_NEAR(model->getModel()->getParamFloat("PARAM_ANGLE_X"), 3 + 0.25f * 30, 0.3f);
 
-    // Letting go is a tap there: the model turns towards it and walks.
+    // Letting go is a tap where the finger last was: the model turns towards it, is loaded
+    // again from the facing folder (not its own) and walks.
     touch.ended(vantor::convertViewToWorld(vantor::Vec2(540, 640)));
     vantor::LogCapture capture;
     EXPECT_TRUE(model->isMoving());
     EXPECT_EQ(model->getTarget(), vantor::Vec2(0.5f, 0));
-    EXPECT_TRUE(logged("forward2.512.model.json"));  // right and down from (0, 0.8)
+    // Right and down from (0, 0.8).
+    EXPECT_TRUE(logged("create model : " + root + "/Resources/Mesh2D/forward2.512.model.json"));
+    EXPECT_EQ(model->getDirectory(), root + "/Resources/Mesh2D/");
     EXPECT_TRUE(logged("start motion ( tap_body : 0 )"));
     ASSERT_NE(model->getModel(), nullptr);
+    ASSERT_NE(model->getSetting(), nullptr);
+    EXPECT_STREQ(model->getSetting()->getModelName(), "forward2");
     EXPECT_EQ(model->getTextureCount(), 1);  // the old facing's texture went with it
+    EXPECT_NE(model->getMotion("tap_body_0"), nullptr);
     frame();
     EXPECT_FLOAT_EQ(model->getModel()->getParamFloat("PARAM_ANGLE_Y"), -10);
     const vantor::Vec2 start = model->getPosition();
@@ -255,6 +266,49 @@ TEST_F(ViewerTest, DragsAndTapsThroughTheView) {
     LAppMesh2DManager::getInstance()->updateOne(0);
     EXPECT_TRUE(model->isMoving());
     EXPECT_FLOAT_EQ(model->getTarget().y, 0.8f);
+}
+
+TEST_F(ViewerTest, TheRenderCommandRunsTheFrameWithTheViewsTransformLoaded) {
+    // Records, while the models' frame runs, the top of the engine's model-view stack.
+    class StackProbe : public mesh2d::AMotion {
+    public:
+        void updateParamExe(mesh2d::AMesh2DModel*, int64_t, float, mesh2d::MotionQueueEnt*) override {
+            vantor::Director* director = vantor::Director::getInstance();
+            depths.push_back(director->getModelViewDepth());
+            tops.push_back(director->getModelViewMatrix());
+        }
+        std::vector<size_t> depths;
+        std::vector<vantor::Mat4> tops;
+    };
+
+    vantor::Director* director = vantor::Director::getInstance();
+    vantor::Scene* scene = Mesh2dSampleLayer::createScene();
+    ASSERT_NE(scene, nullptr);
+    director->runWithScene(scene);
+    frame();
+    Mesh2dSampleLayer* layer = nullptr;
+    for (vantor::Node* child : scene->getChildren()) {
+        if (!layer) layer = dynamic_cast<Mesh2dSampleLayer*>(child);
+    }
+    ASSERT_NE(layer, nullptr);
+    LAppView* view = layer->getView();
+    ASSERT_NE(view, nullptr);
+    view->setPosition(vantor::Vec2(25, 40));
+    view->setScale(1.5f);
+    layer->addModel();
+    LAppModel* model = LAppMesh2DManager::getInstance()->getModel(0);
+    ASSERT_NE(model->getModel(), nullptr);
+    StackProbe probe;
+    model->getMainMotionManager()->startMotion(&probe, false);
+
+    const size_t depthBetweenFrames = director->getModelViewDepth();
+    frame();
+    ASSERT_EQ(probe.depths.size(), 1u);
+    EXPECT_EQ(probe.depths[0], depthBetweenFrames + 1);  // pushed
+    const vantor::Mat4 expected = view->getNodeToWorldTransform();
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(probe.tops[0].m[i], expected.m[i]) << i;  // loaded
+    EXPECT_EQ(director->getModelViewDepth(), depthBetweenFrames);  // and popped
+    LAppMesh2DManager::getInstance()->removeModel();
 }
 
 TEST(TouchManager, OneFingerAndAPinch) {

@@ -258,6 +258,40 @@ TEST_F(HttpConnectNewTest, AFailedRequestIsResentAtOnceWhileFlaggedAndDroppedOth
     EXPECT_EQ(got, (std::vector<std::string>{"urgent=ok", "after=ok"}));
 }
 
+TEST_F(HttpConnectNewTest, ASpendingRequestKeepsItsTokenThroughResendsAndEachCallMakesANewOne) {
+    auto tokenHeaderOf = [this](size_t i) {
+        std::vector<std::string> tokens;
+        for (const std::string& h : http->call(i).headers)
+            if (h.rfind("X-Request-Token: ", 0) == 0) tokens.push_back(h.substr(17));
+        return tokens;
+    };
+    const std::string first = HttpConnectNew::sendSpendingHttpRequest(
+        &owner_, "http://h/spend", "user_master_id=12345", [this](const std::string& body) { got.push_back(body); });
+    ASSERT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+
+    // Failures are resent (the flag is always on) with the very same token and credential.
+    failLast();
+    failLast();
+    ASSERT_EQ(http->count(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tokenHeaderOf(i), std::vector<std::string>{first});
+        EXPECT_EQ(http->call(i).headers.front(), expectedHeader());
+        EXPECT_EQ(http->call(i).body, "user_master_id=12345" + kSuffix);
+    }
+    answerLast("spent");
+    EXPECT_EQ(got, std::vector<std::string>{"spent"});
+
+    // The next spending is a new one; ordinary requests carry no token at all.
+    const std::string second = HttpConnectNew::sendSpendingHttpRequest(&owner_, "http://h/spend", "", nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(tokenHeaderOf(3), std::vector<std::string>{second});
+    answerLast();
+    queue("plain");
+    EXPECT_TRUE(tokenHeaderOf(4).empty());
+    EXPECT_EQ(http->call(4).headers, std::vector<std::string>{expectedHeader()});
+}
+
 TEST_F(HttpConnectNewTest, AResendLoopEndsWhenItsOwnerWithdrawsIt) {
     queue("loop", HttpConnectNew::PRIORITY_DEFAULT, HttpConnectNew::UNSPECIFIED, true);
     failLast();

@@ -10,7 +10,7 @@
 #include "2d/Sprite.h"
 #include "2d/Transition.h"
 #include "Scene/AllTown/AllTownScene.h"
-#include "Scene/Common/Layer/Coin/CoinLayer.h"
+#include "Scene/Common/Layer/Shop/CoinLayer.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"

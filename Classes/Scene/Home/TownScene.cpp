@@ -8,12 +8,13 @@
 #include "Analysis/SankeyDiagramDataPoster.h"
 #include "Common/TapEffectLayer.h"
 #include "Scene/AllTown/AllTownScene.h"
-#include "Scene/Common/Layer/Coin/CoinLayer.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
-#include "Scene/Common/Layer/Purchase/PurchaseLayer.h"
 #include "Scene/Common/Layer/Review/ReviewLayer.h"
+#include "Scene/Common/Layer/Shop/CoinLayer.h"
+#include "Scene/Common/Layer/Shop/PurchaseLayer.h"
+#include "Scene/Home/Layer/Motion/MotionLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
@@ -401,7 +402,7 @@ void TownScene::createLoginBonus(json11::Json loginBonus) {
 
 CoinLayer* TownScene::createCoinLayer() {
     return CoinLayer::create(
-        0,
+        CoinLayer::TYPE_PLUS_BUTTON,
         [this] {
             if (PurchaseLayer* purchase = PurchaseLayer::create([this](bool purchased) { onFinishPurchase(purchased); })) {
                 addChild(purchase, kPurchaseZ, kPurchaseTag);
@@ -423,6 +424,13 @@ void TownScene::onChangeCoinCount() {
 FooterLayer* TownScene::createFooterLayer() {
     return FooterLayer::create([this] { return canTouchFooter(); }, [this](std::string) { changeAvatar(); },
                                [this] { onChangeCoinCount(); }, this);
+}
+
+vantor::Node* TownScene::createMotionLayer() {
+    return MotionLayer::create([this] { return canTouchFooter(); },
+                               [this](std::string motion) {
+                                   if (_map_layer != nullptr) _map_layer->doMotion(motion);
+                               });
 }
 
 vantor::Node* TownScene::createChannelListLayer() { return ChannelListLayer::create(); }

@@ -125,6 +125,8 @@ public:
     void onFinishPurchase(bool purchased);
     void onChangeCoinCount();
     FooterLayer* createFooterLayer();
+    /// The motion picker; a chosen motion goes out as the own avatar's "motion:".
+    vantor::Node* createMotionLayer();
     vantor::Node* createChannelListLayer();
     vantor::Node* createPresentListLayer();
     /// The footer's and the motion picker's may-touch answer: the own avatar is not in

@@ -109,16 +109,22 @@ M2DExpressionMotion* M2DExpressionMotion::loadJsonV09(Value& defaultExpression, 
 void M2DExpressionMotion::updateParamExe(AMesh2DModel* model, int64_t timeMSec, float weight, MotionQueueEnt* entry) {
     (void)timeMSec;
     (void)entry;
-    for (const M2DExpressionParam& p : paramList) {
+    if (paramRefs.size() != paramList.size()) {
+        paramRefs.clear();
+        paramRefs.reserve(paramList.size());
+        for (const M2DExpressionParam& p : paramList) paramRefs.emplace_back(p.pid.c_str());
+    }
+    for (size_t i = 0; i < paramList.size(); ++i) {
+        const M2DExpressionParam& p = paramList[i];
         switch (p.type) {
             case TYPE_SET:
-                model->setParamFloat(p.pid.c_str(), p.value, weight);
+                model->setParamFloat(paramRefs[i].index(model), p.value, weight);
                 break;
             case TYPE_ADD:
-                model->addToParamFloat(p.pid.c_str(), p.value, weight);
+                model->addToParamFloat(paramRefs[i].index(model), p.value, weight);
                 break;
             case TYPE_MULT:
-                model->multParamFloat(p.pid.c_str(), p.value, weight);
+                model->multParamFloat(paramRefs[i].index(model), p.value, weight);
                 break;
             default:
                 break;

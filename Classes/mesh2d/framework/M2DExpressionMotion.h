@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "id/ParamRef.h"
 #include "motion/AMotion.h"
 #include "type/LDMap.h"
 #include "type/LDString.h"
@@ -58,6 +59,8 @@ public:
 
 private:
     std::vector<M2DExpressionParam> paramList;
+    // The parameters of paramList, resolved on the first update and kept.
+    std::vector<ParamRef> paramRefs;
 };
 
 }  // namespace framework

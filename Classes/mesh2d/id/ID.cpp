@@ -10,6 +10,8 @@ namespace mesh2d {
 
 MemoryHolderFixed* ID::memoryHolderFixedMain = nullptr;
 MemoryParam* ID::memParam = nullptr;
+int ID::generation = 0;
+unsigned long ID::lookupCount = 0;
 
 LDVector<ParamID*>* ParamID::idlist = nullptr;
 LDVector<BaseDataID*>* BaseDataID::idlist_BaseDataID = nullptr;
@@ -18,6 +20,7 @@ LDVector<DrawDataID*>* DrawDataID::idlist = nullptr;
 LDVector<PartsDataID*>* PartsDataID::idlist = nullptr;
 
 void ID::staticInit_notForClientCall() {
+    ++generation;
     memoryHolderFixedMain = new (UtMemory::tmpMemoryParam) MemoryHolderFixed(LDAllocator::MAIN, "ID", 2048);
     memParam = new (UtMemory::tmpMemoryParam) MemoryParam(memoryHolderFixedMain, nullptr);
 }
@@ -58,13 +61,18 @@ LDVector<T*>* registry(LDVector<T*>*& list, int capacity) {
 // Newest first; a new identifier is appended at the end.
 template <class T, class Name, class Match>
 T* intern(LDVector<T*>*& list, int capacity, const Name& name, Match match) {
+    ID::countLookup();
     LDVector<T*>* ids = registry(list, capacity);
     if (!ids) return nullptr;
     for (int i = ids->size() - 1; i >= 0; --i) {
         if (match((*ids)[i]->toString(), name)) return (*ids)[i];
     }
     T* created = new (UtMemory::staticMemoryParam) T(name);
-    if (created) ids->push_back(created);
+    if (created) {
+        const int before = ids->size();
+        ids->push_back(created);
+        if (ids->size() > before) created->setNo_notForClientCall(before);
+    }
     return created;
 }
 

@@ -20,6 +20,18 @@ public:
 
     static MemoryHolderFixed* memoryHolderFixedMain;
     static MemoryParam* memParam;
+
+    // Raised by every start of the identifier tables: an identifier pointer kept from an
+    // earlier start is no longer valid.
+    static int getGeneration() { return generation; }
+    // How many name lookups (getID of any kind) ran so far; for checking that a path keeps
+    // its identifiers instead of looking names up.
+    static unsigned long getLookupCount() { return lookupCount; }
+    static void countLookup() { ++lookupCount; }
+
+private:
+    static int generation;
+    static unsigned long lookupCount;
 };
 
 // One kind of identifier: a name in identifier memory. Callers create identifiers only
@@ -28,6 +40,10 @@ class NamedID : public ID {
 public:
     const LDString& toString() const { return id; }
     const char* c_str() const { return id.c_str(); }
+    // The position in its kind's registry, 0 for the first identifier interned; lets a
+    // model context find a parameter by identifier in one step.
+    int getNo() const { return no; }
+    void setNo_notForClientCall(int n) { no = n; }
 
 protected:
     NamedID();
@@ -37,6 +53,7 @@ protected:
 
 private:
     LDString id;
+    int no = -1;
 };
 
 class ParamID : public NamedID {

@@ -34,6 +34,7 @@ void ByteBuffer::addError(const char* message) {
 }
 
 void ByteBuffer::rangeError() {
+    ++rangeErrorCount;
     addError("range error");
     cur = end;
 }

@@ -59,6 +59,8 @@ public:
     // The recorded errors, each "[position] message"; for diagnosis only.
     LDVector<LDString>* getErrors() { return errors; }
     int getErrorCount() const { return errorCount; }
+    // How many reads ran past the end: a file cut short shows here first.
+    int getRangeErrorCount() const { return rangeErrorCount; }
     // Records an error at the current position.
     void addError(const char* message);
     // Records a range error and moves to the end of the data.
@@ -76,6 +78,7 @@ private:
     bool dataIsBigEndian = true;
     LDVector<LDString>* errors;
     int errorCount = 0;
+    int rangeErrorCount = 0;
     RefString refString;
 };
 

@@ -168,6 +168,8 @@ public:
 
     void dumpPages();
     const MHBin& bin(int i) const { return bins[i]; }
+    // How many blocks were asked for so far; for checking that a path allocates nothing.
+    unsigned long getMallocCount() const { return mallocCount; }
     const char* getName() const { return name; }
 
 private:
@@ -180,6 +182,7 @@ private:
     const char* name;
     int holderNo;
     MHBin bins[BIN_COUNT];
+    unsigned long mallocCount = 0;
 
     static int holderCount;
 };

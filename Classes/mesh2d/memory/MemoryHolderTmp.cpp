@@ -124,6 +124,7 @@ bool MemoryHolderTmp::unlink(MHPageHeaderTmp*& list, MHPageHeaderTmp* page) {
 
 void* MemoryHolderTmp::malloc_exe(size_t size, int align) {
     (void)align;  // chunks are aligned by the page and chunk sizes
+    ++mallocCount;
     const int b = binOfSize(size);
     MHBin& bin = bins[b];
     uint32_t chunkSize = bin.chunkSize;

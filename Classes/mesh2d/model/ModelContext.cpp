@@ -28,6 +28,7 @@ ModelContext::ModelContext(AMesh2DModel* model) : model(model) {
     paramMaxValues = new (memoryParam) LDVector<float>(memoryParam);
     savedParamValues = new (memoryParam) LDVector<float>(memoryParam);
     paramUpdated = new (memoryParam) LDVector<char>(memoryParam);
+    paramIndexByID = new (memoryParam) LDVector<int>(memoryParam);
     baseDataList = new (memoryParam) LDVector<IBaseData*>(memoryParam);
     drawDataList = new (memoryParam) LDVector<IDrawData*>(memoryParam);
     partsDataList = new (memoryParam) LDVector<PartsData*>(memoryParam);
@@ -52,6 +53,7 @@ ModelContext::~ModelContext() {
     delete partsDataList;
     delete drawDataList;
     delete baseDataList;
+    delete paramIndexByID;
     delete paramUpdated;
     delete savedParamValues;
     delete paramMaxValues;
@@ -65,8 +67,14 @@ ModelContext::~ModelContext() {
 }
 
 int ModelContext::getParamIndex(ParamID* id) {
-    for (int i = paramIDList->size() - 1; i >= 0; --i) {
-        if ((*paramIDList)[i] == id) return i;
+    const int no = id ? id->getNo() : -1;
+    if (no >= 0) {
+        if (no < paramIndexByID->size() && (*paramIndexByID)[no] >= 0) return (*paramIndexByID)[no];
+    } else {
+        // An identifier outside the registry (none in practice): the plain search.
+        for (int i = paramIDList->size() - 1; i >= 0; --i) {
+            if ((*paramIDList)[i] == id) return i;
+        }
     }
     return addFloatParam(id, 0, -1000000, 1000000);
 }
@@ -78,7 +86,19 @@ int ModelContext::addFloatParam(ParamID* id, float value, float min, float max) 
     paramMinValues->push_back(min);
     paramMaxValues->push_back(max);
     paramUpdated->push_back(1);
-    return paramIDList->size() - 1;
+    const int index = paramIDList->size() - 1;
+    const int no = id ? id->getNo() : -1;
+    if (no >= 0) {
+        if (no >= paramIndexByID->size()) {
+            // Room for every identifier interned so far, so the table seldom grows again.
+            const int registered = ParamID::idlist ? ParamID::idlist->size() : 0;
+            const int want = no + 1 > registered ? no + 1 : registered;
+            paramIndexByID->prepare_capacity(want + want / 2);
+            paramIndexByID->updateSize(want, -1);
+        }
+        if (no < paramIndexByID->size()) (*paramIndexByID)[no] = index;
+    }
+    return index;
 }
 
 void ModelContext::setParamFloat(unsigned index, float value) {
@@ -144,6 +164,7 @@ void ModelContext::release() {
     paramMaxValues->clear();
     savedParamValues->clear();
     paramUpdated->clear();
+    paramIndexByID->clear();
 }
 
 void ModelContext::init() { init(model ? model->getModelImpl() : nullptr); }

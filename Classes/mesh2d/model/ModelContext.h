@@ -51,7 +51,7 @@ public:
     void setForceUpdate(bool on) { forceUpdate = on; }
 
     // The index of the parameter; one the context does not know is added with value 0
-    // and range -1000000 .. 1000000. Searches from the last index down.
+    // and range -1000000 .. 1000000. An identifier listed twice gives its last index.
     int getParamIndex(ParamID* id);
     // Appends a parameter (value also as last value, change flag 1); returns its index.
     int addFloatParam(ParamID* id, float value, float min, float max);
@@ -130,6 +130,9 @@ private:
     LDVector<float>* paramMaxValues;
     LDVector<float>* savedParamValues;
     LDVector<char>* paramUpdated;
+    // Per parameter identifier number (ParamID::getNo), its last index in the lists above,
+    // -1 for none: the per-frame lookups by identifier take one step.
+    LDVector<int>* paramIndexByID;
 
     LDVector<IBaseData*>* baseDataList;
     LDVector<IDrawData*>* drawDataList;

@@ -71,8 +71,8 @@ void EyeBlinker::setParam(AMesh2DModel* model) {
             break;
     }
     if (!closeIfZero) value = -value;
-    model->setParamFloat(eyeID_L.c_str(), value, 1.0f);
-    model->setParamFloat(eyeID_R.c_str(), value, 1.0f);
+    model->setParamFloat(eyeID_L.index(model), value, 1.0f);
+    model->setParamFloat(eyeID_R.index(model), value, 1.0f);
 }
 
 }  // namespace mesh2d

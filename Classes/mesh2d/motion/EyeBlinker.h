@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "type/LDString.h"
+#include "id/ParamRef.h"
 #include "util/UtSystem.h"
 
 namespace mesh2d {
@@ -44,8 +44,8 @@ private:
     int eyeState = STATE_FIRST;
     int64_t stateStartTime = 0;
     bool closeIfZero = true;
-    LDString eyeID_L;
-    LDString eyeID_R;
+    ParamRef eyeID_L;
+    ParamRef eyeID_R;
     int blinkIntervalMSec = 4000;
     int closingMotionMSec = 100;
     int closedMotionMSec = 50;

@@ -60,6 +60,10 @@ void forEachNumber(const char* text, int pos, int end, F f) {
     }
 }
 
+// Whether a value truncates to an int: casting anything else (or NaN) is undefined, and in
+// practice gives a large negative number.
+bool fitsInt(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
+
 int layoutKind(const char* key, int len) {
     struct Kind {
         const char* key;
@@ -149,6 +153,8 @@ void Mesh2DMotion::parse(const char* text, int length) {
                 const int keyLen = eq - (pos + 1);
                 if (equalsWord(key, keyLen, "fps")) {
                     if (5 < value && value < 121) fps = value;
+                } else if (!fitsInt(value)) {
+                    // A fade time beyond the int range is ignored, as a missing one is.
                 } else if (equalsWord(key, keyLen, "fadein")) {
                     if (value >= 0) fadeInMSec = static_cast<int>(value);
                 } else if (equalsWord(key, keyLen, "fadeout")) {
@@ -201,7 +207,10 @@ void Mesh2DMotion::parse(const char* text, int length) {
         }
     }
 
-    loopDurationMSec = static_cast<int>(static_cast<float>(maxLength * 1000) / fps);
+    // In 64 bits: 2,147,484 frames already overflow an int product. A duration beyond
+    // the int range (some 10 million frames at the lowest rate) is held at its largest value.
+    const float duration = static_cast<float>(static_cast<int64_t>(maxLength) * 1000) / fps;
+    loopDurationMSec = duration < 2147483648.0f ? static_cast<int>(duration) : 2147483647;
     for (int i = 0; i < fadeIns.size(); ++i) setParamFadeIn(fadeIns.pairAt(i).first, fadeIns.pairAt(i).second);
     for (int i = 0; i < fadeOuts.size(); ++i) setParamFadeOut(fadeOuts.pairAt(i).first, fadeOuts.pairAt(i).second);
 }

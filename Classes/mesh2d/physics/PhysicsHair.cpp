@@ -121,7 +121,7 @@ void PhysicsHair::update_exe(float dt) {
 }
 
 void PhysicsSrc::updateSrc(AMesh2DModel* model, PhysicsHair& hair) {
-    const float v = scale * model->getParamFloat(paramName);
+    const float v = scale * model->getParamFloat(param.index(model));
     PhysicsPoint& p1 = hair.getPhysicsPoint1();
     switch (kind) {
         case PhysicsHair::SRC_TO_X:
@@ -140,7 +140,7 @@ void PhysicsSrc::updateSrc(AMesh2DModel* model, PhysicsHair& hair) {
 
 void PhysicsTarget::updateTarget(AMesh2DModel* model, PhysicsHair& hair) {
     const float v = kind == PhysicsHair::TARGET_FROM_ANGLE ? hair.getAngleP1toP2() : hair.getAngleVelocity();
-    model->setParamFloat(paramName, scale * v, weight);
+    model->setParamFloat(param.index(model), scale * v, weight);
 }
 
 }  // namespace mesh2d

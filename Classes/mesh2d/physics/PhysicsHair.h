@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "id/ParamRef.h"
 #include "memory/LDObject.h"
 #include "physics/PhysicsPoint.h"
 #include "type/LDVector.h"
@@ -21,7 +22,8 @@ class PhysicsHair;
 class IPhysicsSrc : public LDObject {
 public:
     // paramName is not copied: the caller keeps it alive as long as the binding.
-    IPhysicsSrc(const char* paramName, float scale, float weight) : paramName(paramName), scale(scale), weight(weight) {}
+    IPhysicsSrc(const char* paramName, float scale, float weight)
+        : paramName(paramName), scale(scale), weight(weight), param(paramName) {}
     ~IPhysicsSrc() override {}
     virtual void updateSrc(AMesh2DModel* model, PhysicsHair& hair) { (void)model; (void)hair; }
 
@@ -33,12 +35,14 @@ protected:
     const char* paramName;
     float scale;
     float weight;
+    ParamRef param;  // the parameter of paramName, resolved once
 };
 
 // An output binding: a value of the simulation written into a model parameter.
 class IPhysicsTarget : public LDObject {
 public:
-    IPhysicsTarget(const char* paramName, float scale, float weight) : paramName(paramName), scale(scale), weight(weight) {}
+    IPhysicsTarget(const char* paramName, float scale, float weight)
+        : paramName(paramName), scale(scale), weight(weight), param(paramName) {}
     ~IPhysicsTarget() override {}
     virtual void updateTarget(AMesh2DModel* model, PhysicsHair& hair) { (void)model; (void)hair; }
 
@@ -50,6 +54,7 @@ protected:
     const char* paramName;
     float scale;
     float weight;
+    ParamRef param;  // the parameter of paramName, resolved once
 };
 
 class PhysicsHair : public LDObject {

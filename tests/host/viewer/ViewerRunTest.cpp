@@ -4,6 +4,7 @@
 // manager back and leaves the model set and the game's writable folder as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,9 +42,14 @@ bool allPixelsAre(const vantor::Image& image, const std::vector<unsigned char>& 
     return true;
 }
 
+// The files under dir and its folders, as paths from dir, sorted.
 std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> names;
-    for (const std::string& path : filesIn(dir)) names.push_back(fs::path(path).filename().string());
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+        if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(dir).string());
+    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -96,7 +102,7 @@ TEST(ViewerRun, AFolderWithoutAModelSetEndsTheRun) {
     ProcessResult r = runHostProcess({"--headless", "--viewer", tmp.path, "--writable", tmp.path + "/w", "--frames", "2"},
                                      tmp.path);
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("no model set in " + tmp.path + ": it has no forward1.512.model.json"), std::string::npos)
+    EXPECT_NE(r.err.find("no model set in " + tmp.path + ": it has no 100/forward1.512.model.json"), std::string::npos)
         << r.err;
 }
 
@@ -145,7 +151,7 @@ TEST(ViewerRun, TheStopGivesTheGameItsPlatformManagerBack) {
     EXPECT_NE(scratch.rfind(o.writablePath, 0), 0u) << scratch;
     EXPECT_FALSE(scratch.empty());
     EXPECT_FALSE(fs::exists(scratch));
-    EXPECT_TRUE(fs::is_regular_file(set + "/" + LAppMesh2DManager::kModelFile));
+    EXPECT_TRUE(fs::is_regular_file(set + "/100/" + LAppMesh2DManager::kModelFile));
     EXPECT_EQ(vantor::FileUtils::instance().getWritablePath(), o.writablePath + "/");
     vantor::FileUtils::instance().reset();
 }

@@ -130,17 +130,17 @@ void TownLayer::setup() {
     }
     QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
 
-    _points.clear();
+    points.clear();
     const QelVector<std::string> coordinates = split(data["town_point_list"].string_value(), ",");
     for (int i = 0; i + 1 < coordinates.size(); i += 2) {
-        _points.insert(vantor::Vec2(fromString<int>(coordinates[i]), fromString<int>(coordinates[i + 1])));
+        points.insert(vantor::Vec2(fromString<int>(coordinates[i]), fromString<int>(coordinates[i + 1])));
     }
     QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
 
-    _connections.clear();
+    connections.clear();
     const QelVector<std::string> ends = split(data["town_connection_index_list"].string_value(), ",");
     for (int i = 0; i + 1 < ends.size(); i += 2) {
-        _connections.insert(std::make_pair(fromString<int>(ends[i]), fromString<int>(ends[i + 1])));
+        connections.insert(std::make_pair(fromString<int>(ends[i]), fromString<int>(ends[i + 1])));
     }
     QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
 
@@ -166,7 +166,7 @@ void TownLayer::setup() {
     auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"));
     const float zoom = scene != nullptr ? scene->getInitialZoom() : getScale();
     if (isPointIndex(_start_index)) {
-        const vantor::Vec2 start = _points.at(_start_index);
+        const vantor::Vec2 start = points.at(_start_index);
         setPosition((vantor::Vec2(600.f, 1066.6666f) - start) * zoom);
     }
     if (scene != nullptr) scene->checkBoundary(0);

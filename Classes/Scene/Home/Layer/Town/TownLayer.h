@@ -92,7 +92,8 @@ public:
     void receiveTownCommand(std::string data) override;
 
     // --- town data and map ---
-    void getTownDataRequest();
+    /// Posts "town/get_town_data.php" (every entry does).
+    virtual void getTownDataRequest();
     void getTownDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
     void setup();
     void createBg();
@@ -165,7 +166,7 @@ public:
     vantor::Vec2 getImagePosition(const vantor::Vec2& p) const;
     /// The map position of point i (the origin for a number that is not a point).
     vantor::Vec2 getIndexPoint(int i) const;
-    QelVector<std::pair<int, int>> getConnectionIndexList() const { return _connections; }
+    QelVector<std::pair<int, int>> getConnectionIndexList() const { return connections; }
     vantor::Vec2 convertFromLayerToMesh2D(const vantor::Vec2& q) const;
     vantor::Vec2 convertFromMesh2DToLayer(const vantor::Vec2& m) const;
     /// Appends each entry's "to_user_master_id" of a numbered list.
@@ -188,8 +189,8 @@ public:
     void eventClearSet();
 
     // --- state, for the scene and tests ---
-    bool isPointIndex(int i) const { return i >= 0 && i < _points.size(); }
-    const QelVector<vantor::Vec2>& getPoints() const { return _points; }
+    bool isPointIndex(int i) const { return i >= 0 && i < points.size(); }
+    const QelVector<vantor::Vec2>& getPoints() const { return points; }
     const json11::Json& getTownData() const { return _town_data; }
     int getStartIndex() const { return _start_index; }
     int getTownId() const { return _town_id; }
@@ -218,6 +219,11 @@ public:
 
 protected:
     TownLayer() = default;
+
+    /// Map position of each town point, index = point number.
+    QelVector<vantor::Vec2> points;
+    /// Undirected connections between two point numbers.
+    QelVector<std::pair<int, int>> connections;
 
     /// Queues an outgoing command text.
     void queueCommand(const std::string& text);
@@ -257,8 +263,6 @@ private:
     QelVector<vantor::Sprite*> _balloon_sprites;
     QelVector<vantor::Label*> _balloon_labels;
     QelVector<long> _balloon_times;
-    QelVector<vantor::Vec2> _points;
-    QelVector<std::pair<int, int>> _connections;
     QelVector<int> _event_point_numbers;
     QelVector<vantor::Sprite*> _point_images;
     ss::Player* _destination_marker = nullptr;

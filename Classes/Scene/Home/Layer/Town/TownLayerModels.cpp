@@ -103,7 +103,7 @@ void TownLayer::addModelCallback(int user, std::string name, int point) {
     model->setup(user, name, "forward1", scale, "TownLayer");
     model->setMotion("pause");
     model->setNowIndex(point);
-    model->setLocalZOrder(getZorder(static_cast<int>(_points.at(point).y)));
+    model->setLocalZOrder(getZorder(static_cast<int>(points.at(point).y)));
     model->setMatrix(scale);
 
     vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(name, "Helvetica", 28);
@@ -193,16 +193,16 @@ void TownLayer::moveModel(int user, int goal) {
         QelVector<vantor::Vec2> positions;
         QelVector<int> zOrders;
         for (int p : route) {
-            positions.insert(convertFromLayerToMesh2D(getImagePosition(_points.at(p))));
-            zOrders.insert(getZorder(static_cast<int>(_points.at(p).y)));
+            positions.insert(convertFromLayerToMesh2D(getImagePosition(points.at(p))));
+            zOrders.insert(getZorder(static_cast<int>(points.at(p).y)));
         }
         if (user == _own_user_id) {
             ss::ResourceManager::getInstance()->addData("init/Town/needle/needle.ssbp");
             ss::Player* needle = ss::Player::create();
             needle->setData("needle");
             needle->play("needle/anime_1", 0);
-            needle->setPosition(_points.at(goal));
-            addChild(needle, getZorder(static_cast<int>(_points.at(goal).y)));
+            needle->setPosition(points.at(goal));
+            addChild(needle, getZorder(static_cast<int>(points.at(goal).y)));
             _destination_marker = needle;
         }
         model->setTargetIndexList(route);
@@ -217,14 +217,14 @@ void TownLayer::moveModel(int user, int goal) {
     ss::Player* needle = ss::Player::create();
     needle->setData("needle_red");
     needle->play("needle_red/anime_1", 1);
-    needle->setPosition(_points.at(goal));
+    needle->setPosition(points.at(goal));
     const vantor::WeakRef<TownLayer> self(this);
     needle->setPlayEndCallback([self](ss::Player* player) {
         TownLayer* layer = self.get();
         if (layer != nullptr && layer->_destination_marker == player) layer->_destination_marker = nullptr;
         player->removeFromParentAndCleanup(true);
     });
-    addChild(needle, getZorder(static_cast<int>(_points.at(goal).y)));
+    addChild(needle, getZorder(static_cast<int>(points.at(goal).y)));
     _destination_marker = needle;
 }
 
@@ -248,7 +248,7 @@ void TownLayer::didNoticeGoalModel(int user, int point) {
             QelConsoleUtil::Log("target_index=%d", point);
             QelConsoleUtil::Log("thread_index=%d, category_sub_id=%d", i, entry["category_sub_id"].int_value());
             if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
-                if (isPointIndex(point)) scene->zoomIn(_points.at(point));
+                if (isPointIndex(point)) scene->zoomIn(points.at(point));
                 scene->addChildThreadListLayer(entry["category_sub_id"].int_value(), entry["name"].string_value());
             }
             return;
@@ -377,7 +377,7 @@ void TownLayer::addModelNpcCallback(int id, int point, int moveRange, bool fade)
     model->setup(id, "forward1", moveRange, scale, "TownLayer", fade);
     model->setMotion("pause");
     model->setNowIndex(point);
-    model->setLocalZOrder(getZorder(static_cast<int>(_points.at(point).y)));
+    model->setLocalZOrder(getZorder(static_cast<int>(points.at(point).y)));
     model->setMatrix(scale);
     _npc_models.insert(model);
     resetModelPoint();

@@ -20,7 +20,7 @@ QelVector<int> TownLayer::calculateRoute(int start, int goal) {
     ++_search_count;
 
     if (_route_edges.empty()) {
-        for (const std::pair<int, int>& c : _connections) {
+        for (const std::pair<int, int>& c : connections) {
             // A connection to a point the town does not have would add vertices that no
             // point stands for.
             if (!isPointIndex(c.first) || !isPointIndex(c.second)) {
@@ -32,7 +32,7 @@ QelVector<int> TownLayer::calculateRoute(int start, int goal) {
             _route_weights.push_back(1);
         }
     }
-    const townroute::Graph graph = townroute::buildGraph(_route_edges, _route_weights, _points.size());
+    const townroute::Graph graph = townroute::buildGraph(_route_edges, _route_weights, points.size());
     switch (townroute::search(graph, start, goal, route)) {
         case townroute::Outcome::Found:
             if (start == goal) QelConsoleUtil::Log("route not found");
@@ -57,7 +57,7 @@ vantor::Vec2 TownLayer::getIndexPoint(int i) const {
         QelConsoleUtil::Log("TownLayer::getIndexPoint() %d is not a point of the town", i);
         return vantor::Vec2(0, 0);
     }
-    return _points.at(i);
+    return points.at(i);
 }
 
 vantor::Vec2 TownLayer::convertFromLayerToMesh2D(const vantor::Vec2& q) const {
@@ -96,7 +96,7 @@ void TownLayer::deleteNgUser(int user) {
 }
 
 bool TownLayer::checkPointIsMove(int p) const {
-    for (const std::pair<int, int>& c : _connections) {
+    for (const std::pair<int, int>& c : connections) {
         if (c.first == p || c.second == p) return true;
     }
     return false;
@@ -125,16 +125,16 @@ bool TownLayer::checkThreadPoint(vantor::Vec2 tap) {
         QelConsoleUtil::Log("tapped");
         hit = true;
         // Only the board's points that exist are walked to.
-        QelVector<int> points;
+        QelVector<int> boardPoints;
         for (const std::string& piece : split(_thread_list[toString(i)]["index_list"].string_value(), ",")) {
             int p = 0;
-            if (TownCommand::readInt(piece, p) && isPointIndex(p)) points.insert(p);
+            if (TownCommand::readInt(piece, p) && isPointIndex(p)) boardPoints.insert(p);
         }
-        if (points.size() == 0) {
+        if (boardPoints.size() == 0) {
             QelConsoleUtil::Log("TownLayer::checkThreadPoint() board %d has no point of the town", i);
             continue;
         }
-        const int point = points.at(getRandomInt(0, points.size() - 1));
+        const int point = boardPoints.at(getRandomInt(0, boardPoints.size() - 1));
         queueCommand(TownCommand::format("move", {toString(_own_user_id), toString(_town_id), toString(point), "1"}));
     }
     return hit;
@@ -143,8 +143,8 @@ bool TownLayer::checkThreadPoint(vantor::Vec2 tap) {
 bool TownLayer::checkPoint(vantor::Vec2 tap) {
     if (_own_model == nullptr) return true;
     const float s = getScale();
-    for (int i = 0; i < _points.size(); ++i) {
-        if (!rectHolds(getImagePosition(_points.at(i)), _point_tap_width * s, _point_tap_height * s, tap)) continue;
+    for (int i = 0; i < points.size(); ++i) {
+        if (!rectHolds(getImagePosition(points.at(i)), _point_tap_width * s, _point_tap_height * s, tap)) continue;
         const int place = getOwnPlace();
         if (place == i) return true;
         const QelVector<int> route = calculateRoute(place, i);

@@ -99,10 +99,26 @@ void TownMenuLayer::createMenuButton() {
     const float h = _strip->getContentSize().height;
     _button_positions.clear();
     for (int i = 0; i < 3; ++i) _button_positions.insert(vantor::Vec2(_button_x, h / 2 + _button_spacing * (1 - i)));
+    vantor::Node* motion = createMotionButton();
+    motion->setPosition(_button_positions.at(1));
+    _strip->addChild(motion, 2);
     vantor::Node* channel = createChannelListButton();
     channel->setPosition(_button_positions.at(2));
     _strip->addChild(channel, 2);
     setChannelNo();
+}
+
+vantor::Node* TownMenuLayer::createMotionButton() {
+    vantor::Button* button = vantor::Button::create("init/Main/TownMenuLayer/bt_motion.png");
+    button->setName("MotionButton");
+    button->setZoomScale(0);
+    button->addTouchEventListener([this](vantor::Ref*, vantor::Widget::TouchEventType type) {
+        if (type != vantor::Widget::TouchEventType::ENDED || _scene == nullptr) return;
+        if (_scene->getChildByTag(kMotionTag) != nullptr) return;
+        vantor::AudioEngine::instance().playEffect("init/SE/button.mp3");
+        if (vantor::Node* picker = _scene->createMotionLayer()) _scene->addChild(picker, kMotionZ, kMotionTag);
+    });
+    return button;
 }
 
 vantor::Node* TownMenuLayer::createChannelListButton() {

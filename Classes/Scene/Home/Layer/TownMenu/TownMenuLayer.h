@@ -1,9 +1,10 @@
 // The launcher at the right edge of the town screen (the town scene's child z 3, tag
 // 18): a strip "init/Main/TownMenuLayer/bk_launcher.png" that slides in from the right
 // (closed at (786, 640), open at (656, 640), 0.15 s) when its tab is tapped and back when
-// it is tapped again. For now it holds the channel button, which opens the channel list
-// on the town scene (z 3, tag 11, one at a time), with the stored channel number over
-// it (tag 1); the motion and screenshot buttons come with the town menu.
+// it is tapped again. It holds the motion button, which opens the motion picker on the
+// town scene (z 6, tag 6), and the channel button, which opens the channel list (z 3,
+// tag 11), each one at a time, with the stored channel number over the channel button
+// (tag 1). The screenshot button comes with the town menu.
 //
 // Main thread only.
 #pragma once
@@ -22,6 +23,7 @@ class TownMenuLayer : public vantor::Layer {
 public:
     enum OpenType : int { kOpen = 0, kClosed = 1 };
     static constexpr int kChannelListTag = 11, kChannelListZ = 3;
+    static constexpr int kMotionTag = 6, kMotionZ = 6;
     static constexpr int kChannelLabelTag = 1;
     static constexpr int kClosedTabTag = 2, kOpenTabTag = 3;
     static constexpr float kMoveDuration = 0.15f;
@@ -38,6 +40,7 @@ public:
     void createBg();
     void createOpenButton();
     void createMenuButton();
+    vantor::Node* createMotionButton();
     vantor::Node* createChannelListButton();
     /// Shows the stored "channel_no" over the channel button.
     void setChannelNo();

@@ -1,0 +1,434 @@
+// The avatar node on a fixture model set: loading the four facings with the user's
+// textures, the model matrix, turning, motions, the per-frame render command, walking
+// along routes with its notices and z orders, and what a missing file does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "AvatarFixture.h"
+#include "Mesh2DModelOpenGL.h"
+#include "Tools/QelConsoleUtil.h"
+#include "TownRecorder.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "framework/M2DMotionManager.h"
+#include "mesh2d_app/Mesh2DAppModel.h"
+#include "renderer/Renderer.h"
+#include "support/GLRecorder.h"
+#include "util/UtSystem.h"
+
+namespace fs = std::filesystem;
+using vantor::Vec2;
+
+namespace {
+
+constexpr int kUser = 77;
+
+class AvatarNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(avatar_fixture::writeAvatarModelSet(env.commonFolder(), options));
+        writeUserTextures(kUser);
+        scene = vantor::Scene::create();
+        vantor::Director::getInstance()->runWithScene(scene);
+    }
+    void TearDown() override { QelConsoleUtil::setVisibleLog(false); }
+
+    void writeUserTextures(int id) {
+        const std::string dir = env.writable() + "Resources/Mesh2D/0/" + std::to_string(id) + "/";
+        avatar_fixture::writeSolidPng(dir + "forward1.512/texture_00.png", 4, 4, {255, 0, 0, 255});
+        avatar_fixture::writeSolidPng(dir + "back1.512/texture_00.png", 4, 4, {0, 0, 255, 255});
+    }
+
+    /// The calling order of every owner, at (0, 0) with scale 1.
+    Mesh2DAppModel* addAvatar(vantor::Node* parent, const std::string& owner = Mesh2DAppModel::kTownOwner) {
+        Mesh2DAppModel* model = Mesh2DAppModel::create();
+        parent->addChild(model);
+        model->setup(kUser, "name", "forward1", 1.f, owner);
+        model->setMotion("pause");
+        model->setNowPoint(Vec2(0, 0));
+        model->setMatrix(1.f);
+        return model;
+    }
+
+    static void route(Mesh2DAppModel* m, const std::vector<int>& indexes, const std::vector<Vec2>& points,
+                      const std::vector<int>& zorders) {
+        QelVector<int> i, z;
+        QelVector<Vec2> p;
+        for (int v : indexes) i.insert(v);
+        for (const Vec2& v : points) p.insert(v);
+        for (int v : zorders) z.insert(v);
+        m->setTargetIndexList(i);
+        m->setTargetPointList(p);
+        m->setTargetZorderList(z);
+    }
+
+    void frames(int n) {
+        for (int k = 0; k < n; ++k) vantor::Director::getInstance()->mainLoop(1.f / 60.f);
+    }
+
+    avatar_fixture::ModelSetOptions options;
+    avatar_fixture::AvatarEnvironment env;
+    vantor::Scene* scene = nullptr;
+};
+
+TEST_F(AvatarNodeTest, SetupLoadsTheFourFacingsAndShowsTheFirst) {
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(m->isFacingLoaded(k)) << k;
+    EXPECT_EQ(m->getModelName(), "forward1");
+    EXPECT_TRUE(m->hasModel());
+    EXPECT_EQ(m->getUserMasterId(), kUser);
+    EXPECT_EQ(m->getUserName(), "name");
+    EXPECT_EQ(m->getMotionName(), "") << "setMotion leaves the walking motion name alone";
+    ASSERT_NE(m->getMotionManager(), nullptr);
+    EXPECT_NE(m->getMotionManager()->getBaseMotion(), nullptr);
+    // Each facing has a model of its own: turning switches between them.
+    mesh2d::Mesh2DModelOpenGL* front = m->getCurrentModel();
+    m->setModelName("back1");
+    m->setupModel();
+    EXPECT_NE(m->getCurrentModel(), front);
+    m->setForward();
+    EXPECT_EQ(m->getCurrentModel(), front);
+}
+
+TEST_F(AvatarNodeTest, MatrixOnATallAndAWideFrame) {
+    struct Case {
+        const char* title;
+        float frameW, frameH;
+        float scale;
+        Vec2 point;
+        float sx, sy, tx, ty;
+    };
+    const std::vector<Case> cases = {
+        {"720x1280 at the origin", 720, 1280, 1.f, {0, 0}, 0.00390625f, -0.002197265625f, 0.f, -0.22695312f},
+        {"720x1280 scaled, off the origin", 720, 1280, 0.35f, {0.5f, -0.25f}, 0.0013671875f, -0.000769042969f,
+         0.175f, -0.166933592f},
+        // 1080x1440: the window is 960 x 1280, margins of 120 at each side.
+        {"wide frame", 1080, 1440, 1.f, {0, 0}, 0.0029296875f, -0.002197265625f, 0.16666667f, -0.22695312f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        vantor::Director::getInstance()->setFrameSize(c.frameW, c.frameH);
+        Mesh2DAppModel* m = addAvatar(scene, "");  // the margins are taken on entering
+        m->setNowPoint(c.point);
+        m->setMatrix(c.scale);
+        const float* mat = m->getModelMatrix();
+        EXPECT_NEAR(mat[0], c.sx, 1e-8);
+        EXPECT_NEAR(mat[5], c.sy, 1e-8);
+        EXPECT_NEAR(mat[12], c.tx, 1e-6);
+        EXPECT_NEAR(mat[13], c.ty, 1e-6);
+        EXPECT_EQ(mat[10], 1.f);
+        EXPECT_EQ(mat[15], 1.f);
+        for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 11, 14}) EXPECT_EQ(mat[i], 0.f) << i;
+        EXPECT_FLOAT_EQ(m->getScale(), c.scale);
+        scene->removeChild(m);
+    }
+}
+
+TEST_F(AvatarNodeTest, FacingByLegDirection) {
+    struct Case {
+        Vec2 to;
+        const char* facing;
+    };
+    const std::vector<Case> cases = {
+        {{1, 1}, "back2"},   {{1, -1}, "forward2"}, {{1, 0}, "forward2"}, {{-1, 1}, "back1"},
+        {{-1, -1}, "forward1"}, {{0, 1}, "back1"},   {{0, -1}, "forward1"}, {{-1, 0}, "forward1"},
+        {{0, 0}, "forward1"},
+    };
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.facing) + " " + std::to_string(c.to.x) + "," + std::to_string(c.to.y));
+        EXPECT_STREQ(Mesh2DAppModel::facingFor(c.to), c.facing);
+        m->setNowPoint(Vec2(0, 0));
+        route(m, {0, 1}, {{0, 0}, c.to}, {0, 0});
+        m->moveStart();
+        EXPECT_EQ(m->getModelName(), c.facing);
+        EXPECT_EQ(m->getMotionName(), "run");
+        EXPECT_TRUE(m->isMoving());
+        EXPECT_EQ(m->getProgressIndex(), 1);
+    }
+}
+
+TEST_F(AvatarNodeTest, AStraightRouteTakesNineStepsAndSnapsOnTheTenth) {
+    TownRecorder* town = TownRecorder::create();
+    scene->addChild(town);
+    Mesh2DAppModel* m = addAvatar(town);
+    route(m, {4, 5}, {{0, 0}, {0.32f, 0}}, {100, 100});
+    m->moveStart();
+    EXPECT_EQ(m->getModelName(), "forward2") << "d.y is 0, not positive";
+    for (int k = 1; k <= 9; ++k) {
+        frames(1);
+        EXPECT_NEAR(m->getNowPoint().x, 0.032f * k, 1e-5) << k;
+        EXPECT_EQ(m->getNowPoint().y, 0.f);
+        EXPECT_TRUE(m->isMoving()) << k;
+        EXPECT_EQ(m->getMotionName(), "run");
+        // The matrix follows the point every frame.
+        EXPECT_NEAR(m->getModelMatrix()[12], m->getNowPoint().x, 1e-6);
+    }
+    EXPECT_TRUE(town->notices.empty());
+    frames(1);
+    EXPECT_EQ(m->getNowPoint().x, 0.32f) << "snapped exactly";
+    EXPECT_FALSE(m->isMoving());
+    EXPECT_EQ(m->getMotionName(), "pause");
+    EXPECT_EQ(m->getNowIndex(), 5);
+    EXPECT_EQ(m->getProgressIndex(), 2);
+    EXPECT_EQ(town->notices, (std::vector<std::string>{"move 77 5", "goal 77 5"}));
+    const Vec2 there = m->getNowPoint();
+    frames(3);
+    EXPECT_EQ(m->getNowPoint(), there) << "standing";
+    EXPECT_EQ(town->notices.size(), 2u);
+}
+
+TEST_F(AvatarNodeTest, NoticesOfTwoAndThreePointRoutes) {
+    struct Case {
+        const char* title;
+        std::vector<int> indexes;
+        std::vector<Vec2> points;
+        std::vector<std::string> notices;
+    };
+    const std::vector<Case> cases = {
+        {"two points", {1, 2}, {{0, 0}, {0.1f, 0}}, {"move 77 2 forward2", "goal 77 2 forward2"}},
+        // The middle notice comes after the facing of the second leg (up: the back).
+        {"three points",
+         {1, 2, 3},
+         {{0, 0}, {0.1f, 0}, {0, 0.1f}},
+         {"move 77 2 back1", "move 77 3 back1", "goal 77 3 back1"}},
+        {"a leg of zero length is passed at once", {1, 2, 3}, {{0, 0}, {0, 0}, {0.05f, 0}},
+         {"move 77 2 forward2", "move 77 3 forward2", "goal 77 3 forward2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TownRecorder* town = TownRecorder::create();
+        scene->addChild(town);
+        Mesh2DAppModel* m = addAvatar(town);
+        town->probe = [m] { return m->getModelName(); };
+        route(m, c.indexes, c.points, std::vector<int>(c.indexes.size(), 50));
+        m->moveStart();
+        frames(30);
+        EXPECT_EQ(town->notices, c.notices);
+        EXPECT_EQ(m->getNowPoint(), c.points.back());
+        scene->removeChild(town);
+    }
+}
+
+TEST_F(AvatarNodeTest, OtherOwnersWalkTheSameWithoutNotices) {
+    TownRecorder* town = TownRecorder::create();
+    scene->addChild(town);
+    Mesh2DAppModel* m = addAvatar(town, "RegistrationScene");
+    route(m, {1, 2}, {{0, 0}, {0.1f, 0}}, {0, 0});
+    m->moveStart();
+    frames(10);
+    EXPECT_EQ(m->getNowPoint(), Vec2(0.1f, 0));
+    EXPECT_TRUE(town->notices.empty());
+    EXPECT_EQ(town->accessoryUpdates, 0);
+}
+
+TEST_F(AvatarNodeTest, DepthFollowsTheLegAndThePointsReached) {
+    TownRecorder* town = TownRecorder::create();
+    scene->addChild(town);
+    Mesh2DAppModel* m = addAvatar(town);
+    route(m, {1, 2}, {{0, 0}, {1, 0}}, {100, 120});
+    m->moveStart();
+    m->setNowPoint(Vec2(0.5f, 0));  // half way: the rate is taken before the step
+    frames(1);
+    EXPECT_EQ(m->getLocalZOrder(), 110);
+    EXPECT_EQ(town->lastAccessoryZ, 110);
+    EXPECT_EQ(town->lastAccessoryUser, kUser);
+    EXPECT_EQ(town->lastAccessoryPoint, m->getNowPoint());
+    m->setNowPoint(Vec2(0.99f, 0));
+    frames(1);
+    EXPECT_EQ(m->getLocalZOrder(), 120) << "the z order of the point reached";
+}
+
+TEST_F(AvatarNodeTest, TheTownHearsWhereItStandsOncePerFrame) {
+    TownRecorder* town = TownRecorder::create();
+    scene->addChild(town);
+    Mesh2DAppModel* m = addAvatar(town);
+    // A sibling that the walk overtakes in depth: reordering during the town's drawing
+    // must not draw or move the avatar twice in a frame.
+    vantor::Node* sibling = vantor::Node::create();
+    town->addChild(sibling, 105);
+    m->setLocalZOrder(100);
+    route(m, {1, 2}, {{0, 0}, {1, 0}}, {100, 200});
+    m->moveStart();
+    frames(5);
+    EXPECT_EQ(town->accessoryUpdates, 5);
+    EXPECT_NEAR(m->getNowPoint().x, 5 * 0.032f, 1e-5);
+    EXPECT_GT(m->getLocalZOrder(), 105);
+}
+
+TEST_F(AvatarNodeTest, AFinishedAvatarNeitherDrawsNorWalks) {
+    TownRecorder* town = TownRecorder::create();
+    scene->addChild(town);
+    Mesh2DAppModel* m = addAvatar(town);
+    route(m, {1, 2}, {{0, 0}, {1, 0}}, {0, 0});
+    m->moveStart();
+    frames(2);
+    const Vec2 at = m->getNowPoint();
+    const int updates = town->accessoryUpdates;
+    m->remove();
+    EXPECT_TRUE(m->getFinishFlg());
+    vantor::Renderer& renderer = vantor::Renderer::instance();
+    renderer.beginFrame();
+    const size_t before = renderer.queuedCount();
+    m->visit(&renderer, vantor::Mat4(), 0);
+    EXPECT_EQ(renderer.queuedCount(), before) << "no render command";
+    renderer.endFrame();
+    frames(5);
+    EXPECT_EQ(m->getNowPoint(), at);
+    EXPECT_EQ(town->accessoryUpdates, updates);
+    EXPECT_TRUE(town->notices.empty());
+}
+
+TEST_F(AvatarNodeTest, TurningToTheFrontAndTheMotionName) {
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const std::vector<Case> cases = {
+        {"back1", "forward1"}, {"back2", "forward2"}, {"forward1", "forward1"}, {"forward2", "forward2"}};
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    for (const Case& c : cases) {
+        m->setModelName(c.from);
+        m->setupModel();
+        mesh2d::AMotion* base = m->getMotionManager()->getBaseMotion();
+        m->setForward();
+        EXPECT_EQ(m->getModelName(), c.to);
+        EXPECT_EQ(m->getMotionManager()->getBaseMotion(), base) << "the motion goes on on the new model";
+    }
+    // A facing name outside the four leaves the one on show.
+    mesh2d::Mesh2DModelOpenGL* shown = m->getCurrentModel();
+    m->setModelName("sideways");
+    m->setupModel();
+    EXPECT_EQ(m->getCurrentModel(), shown);
+
+    mesh2d::AMotion* pause = m->getMotionManager()->getBaseMotion();
+    m->setMotion("joy");
+    EXPECT_NE(m->getMotionManager()->getBaseMotion(), pause);
+    EXPECT_EQ(m->getMotionName(), "");
+    m->setMotion("no_such_group");
+    EXPECT_NE(m->getMotionManager()->getBaseMotion(), nullptr) << "an unknown group keeps the motion playing";
+
+    const vantor::Rect box = m->getBoundingBoxChara(Vec2(100, 200));
+    EXPECT_EQ(box.origin, Vec2(75, 190));
+    EXPECT_EQ(box.size, vantor::Size(50, 70));
+}
+
+int64_t fakeNow = 1000;
+int64_t fakeClock() { return fakeNow; }
+
+TEST_F(AvatarNodeTest, TheRenderCommandUpdatesAndDrawsBetweenTheStateGuard) {
+    mesh2d::UtSystem::setClock(fakeClock);
+    mesh2d::testsupport::GLRecorder gl;
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    frames(1);
+    fakeNow += 500;  // past the fade-in of "pause"
+    gl.clear();
+    frames(1);
+    using mesh2d::testsupport::GLCall;
+    const auto& calls = gl.calls();
+    ASSERT_FALSE(calls.empty());
+    // preDraw saves the state first; the model draws; postDraw restores the program last.
+    EXPECT_EQ(calls.front().call, GLCall::GetIntegerv);
+    EXPECT_EQ(gl.count(GLCall::DrawElements), 1u);
+    size_t draw = 0, lastProgram = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].call == GLCall::DrawElements) draw = i;
+        if (calls[i].call == GLCall::UseProgram) lastProgram = i;
+    }
+    EXPECT_GT(lastProgram, draw);
+    // The motion ran before the model's update: its parameter moved.
+    EXPECT_NE(m->getCurrentModel()->getParamFloat("PARAM_ANGLE_Y"), 0.f);
+    scene->removeChild(m);
+    gl.clear();
+    frames(1);
+    EXPECT_EQ(gl.count(GLCall::DrawElements), 0u);
+    mesh2d::UtSystem::setClock(nullptr);
+}
+
+TEST_F(AvatarNodeTest, LeavingTheSceneReleasesEverything) {
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    m->retain();
+    scene->removeChild(m);
+    EXPECT_FALSE(m->hasModel());
+    EXPECT_EQ(m->getMotionManager(), nullptr);
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(m->isFacingLoaded(k));
+    m->setMotion("pause");  // nothing to play it on: logged, no crash
+    m->release();
+}
+
+// One missing file of each kind: no crash, one log line naming it, and the node goes on
+// with what did load.
+class MissingFileTest : public AvatarNodeTest {
+protected:
+    MissingFileTest() { options.filesPerFacing = true; }
+};
+
+TEST_F(MissingFileTest, EachKindIsLoggedOnceAndLeftOut) {
+    struct Case {
+        const char* title;
+        std::string file;  // relative to the writable path
+        std::vector<bool> loaded;
+        const char* alsoLogged;
+    };
+    const std::string common = "Resources/Mesh2D/common/";
+    const std::string user = "Resources/Mesh2D/0/77/";
+    const std::vector<Case> cases = {
+        {"setting", common + "forward2.512.model.json", {false, true, true, true}, nullptr},
+        {"model of the first facing", common + "model_forward1.moc", {true, false, true, true}, nullptr},
+        {"texture", user + "back1.512/texture_00.png", {true, true, true, true}, nullptr},
+        // The first facing's "pause" is not there: the node never hands the manager a null motion.
+        {"motion", common + "pause_forward1.mtn", {true, true, true, true}, "motion pause_0 is null"},
+        {"pose", common + "pose.json", {true, true, true, true}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(avatar_fixture::writeAvatarModelSet(env.commonFolder(), options));
+        writeUserTextures(kUser);
+        ASSERT_TRUE(fs::remove(env.writable() + c.file));
+        QelConsoleUtil::setVisibleLog(true);
+        vantor::LogCapture log;
+        TownRecorder* town = TownRecorder::create();
+        scene->addChild(town);
+        Mesh2DAppModel* m = addAvatar(town);
+        // Up and right (back2), then down and right (forward2).
+        route(m, {1, 2, 3}, {{0, 0}, {0.1f, 0.1f}, {0.2f, 0}}, {0, 0, 0});
+        m->moveStart();
+        frames(12);
+        int lines = 0;
+        for (const vantor::LogLine& line : log.lines()) {
+            if (line.sink == vantor::LogSink::Platform && line.tag == QelConsoleUtil::kTag &&
+                line.text.find(c.file) != std::string::npos)
+                ++lines;
+        }
+        EXPECT_EQ(lines, 1);
+        if (c.alsoLogged) EXPECT_TRUE(log.contains(c.alsoLogged));
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(m->isFacingLoaded(k), c.loaded[k]) << k;
+        EXPECT_EQ(m->getModelName(), "forward2");
+        EXPECT_TRUE(m->hasModel());
+        EXPECT_EQ(m->getNowPoint(), Vec2(0.2f, 0));
+        EXPECT_EQ(m->getMotionName(), "pause");
+        EXPECT_NE(m->getMotionManager()->getBaseMotion(), nullptr);
+        QelConsoleUtil::setVisibleLog(false);
+        scene->removeChild(town);
+    }
+}
+
+TEST_F(MissingFileTest, ANodeWithoutAModelDrawsNothing) {
+    for (const char* facing : {"forward2", "forward1", "back1", "back2"})
+        fs::remove(env.commonFolder() + "model_" + facing + ".moc");
+    mesh2d::testsupport::GLRecorder gl;
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    EXPECT_FALSE(m->hasModel());
+    route(m, {1, 2}, {{0, 0}, {0.1f, 0}}, {0, 0});
+    m->moveStart();
+    frames(5);
+    EXPECT_EQ(gl.count(mesh2d::testsupport::GLCall::DrawElements), 0u);
+    EXPECT_EQ(m->getNowPoint(), Vec2(0.1f, 0)) << "it still walks";
+}
+
+}  // namespace

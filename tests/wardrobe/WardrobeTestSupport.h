@@ -1,0 +1,52 @@
+// Shared fixture of the wardrobe suites: the footer fixture (running scene, placeholder
+// assets, fake HTTP, a stored account) with the downloaded pictures on the search path and
+// helpers that tell which picture a sprite shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "2d/Sprite.h"
+#include "FooterTestSupport.h"
+#include "Tools/Utility.h"
+#include "image/TextureCache.h"
+
+namespace wardrobetest {
+
+class WardrobeTest : public footertest::FooterTest {
+public:
+    static constexpr const char* kPassword = "pw12345678";
+
+    void SetUp() override {
+        FooterTest::SetUp();
+        SaveData::saveString("password", kPassword);
+        SaveData::saveString("resource_version", "7");
+        Utility::setSearchPath(Utility::getDownloadSavePath());
+    }
+
+    /// Writes a w x h picture under the download folder ("download/..." relative path).
+    void addDownloaded(const std::string& rel, int w = 200, int h = 200) {
+        writeFile(Utility::getDownloadSavePath() + rel, pngBytes(w, h));
+    }
+    /// True when the sprite shows the picture whose path ends in rel.
+    static bool shows(vantor::Node* node, const std::string& rel) {
+        auto* sprite = dynamic_cast<vantor::Sprite*>(node);
+        if (sprite == nullptr || sprite->getTexture() == nullptr) return false;
+        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
+        return key.size() >= rel.size() && key.compare(key.size() - rel.size(), rel.size(), rel) == 0;
+    }
+    /// The children of parent at z with tag, in child order.
+    static std::vector<vantor::Node*> childrenAt(vantor::Node* parent, int z, int tag) {
+        std::vector<vantor::Node*> out;
+        for (vantor::Node* child : parent->getChildren())
+            if (child->getLocalZOrder() == z && child->getTag() == tag) out.push_back(child);
+        return out;
+    }
+    /// The newest call to url (relative to the host), or -1.
+    long lastCallTo(const std::string& path) const {
+        const std::vector<size_t> calls = callsTo(std::string(kHost) + path);
+        return calls.empty() ? -1 : static_cast<long>(calls.back());
+    }
+};
+
+} // namespace wardrobetest
