@@ -4,10 +4,10 @@
 
 #include "RegistrationTestSupport.h"
 #include "Scene/AllTown/AllTownScene.h"
-#include "Scene/Registration/Layer/RegistrationChoiceGachaLayer.h"
-#include "Scene/Registration/Layer/RegistrationConfirmLayer.h"
-#include "Scene/Registration/Layer/RegistrationGachaAnimationLayer.h"
-#include "Scene/Registration/Layer/RegistrationSelectAvatarLayer.h"
+#include "Scene/SignUp/Layer/RegistrationChoiceGachaLayer.h"
+#include "Scene/SignUp/Layer/RegistrationConfirmLayer.h"
+#include "Scene/SignUp/Layer/RegistrationGachaAnimationLayer.h"
+#include "Scene/SignUp/Layer/RegistrationSelectAvatarLayer.h"
 #include "Tools/Helpers.h"
 #include "mesh2d_app/Mesh2DAppModel.h"
 

@@ -10,7 +10,7 @@
 #include "FooterTestSupport.h"
 #include "2d/Label.h"
 #include "Common/PopupOk.h"
-#include "Scene/Registration/RegistrationScene.h"
+#include "Scene/SignUp/RegistrationScene.h"
 #include "Tools/Utility.h"
 #include "net/HttpConnect.h"
 

@@ -1,7 +1,7 @@
-#include "Scene/Registration/Layer/RegistrationInputNameLayer.h"
+#include "Scene/SignUp/Layer/RegistrationInputNameLayer.h"
 
 #include "2d/NineSliceSprite.h"
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"

@@ -1,6 +1,6 @@
-#include "Scene/Registration/Layer/RegistrationGachaResultLayer.h"
+#include "Scene/SignUp/Layer/RegistrationGachaResultLayer.h"
 
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"

@@ -1,7 +1,7 @@
-#include "Scene/Registration/Layer/RegistrationChoiceGachaLayer.h"
+#include "Scene/SignUp/Layer/RegistrationChoiceGachaLayer.h"
 
 #include "Common/RegistrationScrollLayer.h"
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"

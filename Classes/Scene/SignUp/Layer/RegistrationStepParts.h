@@ -9,7 +9,7 @@
 #include "2d/Layer.h"
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
-#include "Scene/Registration/RegistrationScene.h"
+#include "Scene/SignUp/RegistrationScene.h"
 #include "Tools/QELFontUtil.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"

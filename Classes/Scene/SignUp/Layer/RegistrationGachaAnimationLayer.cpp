@@ -1,6 +1,6 @@
-#include "Scene/Registration/Layer/RegistrationGachaAnimationLayer.h"
+#include "Scene/SignUp/Layer/RegistrationGachaAnimationLayer.h"
 
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "ss/SS5Player.h"
 

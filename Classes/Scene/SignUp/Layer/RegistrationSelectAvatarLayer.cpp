@@ -1,11 +1,11 @@
-#include "Scene/Registration/Layer/RegistrationSelectAvatarLayer.h"
+#include "Scene/SignUp/Layer/RegistrationSelectAvatarLayer.h"
 
 #include <cmath>
 
 #include "Common/RegistrationScrollLayer.h"
 #include "Common/ScrollBarSprite.h"
 #include "Scene/Common/Layer/ChangeAvatar/ColorPaletteSprite.h"
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"

@@ -1,6 +1,6 @@
-#include "Scene/Registration/Layer/RegistrationConfirmLayer.h"
+#include "Scene/SignUp/Layer/RegistrationConfirmLayer.h"
 
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "input/Touch.h"

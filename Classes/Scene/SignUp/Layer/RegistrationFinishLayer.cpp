@@ -1,6 +1,6 @@
-#include "Scene/Registration/Layer/RegistrationFinishLayer.h"
+#include "Scene/SignUp/Layer/RegistrationFinishLayer.h"
 
-#include "Scene/Registration/Layer/RegistrationStepParts.h"
+#include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
