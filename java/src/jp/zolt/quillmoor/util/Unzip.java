@@ -104,8 +104,9 @@ public final class Unzip {
                 entries.add(entry);
                 checkedTarget(root, entry.getName());
                 names.add(entry.getName().replace('\\', '/'));
-                declared += Math.max(entry.getSize(), 0);
-                if (declared > limit) throw tooLarge(limit);
+                long size = Math.max(entry.getSize(), 0);
+                if (size > limit - declared) throw tooLarge(limit);
+                declared += size;
             }
             File parent = root.getParentFile() != null ? root.getParentFile() : root;
             Path staging = Files.createTempDirectory(parent.toPath(), "." + root.getName() + ".unzip-");
