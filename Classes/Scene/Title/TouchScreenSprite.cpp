@@ -5,6 +5,7 @@
 TouchScreenSprite* TouchScreenSprite::create() {
     auto* sprite = new TouchScreenSprite();
     if (sprite->initWithFile(kPicture)) {
+        sprite->setName("TouchScreenSprite");
         sprite->autorelease();
         return sprite;
     }

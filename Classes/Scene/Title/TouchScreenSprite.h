@@ -1,6 +1,6 @@
 // The title's blinking tap-to-start picture ("init/Title/bt_start.png"). Once in a running
 // scene it fades in over 2 s and out over 2 s, forever. The title places it at (360, 165)
-// from tap-to-start until the tap.
+// from tap-to-start until the tap. Node name "TouchScreenSprite" (replay scripts wait for it).
 #pragma once
 
 #include "2d/Sprite.h"

@@ -44,6 +44,7 @@ TermsYesNoLayer* TermsYesNoLayer::create() {
 
 bool TermsYesNoLayer::init() {
     if (!Layer::init()) return false;
+    setName("TermsYesNoLayer");
     auto* listener = vantor::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };

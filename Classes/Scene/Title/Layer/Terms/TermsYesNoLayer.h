@@ -9,7 +9,7 @@
 // with a 0.1 s scale from 0, without a sound. The question given to setPopup is not shown:
 // the popup always shows its own texts.
 //
-// Main thread only.
+// Node name "TermsYesNoLayer". Main thread only.
 #pragma once
 
 #include <functional>
