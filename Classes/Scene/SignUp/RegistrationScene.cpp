@@ -12,6 +12,7 @@
 #include "Scene/SignUp/Layer/RegistrationGachaResultLayer.h"
 #include "Scene/SignUp/Layer/RegistrationInputNameLayer.h"
 #include "Scene/SignUp/Layer/RegistrationSelectAvatarLayer.h"
+#include "Scene/Title/TitleScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
@@ -102,6 +103,7 @@ void RegistrationScene::userCheckCallback(vantor::HttpClient* client, vantor::Ht
     choiceLayer->setup(avatarList);
     moveNext();
     schedule([this](float dt) { logRecord(dt); }, kRecordTickSeconds, "registration_record");
+    TitleScene::cutLeftAndRightVisibleSpace(this);
 }
 
 void RegistrationScene::createSteps() {
