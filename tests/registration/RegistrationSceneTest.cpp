@@ -162,6 +162,7 @@ TEST_F(RegistrationTest, PreviewPlaceAndScalePerStepOnATallAndAWideFrame) {
         ASSERT_NE(startDefault(), nullptr);
         EXPECT_FLOAT_EQ(getVisibleSpaceWidth(), f.margin);
         EXPECT_FLOAT_EQ(signUp->getPosition().x, f.window / 2 - 360);
+        EXPECT_EQ(signUp->getChildByName("left_sprite") != nullptr, f.margin > 0);  // the side bars
         for (const Step& st : stepsWithPreview) {
             SCOPED_TRACE(st.name);
             moveTo(st.name);
@@ -202,4 +203,16 @@ TEST_F(RegistrationTest, APreviewAskedForAStepThatWasLeftNeverShows) {
     int models = 0;
     for (vantor::Node* child : signUp->getChildren()) models += dynamic_cast<Mesh2DAppModel*>(child) != nullptr;
     EXPECT_EQ(models, 0);
+}
+
+TEST_F(RegistrationTest, ASecondListReplyDoesNotBuildTheStepsAgain) {
+    ASSERT_NE(startDefault(), nullptr);
+    signUp->userCheckRequest();
+    reply(callsTo(std::string(kHost) + "user/get_avatar_list.php?a=a&resource_version=7&application_version=1.01&os=android").back(),
+          registrationtest::avatarList(kHair, {1}, {1}, {1}));
+    EXPECT_EQ(signUp->getSteps().size(), 7);
+    int layers = 0;
+    for (vantor::Node* child : signUp->getChildren()) layers += child->getLocalZOrder() == RegistrationScene::kStepZ;
+    EXPECT_EQ(layers, 7);
+    EXPECT_EQ(signUp->getLayerName(), "name_layer");
 }
