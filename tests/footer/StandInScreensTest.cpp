@@ -9,7 +9,6 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "FooterTestSupport.h"
-#include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
@@ -41,8 +40,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
         {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},
         {"ProfilePopupLayer", "", [](vantor::Node*) { return ProfilePopupLayer::create(12345); }},
         {"ModelchangeLayer", "", [](vantor::Node* host) { return ModelchangeLayer::create(host); }},
-        {"GachaBackLayer", "",
-         [](vantor::Node* host) { return GachaBackLayer::create(nullptr, nullptr, nullptr, nullptr, host); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();

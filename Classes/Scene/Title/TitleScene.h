@@ -6,6 +6,10 @@
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 
+namespace vantor {
+class Node;
+}
+
 class TitleScene : public vantor::Layer {
 public:
     /// A new, autoreleased scene whose first child after its camera is a new title layer,
@@ -14,6 +18,10 @@ public:
     VANTOR_CREATE_FUNC(TitleScene)
 
     bool init() override;
+
+    /// Adds the side bars ("init/Common/side.png", names "left_sprite" and "right_sprite")
+    /// to node when the visible area is wider than 9:16 by at least a whole pixel a side.
+    static void cutLeftAndRightVisibleSpace(vantor::Node* node);
 
 protected:
     TitleScene() = default;
