@@ -338,7 +338,13 @@ Renderer& Renderer::instance() {
 }
 
 Renderer::Renderer() : backend_(std::make_unique<Backend>()) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    // Commands still queued at exit (a texture save of a composition the last frame did not
+    // reach) let go of their render targets, which leave the context listeners: the map
+    // must still be there, and members go in reverse order.
+    queue_.clear();
+    owned_.clear();
+}
 
 // --- Frame -------------------------------------------------------------------------
 
