@@ -61,18 +61,20 @@ Canvas figure(const Catalogue& c, const Look& look, bool withHair, bool withFace
     HairStyle hair;
     uint32_t colour = 0;
     const bool hasHair = withHair && s && hairOf(c, *s, look.parts[0], hair, colour);
+    // The crown and fringe alone (drawn over the face later), and the back hair behind
+    // the body: the whole hair less the crown.
+    Canvas front(512, 512);
     if (hasHair) {
-        HairStyle backOnly = hair;
-        Canvas back(512, 512);
-        drawHair(back, View::Forward, Place::Figure, backOnly, colour);
-        // Only the back part: the crown and fringe come later over the face.
-        Canvas crown(512, 512);
-        HairStyle none = hair;
-        none.back = "none";
-        drawHair(crown, View::Forward, Place::Figure, none, colour);
-        for (size_t i = 0; i < back.rgba().size(); i += 4)
-            if (crown.rgba()[i + 3] > 0) back.rgba()[i + 3] = uint8_t(back.rgba()[i + 3] * (255 - crown.rgba()[i + 3]) / 255);
-        canvas.over(back);
+        HairStyle crownOnly = hair;
+        crownOnly.back = "none";
+        drawHair(front, View::Forward, Place::Figure, crownOnly, colour);
+        if (hair.back != "none" && !hair.back.empty()) {
+            Canvas back(512, 512);
+            drawHair(back, View::Forward, Place::Figure, hair, colour);
+            for (size_t i = 0; i < back.rgba().size(); i += 4)
+                back.rgba()[i + 3] = uint8_t(back.rgba()[i + 3] * (255 - front.rgba()[i + 3]) / 255);
+            canvas.over(back);
+        }
     }
     drawBody(canvas, View::Forward);
     if (lower) drawLower(canvas, View::Forward, *lower);
@@ -82,15 +84,11 @@ Canvas figure(const Catalogue& c, const Look& look, bool withHair, bool withFace
         if (look.parts[2] >= 1 && look.parts[2] <= int(s->mouths.size())) drawMouth(canvas, s->mouths[look.parts[2] - 1]);
     }
     if (hasHair) {
-        HairStyle front = hair;
-        front.back = "none";
-        Canvas h(512, 512);
-        drawHair(h, View::Forward, Place::Figure, front, colour);
         if (head) {
             Canvas mask(512, 512);
-            if (drawHeadMask(mask, View::Forward, *head)) h.applyMask(mask);
+            if (drawHeadMask(mask, View::Forward, *head)) front.applyMask(mask);
         }
-        canvas.over(h);
+        canvas.over(front);
     }
     if (head) drawHead(canvas, View::Forward, *head);
     return canvas;
