@@ -37,6 +37,24 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// The window scale: "fit" (0) or a decimal number in [kMinScale, kMaxScale], nothing around it.
+constexpr double kMinScale = 0.1, kMaxScale = 4.0;
+bool parseScale(const std::string& text, float& out) {
+    if (text == "fit") {
+        out = 0.f;
+        return true;
+    }
+    const size_t dot = text.find('.');
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+        (dot != std::string::npos && text.find('.', dot + 1) != std::string::npos) || text == ".")
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || value < kMinScale || value > kMaxScale) return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A base URL: http(s)://host..., normalised to end in "/".
@@ -127,6 +145,10 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
             if (!parseSize(value, o.width, o.height))
                 return fail("--size: expected WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxSide) +
                             ", got '" + value + "'");
+        } else if (name == "--scale") {
+            if (!takeValue()) return fail("--scale needs a number or 'fit'");
+            if (!parseScale(value, o.windowScale))
+                return fail("--scale: expected 'fit' or a number from 0.1 to 4, got '" + value + "'");
         } else if (name == "--frames") {
             if (!takeValue()) return fail("--frames needs a number");
             if (!parseNumber(value, 1, std::numeric_limits<int>::max(), o.frames))
@@ -166,6 +188,8 @@ std::string usage(const std::string& program) {
            "  --assets DIR            shipped asset folder (default: " QM_DEFAULT_ASSETS_DIR
            ")\n"
            "  --size WxH              logical screen size in pixels (default: 720x1280)\n"
+           "  --scale S|fit           window size as a share of the logical size, 0.1 to 4\n"
+           "                          (default: fit, scaled down to fit the display)\n"
            "  --headless              no window; draw offscreen when EGL is available\n"
            "  --frames N              quit after N frames (default: run until quit)\n"
            "  --screenshot-every K    save the screen every K frames (needs --screenshot-dir)\n"

@@ -11,6 +11,11 @@
 //   --size WxH              the logical screen in pixels (default 720x1280): the frame
 //                           size the director sees. The window is scaled down to fit the
 //                           screen; the director's frame size stays this size.
+//   --scale S|fit           the window's size as a share of the logical screen, S from
+//                           0.1 to 4 (0.5: a 360x640 window for 720x1280); "fit" (the
+//                           default) scales down to fit the display (WindowScale.h). The
+//                           design resolution and the touch points stay the same. No
+//                           effect on headless runs.
 //   --headless              no window: an offscreen EGL view when available, else no GL.
 //   --frames N              quit after N frame intervals (default: run until quit).
 //   --screenshot-every K    with --screenshot-dir: save the screen after every K-th frame.
@@ -35,6 +40,7 @@ struct HostOptions {
     std::string assetsPath;
     int width = 720;
     int height = 1280;
+    float windowScale = 0.f;   // 0: fit the display
     bool headless = false;
     long frames = 0;           // 0: until quit
     long screenshotEvery = 0;  // 0: no screenshots

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "WindowInput.h"
+#include "WindowScale.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Ref.h"
@@ -66,18 +67,19 @@ void complain(const std::string& line) {
     std::fflush(stderr);
 }
 
-// The window's pixel size: the logical size, scaled down (never up) so that the whole
-// window fits the screen's usable area with a little room for its decorations.
-Size windowSizeFor(int width, int height) {
-    Size size(static_cast<float>(width), static_cast<float>(height));
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return size;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const float scale = std::min({1.f, usable.w / size.width, usable.h * 0.95f / size.height});
-        size = Size(std::max(1.f, std::floor(size.width * scale)), std::max(1.f, std::floor(size.height * scale)));
+// The window's pixel size: the logical size at the chosen scale, or scaled down (never
+// up) to fit the screen's usable area when none was chosen.
+Size windowSizeFor(const HostOptions& o) {
+    const Size logical(static_cast<float>(o.width), static_cast<float>(o.height));
+    Size usable;
+    if (o.windowScale <= 0.f && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+            usable = Size(static_cast<float>(bounds.w), static_cast<float>(bounds.h));
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return size;
+    return scaledWindowSize(logical, windowScale(logical, o.windowScale, usable));
 }
 
 // Chooses the view the start makes with GLView::create().
@@ -87,7 +89,7 @@ void chooseView(const HostOptions& o) {
         GLView::setDefaultFrameSize(Size(static_cast<float>(o.width), static_cast<float>(o.height)));
     } else {
         GLView::setDefaultKind(GLView::Kind::Window);
-        GLView::setDefaultFrameSize(windowSizeFor(o.width, o.height));
+        GLView::setDefaultFrameSize(windowSizeFor(o));
     }
 }
 

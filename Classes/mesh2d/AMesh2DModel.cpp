@@ -10,6 +10,7 @@
 #include "io/StreamFormat.h"
 #include "memory/UtMemory.h"
 #include "model/ModelContext.h"
+#include "model/ModelFileCache.h"
 #include "model/ModelImpl.h"
 #include "model/ModelValidator.h"
 #include "util/UtDebug.h"
@@ -25,7 +26,7 @@ AMesh2DModel::AMesh2DModel() {
 }
 
 AMesh2DModel::~AMesh2DModel() {
-    delete modelImpl;
+    releaseModelImpl();
     delete modelContext;
     --INSTANCE_COUNT;
 }
@@ -202,9 +203,28 @@ ModelImpl* AMesh2DModel::getModelImpl() {
 }
 
 void AMesh2DModel::setModelImpl(ModelImpl* impl) {
-    if (impl == modelImpl) return;
-    delete modelImpl;
+    if (impl == modelImpl) {
+        // Data the model already shares stays shared: a second owner would delete it twice.
+        return;
+    }
+    releaseModelImpl();
     modelImpl = impl;
+}
+
+void AMesh2DModel::setSharedModelImpl(ModelImpl* impl) {
+    releaseModelImpl();
+    modelImpl = impl;
+    modelImplShared = impl != nullptr;
+}
+
+void AMesh2DModel::releaseModelImpl() {
+    if (modelImplShared) {
+        ModelFileCache::release(modelImpl);
+    } else {
+        delete modelImpl;
+    }
+    modelImpl = nullptr;
+    modelImplShared = false;
 }
 
 // ---------------------------------------------------------------- loading
@@ -238,6 +258,14 @@ int AMesh2DModel::loadModel_exe(AMesh2DModel* model, const void* bytes, int leng
         return static_cast<int>(Mesh2D::LOAD_ERROR_VERSION);
     }
 
+    // The same bytes as a file whose models are alive: their data, without a parse. Only
+    // data that loaded without fault is ever shared.
+    if (ModelImpl* shared = ModelFileCache::acquire(bytes, length)) {
+        model->setSharedModelImpl(shared);
+        model->init();
+        return 0;
+    }
+
     ModelImpl* impl = ModelImpl::readFrom(reader);
     // Files before the end mark tell a cut-off copy only by the reads that ran past the end;
     // without this check such a file would load as a part of its model.
@@ -264,7 +292,11 @@ int AMesh2DModel::loadModel_exe(AMesh2DModel* model, const void* bytes, int leng
         return static_cast<int>(Mesh2D::LOAD_ERROR_INVALID_DATA);
     }
 
-    model->setModelImpl(impl);
+    if (ModelFileCache::add(bytes, length, impl)) {
+        model->setSharedModelImpl(impl);
+    } else {
+        model->setModelImpl(impl);
+    }
     model->init();
     return 0;
 }

@@ -73,10 +73,15 @@ public:
     void setAnisotropy(int n);
     int getAnisotropy();
 
-    // The model data, created empty when none is set.
+    // The model data, created empty when none is set. Data loaded from a model file is
+    // shared with every other model loaded from the same bytes (ModelFileCache): read it,
+    // never change it.
     ModelImpl* getModelImpl();
-    // Deletes the previous data and takes ownership of the new.
+    // Lets go of the previous data (deleting it unless other models share it) and takes
+    // ownership of the new.
     void setModelImpl(ModelImpl* impl);
+    // True when the data is shared through the model file cache.
+    bool isModelImplShared() const { return modelImplShared; }
     ModelContext* getModelContext() { return modelContext; }
 
     // names: a null-terminated list of parameter names whose parts group is the text after
@@ -92,6 +97,13 @@ public:
 protected:
     ModelImpl* modelImpl = nullptr;
     ModelContext* modelContext = nullptr;
+
+private:
+    // Takes one use of data held by the model file cache.
+    void setSharedModelImpl(ModelImpl* impl);
+    void releaseModelImpl();
+
+    bool modelImplShared = false;
 };
 
 }  // namespace mesh2d

@@ -39,8 +39,9 @@
 //
 // Safety rules of the file work (the list comes from outside):
 //   - A row whose folder or file name holds "..", a backslash, a NUL or a ":", or starts
-//     with "/", whose file name is empty, or whose path would run through a symbolic
-//     link inside the save folder, is refused: it is logged, nothing is read or written
+//     with "/", whose file name is empty or holds a "/" (it names a file, not a folder),
+//     or where any piece of folder + file name, read as one path, is a symbolic link
+//     inside the save folder, is refused: it is logged, nothing is read or written
 //     for it, and its list size still counts on both sides (in totalBytes and in
 //     downloadedBytes), so the progress still reaches its end.
 //   - A fetch never replaces a good file with a failed one: the file is written into a

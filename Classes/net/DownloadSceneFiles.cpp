@@ -153,19 +153,23 @@ int DownloadScene::getFileSize(const std::string& path) {
 
 bool DownloadScene::isAcceptedRow(const std::string& saveFolder, const std::string& folder,
                                   const std::string& filename) {
-    if (filename.empty() || holdsForbiddenText(folder) || holdsForbiddenText(filename)) return false;
-    // Lexically the path stays inside; a link on the way could still lead out of it.
-    const QelVector<std::string> pieces = split(folder, "/");
+    if (filename.empty() || filename.find('/') != std::string::npos || holdsForbiddenText(folder) ||
+        holdsForbiddenText(filename)) {
+        return false;
+    }
+    // Lexically the path stays inside; a link on the way could still lead out of it. The
+    // pieces are those of the joined path: a folder cell without its closing "/" runs into
+    // the file name, so the folder's own pieces are not the ones the fetch writes through.
+    const QelVector<std::string> pieces = split(folder + filename, "/");
     std::string path = saveFolder;
-    for (int i = 0; i + 1 < pieces.size(); ++i) {
+    for (int i = 0; i < pieces.size(); ++i) {
         path += pieces.at(i);
         bool exists = false;
         if (isSymbolicLink(path, exists)) return false;
         if (!exists) return true;  // nothing below a missing folder exists either
         path += "/";
     }
-    bool exists = false;
-    return !isSymbolicLink(saveFolder + folder + filename, exists);
+    return true;
 }
 
 bool DownloadScene::isFailureWord(const std::string& text) { return text == "not connect" || text == "response NG"; }

@@ -82,25 +82,21 @@ function createApp({ dataDir, log = createLog(), families = true }) {
 
     close() {
       return new Promise((resolve) => {
-        app.io.close(() => resolve());
+        app.io.close(() => {
+          app.state.store.close();
+          resolve();
+        });
         app.server.closeAllConnections?.();
       });
     },
   };
 
   if (families) {
-    for (const file of familyFiles(path.join(ROOT, 'routes'))) {
-      const family = require(file);
-      for (const def of family.routes || []) app.route(def);
-      if (family.init) family.init(app);
-    }
-    for (const file of familyFiles(path.join(ROOT, 'sockets'))) {
-      const family = require(file);
-      for (const kind of ['room', 'area']) {
-        for (const [event, handler] of Object.entries(family[kind] || {})) app.socketEvent(kind, event, handler);
-      }
-      if (family.closed) app.socketClosedHooks.push(family.closed);
-      if (family.init) family.init(app);
+    try {
+      loadFamilies(app);
+    } catch (e) {
+      app.state.store.close();
+      throw e;
     }
   }
 
@@ -108,6 +104,23 @@ function createApp({ dataDir, log = createLog(), families = true }) {
   app.server.keepAliveTimeout = 5000;
   app.io = attachSockets(app, app.server);
   return app;
+}
+
+// Each family's routes, socket events and init(app), in file order.
+function loadFamilies(app) {
+  for (const file of familyFiles(path.join(ROOT, 'routes'))) {
+    const family = require(file);
+    for (const def of family.routes || []) app.route(def);
+    if (family.init) family.init(app);
+  }
+  for (const file of familyFiles(path.join(ROOT, 'sockets'))) {
+    const family = require(file);
+    for (const kind of ['room', 'area']) {
+      for (const [event, handler] of Object.entries(family[kind] || {})) app.socketEvent(kind, event, handler);
+    }
+    if (family.closed) app.socketClosedHooks.push(family.closed);
+    if (family.init) family.init(app);
+  }
 }
 
 module.exports = { createApp };

@@ -1,10 +1,12 @@
 'use strict';
-// The server's memory. Everything starts from the JSON files of the data folder and lives
-// only as long as the process; families keep their own parts of it beside the users.
+// The server's state: the store in the data folder (lib/store.js) with the users' table,
+// seeded from users.json the first time the folder is used; the families add their own
+// tables and keep what never changes (menus, page texts) beside it in `state`.
 
 const fs = require('fs');
 const path = require('path');
 const { parseUserId } = require('./credential');
+const { openStore } = require('./store');
 
 const PASSWORD = /^[A-Za-z0-9]{8,64}$/;
 
@@ -37,20 +39,102 @@ function userFromSeed(row, index) {
   if (typeof row.user_name !== 'string') throw new Error(`${where}: user_name must be a string`);
   const coins = row.coins ?? 0;
   if (!Number.isSafeInteger(coins) || coins < 0) throw new Error(`${where}: coins must be a whole number of 0 or more`);
-  return { ...row, user_master_id: id, registered: row.registered !== false, comment: row.comment ?? '', coins };
+  const sex = row.sex ?? 0;
+  if (![0, 1, 2].includes(sex)) throw new Error(`${where}: sex must be 1 or 2`);
+  if (typeof (row.comment ?? '') !== 'string') throw new Error(`${where}: comment must be a string`);
+  return { user_master_id: id, password: row.password, user_name: row.user_name, comment: row.comment ?? '', coins, sex, registered: row.registered !== false };
+}
+
+const USERS_SCHEMA = `
+CREATE TABLE IF NOT EXISTS users (
+  user_master_id INTEGER PRIMARY KEY,
+  password TEXT NOT NULL,
+  user_name TEXT NOT NULL DEFAULT '',
+  comment TEXT NOT NULL DEFAULT '',
+  coins INTEGER NOT NULL DEFAULT 0 CHECK (coins >= 0),
+  sex INTEGER NOT NULL DEFAULT 0,
+  registered INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL DEFAULT (unixepoch())
+);`;
+
+// The columns a request may change; everything else about a user is fixed at creation.
+const USER_FIELDS = ['password', 'user_name', 'comment', 'coins', 'sex', 'registered'];
+
+function toRecord(row) {
+  if (!row) return undefined;
+  const { created_at: _, ...user } = row;
+  return { ...user, registered: user.registered === 1 };
+}
+
+function toColumn(field, value) {
+  return field === 'registered' ? (value ? 1 : 0) : value;
+}
+
+// The users: get(id) → a copy of the record (or undefined); create(fields) → the new record
+// with the next free id; update(id, fields) writes the named fields; all() lists them.
+function usersTable(store) {
+  const db = store.family('users', {
+    schema: USERS_SCHEMA,
+    seed(handle) {
+      const seed = readJson(store.dataDir, 'users.json');
+      if (!seed || !Array.isArray(seed.users)) throw new Error('users.json: expected {"users": [...]}');
+      const insert = handle.prepare(
+        'INSERT INTO users (user_master_id, password, user_name, comment, coins, sex, registered) VALUES (@user_master_id, @password, @user_name, @comment, @coins, @sex, @registered)',
+      );
+      const seen = new Set();
+      seed.users.forEach((row, i) => {
+        const user = userFromSeed(row, i);
+        if (seen.has(user.user_master_id)) throw new Error(`users.json: user ${user.user_master_id} is listed twice`);
+        seen.add(user.user_master_id);
+        insert.run({ ...user, registered: user.registered ? 1 : 0 });
+      });
+    },
+  });
+  const byId = db.prepare('SELECT * FROM users WHERE user_master_id = ?');
+  const everyone = db.prepare('SELECT * FROM users ORDER BY user_master_id');
+  const insert = db.prepare(
+    'INSERT INTO users (password, user_name, comment, coins, sex, registered) VALUES (@password, @user_name, @comment, @coins, @sex, @registered)',
+  );
+  const updates = new Map(USER_FIELDS.map((f) => [f, db.prepare(`UPDATE users SET ${f} = ? WHERE user_master_id = ?`)]));
+
+  return {
+    get(id) {
+      return Number.isSafeInteger(id) ? toRecord(byId.get(id)) : undefined;
+    },
+    has(id) {
+      return this.get(id) !== undefined;
+    },
+    all() {
+      return everyone.all().map(toRecord);
+    },
+    create(fields) {
+      if (typeof fields.password !== 'string' || !PASSWORD.test(fields.password)) throw new Error('users: a new user needs a password of [A-Za-z0-9]');
+      const row = { user_name: '', comment: '', coins: 0, sex: 0, registered: false, ...fields };
+      const { lastInsertRowid } = insert.run({ ...row, registered: row.registered ? 1 : 0 });
+      return this.get(Number(lastInsertRowid));
+    },
+    update(id, fields) {
+      store.transaction(() => {
+        for (const [field, value] of Object.entries(fields)) {
+          const statement = updates.get(field);
+          if (!statement) throw new Error(`users: ${field} cannot be changed`);
+          statement.run(toColumn(field, value), id);
+        }
+      });
+      return this.get(id);
+    },
+  };
 }
 
 function loadState(dataDir) {
-  const seed = readJson(dataDir, 'users.json');
-  if (!seed || !Array.isArray(seed.users)) throw new Error('users.json: expected {"users": [...]}');
-  const users = new Map();
-  seed.users.forEach((row, i) => {
-    const user = userFromSeed(row, i);
-    if (users.has(user.user_master_id)) throw new Error(`users.json: user ${user.user_master_id} is listed twice`);
-    users.set(user.user_master_id, user);
-  });
-  const nextUserId = Math.max(0, ...users.keys()) + 1;
-  return { dataDir, users, nextUserId };
+  if (!fs.existsSync(dataDir)) throw new Error(`no data folder ${dataDir} (it needs at least users.json)`);
+  const store = openStore(dataDir);
+  try {
+    return { dataDir, store, db: store.db, users: usersTable(store) };
+  } catch (e) {
+    store.close();
+    throw e;
+  }
 }
 
 module.exports = { loadState, readJson, readOptionalJson };

@@ -32,24 +32,74 @@ function loadSeed(dataDir) {
   };
 }
 
+const SCHEMA = `
+CREATE TABLE IF NOT EXISTS sankey_flows (
+  flow_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_master_id INTEGER NOT NULL,
+  node_count INTEGER NOT NULL DEFAULT 0,
+  stopped INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sankey_nodes (
+  flow_id INTEGER NOT NULL REFERENCES sankey_flows (flow_id) ON DELETE CASCADE,
+  node INTEGER NOT NULL,
+  at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sankey_flows_by_user ON sankey_flows (user_master_id, flow_id);
+CREATE INDEX IF NOT EXISTS sankey_nodes_by_flow ON sankey_nodes (flow_id);`;
+
+// The flows live in the store; the limits come from the seed file on every start.
+function flowTables(store, limits) {
+  const db = store.family('sankey', { schema: SCHEMA });
+  const q = {
+    insert: db.prepare('INSERT INTO sankey_flows (user_master_id, stopped) VALUES (?, ?)'),
+    get: db.prepare('SELECT * FROM sankey_flows WHERE flow_id = ?'),
+    trim: db.prepare(
+      'DELETE FROM sankey_flows WHERE user_master_id = ? AND flow_id NOT IN (SELECT flow_id FROM sankey_flows WHERE user_master_id = ? ORDER BY flow_id DESC LIMIT ?)',
+    ),
+    addNode: db.prepare('INSERT INTO sankey_nodes (flow_id, node, at) VALUES (?, ?, ?)'),
+    bump: db.prepare('UPDATE sankey_flows SET node_count = node_count + 1, stopped = (node_count + 1 >= ?) WHERE flow_id = ?'),
+    nodes: db.prepare('SELECT node FROM sankey_nodes WHERE flow_id = ? ORDER BY rowid'),
+    count: db.prepare('SELECT COUNT(*) AS n FROM sankey_flows'),
+  };
+  const sankey = {
+    ...limits,
+    // A new flow for the user; the user's oldest flows go once there are too many.
+    start(userId) {
+      return store.transaction(() => {
+        const { lastInsertRowid } = q.insert.run(userId, sankey.stoppedUsers.has(userId) ? 1 : 0);
+        q.trim.run(userId, userId, sankey.maxFlowsPerUser);
+        return q.get.get(Number(lastInsertRowid));
+      });
+    },
+    flow: (flowId) => q.get.get(flowId),
+    // Stores a node of a flow that still takes them; gives the flow as it is afterwards.
+    add(flowId, node) {
+      return store.transaction(() => {
+        const flow = q.get.get(flowId);
+        if (flow && !flow.stopped) {
+          q.addNode.run(flowId, node, Date.now());
+          q.bump.run(sankey.maxNodes, flowId);
+        }
+        return q.get.get(flowId);
+      });
+    },
+    nodes: (flowId) => q.nodes.all(flowId).map((r) => r.node),
+    count: () => q.count.get().n,
+  };
+  return sankey;
+}
+
 module.exports = {
   init(app) {
-    // flows: flow id → {flowId, userId, nodes: [{node, at}], stopped}
-    app.state.sankey = { ...loadSeed(app.state.dataDir), flows: new Map(), nextFlowId: 1 };
+    app.state.sankey = flowTables(app.state.store, loadSeed(app.state.dataDir));
   },
   routes: [
     {
-      // Body "user_master_id=<id>". A new flow for each run of the client; the user's oldest
-      // flows go once there are too many.
+      // Body "user_master_id=<id>". A new flow for each run of the client.
       path: 'sankey_diagram/post_init.php',
       handler(ctx) {
-        const sankey = ctx.app.state.sankey;
-        const userId = ctx.user.user_master_id;
-        const flow = { flowId: sankey.nextFlowId++, userId, nodes: [], stopped: sankey.stoppedUsers.has(userId) };
-        sankey.flows.set(flow.flowId, flow);
-        const own = [...sankey.flows.values()].filter((f) => f.userId === userId);
-        for (const old of own.slice(0, Math.max(0, own.length - sankey.maxFlowsPerUser))) sankey.flows.delete(old.flowId);
-        return { error_message: '', sankey_diagram_user_flow_id: String(flow.flowId), post_stop_flg: flow.stopped };
+        const flow = ctx.app.state.sankey.start(ctx.user.user_master_id);
+        return { error_message: '', sankey_diagram_user_flow_id: String(flow.flow_id), post_stop_flg: flow.stopped === 1 };
       },
     },
     {
@@ -59,15 +109,11 @@ module.exports = {
         const sankey = ctx.app.state.sankey;
         const flowText = ctx.params.sankey_diagram_user_flow_id ?? '';
         const nodeText = ctx.params.sankey_diagram_node_id ?? '';
-        const flow = /^[1-9][0-9]{0,14}$/.test(flowText) ? sankey.flows.get(Number(flowText)) : undefined;
-        if (!flow || flow.userId !== ctx.user.user_master_id) return { error_message: TEXT.noFlow, post_stop_flg: true };
+        const flow = /^[1-9][0-9]{0,14}$/.test(flowText) ? sankey.flow(Number(flowText)) : undefined;
+        if (!flow || flow.user_master_id !== ctx.user.user_master_id) return { error_message: TEXT.noFlow, post_stop_flg: true };
         const node = /^[1-9][0-9]?$/.test(nodeText) ? Number(nodeText) : 0;
         if (node < NODE_MIN || node > NODE_MAX) return { error_message: TEXT.badNode, post_stop_flg: true };
-        if (!flow.stopped) {
-          flow.nodes.push({ node, at: Date.now() });
-          if (flow.nodes.length >= sankey.maxNodes) flow.stopped = true;
-        }
-        return { error_message: '', post_stop_flg: flow.stopped };
+        return { error_message: '', post_stop_flg: sankey.add(flow.flow_id, node).stopped === 1 };
       },
     },
   ],

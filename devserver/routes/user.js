@@ -9,7 +9,7 @@ module.exports = {
       // changes nothing.
       path: 'user/finish_registration_data.php',
       handler(ctx) {
-        ctx.user.registered = true;
+        ctx.app.state.users.update(ctx.user.user_master_id, { registered: true });
         return { error_message: '' };
       },
     },

@@ -115,12 +115,11 @@ describe('footer and menu endpoints', { timeout: 20000 }, () => {
     }
 
     it('shows the coins the user holds now', async () => {
-      const user = srv.app.state.users.get(2);
-      user.coins = 75;
+      srv.app.state.users.update(2, { coins: 75 });
       try {
         assert.deepEqual((await call('profile', byId(2))).json, { user_name: 'たける', coin: '75' });
       } finally {
-        user.coins = 50;
+        srv.app.state.users.update(2, { coins: 50 });
       }
     });
   });
@@ -280,15 +279,16 @@ describe('seed checks of the footer, menu and analytics data', () => {
   const path = require('path');
   const { createApp } = require('../lib/app');
   const { createLog } = require('../lib/log');
-  const { SEED } = require('./support/harness');
+  const { SEED, seedFile } = require('./support/harness');
 
   const start = (file, content) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-seed-'));
     try {
-      fs.cpSync(SEED, dir, { recursive: true });
+      fs.cpSync(SEED, dir, { recursive: true, filter: seedFile });
       fs.writeFileSync(path.join(dir, file), typeof content === 'string' ? content : JSON.stringify(content));
       const app = createApp({ dataDir: dir, log: createLog(() => {}) });
       app.io.close();
+      app.state.store.close();
       return app;
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });

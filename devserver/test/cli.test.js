@@ -5,7 +5,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { request, seedUsers, SEED } = require('./support/harness');
+const { request, seedUsers, seedFile, SEED } = require('./support/harness');
 
 const SERVER = path.join(__dirname, '..');
 
@@ -43,7 +43,7 @@ function exited(child) {
 
 function copyOfSeed(edit) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-cli-'));
-  fs.cpSync(SEED, dir, { recursive: true });
+  fs.cpSync(SEED, dir, { recursive: true, filter: seedFile });
   if (edit) edit(dir);
   return dir;
 }
@@ -69,10 +69,12 @@ describe('command line', { timeout: 20000 }, () => {
   });
 
   it('stops by itself once its --lifetime is over', async () => {
+    const dir = copyOfSeed();
     const started = Date.now();
-    const { child } = await run(['--port', '0', '--data', SEED, '--lifetime', '1']);
+    const { child } = await run(['--port', '0', '--data', dir, '--lifetime', '1']);
     assert.deepEqual(await exited(child), { code: 0, signal: null });
     assert.ok(Date.now() - started < 4000);
+    fs.rmSync(dir, { recursive: true, force: true });
   });
 
   const failures = [

@@ -23,7 +23,7 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
       body: `user_master_id=${u.user_master_id}&sankey_diagram_user_flow_id=${flow}&sankey_diagram_node_id=${node}`,
       authorization,
     });
-  const flowOf = (id) => srv.app.state.sankey.flows.get(Number(id));
+  const nodesOf = (id) => srv.app.state.sankey.nodes(Number(id));
 
   it('gives each run a new flow id (text, never "0") and stores its nodes in the order posted', async () => {
     const a = await init(sakura);
@@ -42,8 +42,8 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
       const r = await post(sakura, flow, n);
       assert.deepEqual(r.json, { error_message: '', post_stop_flg: false });
     }
-    assert.deepEqual(flowOf(flow).nodes.map((x) => x.node), nodes);
-    assert.deepEqual(flowOf(b.json.sankey_diagram_user_flow_id).nodes, []);
+    assert.deepEqual(nodesOf(flow), nodes);
+    assert.deepEqual(nodesOf(b.json.sankey_diagram_user_flow_id), []);
   });
 
   it('tells a user whose analytics are off to stop, at init and at every post, and keeps nothing', async () => {
@@ -53,7 +53,7 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
     const flow = r.json.sankey_diagram_user_flow_id;
     assert.match(flow, /^[1-9][0-9]*$/);
     assert.deepEqual((await post(stoppedUser, flow, 14)).json, { error_message: '', post_stop_flg: true });
-    assert.deepEqual(flowOf(flow).nodes, []);
+    assert.deepEqual(nodesOf(flow), []);
   });
 
   it('tells the client to stop once a flow is full, and keeps no node beyond it', async () => {
@@ -66,7 +66,7 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
       assert.equal((await post(takeru, flow, 2)).json.post_stop_flg, false);
       assert.deepEqual((await post(takeru, flow, 3)).json, { error_message: '', post_stop_flg: true });
       assert.deepEqual((await post(takeru, flow, 4)).json, { error_message: '', post_stop_flg: true });
-      assert.deepEqual(flowOf(flow).nodes.map((x) => x.node), [1, 2, 3]);
+      assert.deepEqual(nodesOf(flow), [1, 2, 3]);
     } finally {
       sankey.maxNodes = saved;
     }
@@ -95,7 +95,7 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
       assert.equal(typeof r.json.error_message, 'string');
       assert.notEqual(r.json.error_message, '');
       assert.equal(r.json.post_stop_flg, true);
-      assert.deepEqual(flowOf(flow).nodes, []);
+      assert.deepEqual(nodesOf(flow), []);
     });
   }
 
@@ -106,7 +106,7 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
       assert.notEqual(r.json.error_message, '', flow);
       assert.equal(r.json.post_stop_flg, true);
     }
-    assert.deepEqual(flowOf(takerus).nodes, []);
+    assert.deepEqual(nodesOf(takerus), []);
   });
 
   const refusals = [
@@ -117,16 +117,16 @@ describe('screen-flow analytics', { timeout: 20000 }, () => {
   ];
   for (const [name, authorization] of refusals) {
     it(`refuses ${name} on both endpoints`, async () => {
-      const before = srv.app.state.sankey.flows.size;
+      const before = srv.app.state.sankey.count();
       const i = await init(sakura, `user_master_id=${sakura.user_master_id}`, authorization);
       assert.equal(i.status, 200);
       assert.notEqual(i.json.error_message, '');
       assert.equal(i.json.sankey_diagram_user_flow_id, undefined);
-      assert.equal(srv.app.state.sankey.flows.size, before);
+      assert.equal(srv.app.state.sankey.count(), before);
       const flow = (await init(sakura)).json.sankey_diagram_user_flow_id;
       const p = await post(sakura, flow, 1, authorization);
       assert.notEqual(p.json.error_message, '');
-      assert.deepEqual(flowOf(flow).nodes, []);
+      assert.deepEqual(nodesOf(flow), []);
     });
   }
 

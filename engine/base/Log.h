@@ -40,6 +40,11 @@ void stdoutLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// The engine assertion: when cond is false, logs "Assert failed: <message>" and returns.
 /// Never aborts. Returns cond so callers can bail out.
 bool assertLog(bool cond, const std::string& message);
+/// The same for a fixed message: nothing is built unless cond is false (the checks of
+/// reference counts and matrix stacks run many times a frame).
+inline bool assertLog(bool cond, const char* message) {
+    return cond ? true : assertLog(false, std::string(message ? message : ""));
+}
 
 /// Formats like printf into a std::string.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));

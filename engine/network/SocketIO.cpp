@@ -18,6 +18,17 @@ struct ServiceHolder {
     ~ServiceHolder() { service.reset(); }
 };
 
+bool isReservedEventName(const std::string& event) {
+    // The names socket.io gives its own connection events; a peer would take an event of
+    // one of these names for the connection's own.
+    static const char* const kReserved[] = {"connect",    "connect_error", "disconnect",
+                                            "disconnecting", "newListener", "removeListener"};
+    for (const char* name : kReserved) {
+        if (event == name) return true;
+    }
+    return false;
+}
+
 ServiceHolder& holder() {
     MainThreadQueue::instance();
     static ServiceHolder h;
@@ -71,6 +82,10 @@ std::vector<std::string> SocketIOClient::getHandlerNames() const {
 void SocketIOClient::emit(const std::string& event, const std::string& payload) {
     if (!isOpen() || !service_) {
         log("SocketIOClient: emit of \"%s\" after the connection ended is dropped", event.c_str());
+        return;
+    }
+    if (isReservedEventName(event)) {
+        log("SocketIOClient: emit of \"%s\" refused: the name is reserved", event.c_str());
         return;
     }
     if (!payload.empty() && !nlohmann::json::accept(payload)) {

@@ -7,7 +7,10 @@
 //
 // emit(event, payload) sends payload, a JSON text, as the event's single argument:
 // "[12345]" arrives as an array holding a number. "" sends the event without an
-// argument; a payload that is not JSON is dropped with an engine log line. Emits made
+// argument; a payload that is not JSON is dropped with an engine log line, and so is an
+// event of a name socket.io reserves for the connection's own events ("connect",
+// "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"),
+// which is refused locally as socket.io clients refuse it. Emits made
 // before the connection is accepted are sent, in order, once it is; emits after the
 // connection ended are dropped.
 //

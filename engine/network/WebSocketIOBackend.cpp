@@ -50,11 +50,9 @@ class WsTransport : public Transport {
 public:
     WsTransport(asio::io_context& ioc, const std::string& host) : ssl_(asio::ssl::context::tls_client), ws_(make(ioc)) {
         host_ = host;
-        websocket::stream_base::timeout t;
-        t.handshake_timeout = std::chrono::seconds(10);  // opening and closing handshakes
-        t.idle_timeout = websocket::stream_base::none();  // Engine.IO pings watch the line
-        t.keep_alive_pings = false;
-        ws_.set_option(t);
+        // The opening handshake runs under the connection's open time-out alone, so that
+        // it may take the whole of it; the stream's own limit comes in for the closing one.
+        ws_.set_option(timeouts(websocket::stream_base::none()));
         ws_.read_message_max(16 * 1024 * 1024);
     }
 
@@ -66,7 +64,10 @@ public:
     }
 
     void handshake(const std::string& host, const std::string& target, Done done) override {
-        ws_.async_handshake(host, target, [done](error_code ec) { done(ec); });
+        ws_.async_handshake(host, target, [this, done](error_code ec) {
+            if (!ec) ws_.set_option(timeouts(std::chrono::seconds(WebSocketIOBackend::kCloseTimeoutSeconds)));
+            done(ec);
+        });
     }
 
     void read(beast::flat_buffer& buffer, std::function<void(error_code, bool)> done) override {
@@ -89,6 +90,14 @@ public:
     }
 
 private:
+    static websocket::stream_base::timeout timeouts(websocket::stream_base::duration handshake) {
+        websocket::stream_base::timeout t;
+        t.handshake_timeout = handshake;
+        t.idle_timeout = websocket::stream_base::none();  // Engine.IO pings watch the line
+        t.keep_alive_pings = false;
+        return t;
+    }
+
     websocket::stream<Next> make(asio::io_context& ioc) {
         if constexpr (Tls) {
             ssl_.set_default_verify_paths();

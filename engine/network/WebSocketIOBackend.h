@@ -12,6 +12,8 @@
 // namespace disconnect, a dropped connection or a ping time-out once connected ->
 // closed. Binary events are not part of the game's traffic and are skipped.
 //
+// The open time-out alone bounds the opening (the WebSocket handshake may take all of
+// it); a closing handshake is given kCloseTimeoutSeconds before the line is dropped.
 // Destroying the backend ends every connection (a bounded wait for the closing
 // handshakes) and joins the I/O thread.
 #pragma once
@@ -25,8 +27,11 @@ namespace vantor {
 
 class WebSocketIOBackend : public SocketIOBackend {
 public:
-    /// How long a connection may take until the namespace accepts it.
+    /// How long a connection may take until the namespace accepts it, all steps
+    /// (resolve, connect, TLS and WebSocket handshakes, the namespace's answer) together.
     static constexpr int kOpenTimeoutSeconds = 20;
+    /// How long the WebSocket closing handshake may take before the line is dropped.
+    static constexpr int kCloseTimeoutSeconds = 10;
 
     WebSocketIOBackend();
     ~WebSocketIOBackend() override;

@@ -399,6 +399,9 @@ void Renderer::endFrame() {
     std::vector<std::unique_ptr<RenderCommand>> owned;
     owned.swap(owned_);
     runList(list);
+    // The next frame queues into this frame's storage, without growing a new vector.
+    list.clear();
+    if (queue_.empty()) queue_.swap(list);
     flushBatch();
     runCaptures();
     lastStats_ = stats_;

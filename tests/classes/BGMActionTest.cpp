@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,24 @@ TEST_F(BGMActionTest, FadeGoesFromTheStartVolumeToTheTarget) {
 }
 
 TEST_F(BGMActionTest, PlayAndStopRunInTheirTurnOfASequence) {
-    auto* play = PlayBGM::create("init/BGM/town3.mp3");
-    EXPECT_EQ(play->clone()->getPath(), "init/BGM/town3.mp3");
-    EXPECT_EQ(play->reverse()->getPath(), "init/BGM/town3.mp3");
+    // The audio engine plays (and loads) only a file that is there.
+    const std::string music = writable() + "town3.mp3";
+    std::ofstream(music) << "music";
+    auto* play = PlayBGM::create(music);
+    EXPECT_EQ(play->clone()->getPath(), music);
+    EXPECT_EQ(play->reverse()->getPath(), music);
     node->runAction(vantor::Sequence::create(play->clone(), vantor::DelayTime::create(1.0f), StopBGM::create()->clone(),
                                              nullptr));
     director()->mainLoop(1.f / 60.f);
-    EXPECT_EQ(musicCalls(), std::vector<std::string>{"playBackgroundMusic(\"init/BGM/town3.mp3\", loop=1)"});
+    const std::string played = "playBackgroundMusic(\"" + music + "\", loop=1)";
+    EXPECT_EQ(musicCalls(), std::vector<std::string>{played});
+    EXPECT_EQ(AudioEngine::instance().getBackgroundMusicState(), AudioEngine::State::Playing);
+    ASSERT_TRUE(AudioEngine::instance().isLoaded(music));
     director()->advance(1.0f);
-    const auto calls = musicCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(AudioEngine::instance().calls().back().op, "stopBackgroundMusic");
+    EXPECT_EQ(musicCalls(), (std::vector<std::string>{played, "stopBackgroundMusic(releaseData=0)"}));
     EXPECT_EQ(AudioEngine::instance().getBackgroundMusicState(), AudioEngine::State::Stopped);
+    // Stopping keeps the music's data loaded, so the next play of it starts at once.
+    EXPECT_TRUE(AudioEngine::instance().isLoaded(music));
 }
 
 } // namespace

@@ -44,7 +44,9 @@ public:
         GameTest::TearDown();
     }
     static void resetNeighbours() {
-        // The runtime's start count is balanced by every launch and shutdown.
+        // An application destroyed without a launch stops a runtime it never started
+        // (the start count goes to -1), so the count starts over for every case.
+        mesh2d::Mesh2D::resetForTest();
         mesh2d::DrawParam_OpenGLES2::setExtShaderMode(false, false);
         sdkbox::PluginFacebook::reset();
         ss::SS5Manager::getInstance()->releaseEffectBuffer();

@@ -145,6 +145,8 @@ TEST_F(PathRuleTest, RowsThatWouldLeaveTheSaveFolderAreRefused) {
         {"C:/", "c.png", false},
         {"", "http:a.png", false},
         {"x/", "", false},
+        {"download/", "sub/a.png", false},
+        {"", "a.png/", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder + "|" + c.filename);
@@ -157,13 +159,30 @@ TEST_F(PathRuleTest, RowsThroughALinkAreRefused) {
     fs::create_directories(outside);
     fs::create_directories(saveFolder() + "download");
     fs::create_directory_symlink(outside, saveFolder() + "download/link");
+    fs::create_directory_symlink(outside, saveFolder() + "lnk");
     fs::create_symlink(outside + "/target.png", saveFolder() + "download/file.png");
 
-    EXPECT_FALSE(DownloadScene::isAcceptedRow(saveFolder(), "download/link/", "a.png"));
-    EXPECT_FALSE(DownloadScene::isAcceptedRow(saveFolder(), "download/link/deeper/", "a.png"));
-    EXPECT_FALSE(DownloadScene::isAcceptedRow(saveFolder(), "download/", "file.png"));
-    EXPECT_TRUE(DownloadScene::isAcceptedRow(saveFolder(), "download/", "other.png"));
-    EXPECT_TRUE(DownloadScene::isAcceptedRow(saveFolder(), "download/new/deeper/", "a.png"));
+    struct Case {
+        std::string folder, filename;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"download/link/", "a.png", false},
+        {"download/link/deeper/", "a.png", false},
+        {"download/", "file.png", false},
+        {"", "lnk/evil.bin", false},
+        // A folder cell without its closing "/" runs into the file name: "download/link/evil.png".
+        {"download/lin", "k/evil.png", false},
+        {"download/lin", "k", false},
+        {"lnk", "/evil.png", false},
+        {"download/", "other.png", true},
+        {"download/new/deeper/", "a.png", true},
+        {"download/lin", "ked.png", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder + "|" + c.filename);
+        EXPECT_EQ(DownloadScene::isAcceptedRow(saveFolder(), c.folder, c.filename), c.accepted);
+    }
 }
 
 using CheckWorkerTest = DownloadsTest;
@@ -353,6 +372,25 @@ TEST_F(FetchWorkerTest, DotDotRowIsRefusedAndNothingLeavesTheSaveFolder) {
     EXPECT_TRUE(log.contains("####refused_row folder:../ filename:escape.png"));
     EXPECT_EQ(counters->totalBytes.load(), 5);
     EXPECT_EQ(counters->downloadedBytes.load(), 5);
+}
+
+TEST_F(FetchWorkerTest, RowsThroughALinkWriteNothingOutside) {
+    const std::string outside = root + "/outside";
+    fs::create_directories(outside);
+    fs::create_directories(saveFolder() + "download");
+    fs::create_directory_symlink(outside, saveFolder() + "lnk");
+    fs::create_directory_symlink(outside, saveFolder() + "download/link");
+    RawFileServer::Route r;
+    r.body = "evil!";
+    server.route("/files/lnk/evil.bin", r);
+    server.route("/files/download/link/evil.png", r);
+    vantor::LogCapture log;
+    auto counters = fetch("@lnk/evil.bin,,5@k/evil.png,download/lin,5");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(namesIn(outside).empty());
+    EXPECT_TRUE(log.contains("####refused_row folder: filename:lnk/evil.bin"));
+    EXPECT_TRUE(log.contains("####refused_row folder:download/lin filename:k/evil.png"));
+    EXPECT_EQ(counters->downloadedBytes.load(), 10);
 }
 
 TEST_F(FetchWorkerTest, OnlyHttpIsSpoken) {

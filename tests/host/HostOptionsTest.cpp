@@ -34,6 +34,7 @@ TEST(HostOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(o.assetsPath, QM_EXPECTED_ASSETS_DIR);
     EXPECT_EQ(o.width, 720);
     EXPECT_EQ(o.height, 1280);
+    EXPECT_EQ(o.windowScale, 0.f);  // fit the display
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.frames, 0);
     EXPECT_EQ(o.screenshotEvery, 0);
@@ -77,6 +78,10 @@ TEST(HostOptions, EachOption) {
         {{"--assets", "/opt/assets"}, [](auto& o) { EXPECT_EQ(o.assetsPath, "/opt/assets"); }},
         {{"--size", "960x1280"}, [](auto& o) { EXPECT_EQ(o.width, 960); EXPECT_EQ(o.height, 1280); }},
         {{"--size=1x8192"}, [](auto& o) { EXPECT_EQ(o.width, 1); EXPECT_EQ(o.height, 8192); }},
+        {{"--scale", "0.5"}, [](auto& o) { EXPECT_FLOAT_EQ(o.windowScale, 0.5f); }},
+        {{"--scale=0.1"}, [](auto& o) { EXPECT_FLOAT_EQ(o.windowScale, 0.1f); }},
+        {{"--scale", "4"}, [](auto& o) { EXPECT_FLOAT_EQ(o.windowScale, 4.f); }},
+        {{"--scale", "0.75", "--scale", "fit"}, [](auto& o) { EXPECT_EQ(o.windowScale, 0.f); }},
         {{"--headless"}, [](auto& o) { EXPECT_TRUE(o.headless); }},
         {{"--frames", "600"}, [](auto& o) { EXPECT_EQ(o.frames, 600); }},
         {{"--screenshot-every", "60", "--screenshot-dir", "shots"},
@@ -128,6 +133,17 @@ TEST(HostOptions, BadValuesRefusedWithAMessage) {
         {{"--size", "720x1280x2"}, home, "got '720x1280x2'"},
         {{"--size", "9000x1280"}, home, "got '9000x1280'"},
         {{"--size", " 720x1280"}, home, "got ' 720x1280'"},
+        {{"--scale"}, home, "--scale needs a number or 'fit'"},
+        {{"--scale", "0"}, home, "--scale: expected 'fit' or a number from 0.1 to 4, got '0'"},
+        {{"--scale", "0.05"}, home, "got '0.05'"},
+        {{"--scale", "4.5"}, home, "got '4.5'"},
+        {{"--scale", "-1"}, home, "got '-1'"},
+        {{"--scale", "1..5"}, home, "got '1..5'"},
+        {{"--scale", "."}, home, "got '.'"},
+        {{"--scale", "1e0"}, home, "got '1e0'"},
+        {{"--scale", "50%"}, home, "got '50%'"},
+        {{"--scale="}, home, "got ''"},
+        {{"--scale", "FIT"}, home, "got 'FIT'"},
         {{"--server"}, home, "--server needs a URL"},
         {{"--server", "ftp://host/"}, home, "--server: not an http:// or https:// base URL: 'ftp://host/'"},
         {{"--server", "127.0.0.1:8080"}, home, "not an http:// or https:// base URL"},
@@ -159,7 +175,7 @@ TEST(HostOptions, BadValuesRefusedWithAMessage) {
 TEST(HostOptions, UsageNamesEveryOption) {
     const std::string text = quillmoor::host::usage("quillmoor-host");
     EXPECT_EQ(text.rfind("usage: quillmoor-host", 0), 0u);
-    for (const char* option : {"--server", "--writable", "--assets", "--size", "--headless", "--frames",
+    for (const char* option : {"--server", "--writable", "--assets", "--size", "--scale", "--headless", "--frames",
                                "--screenshot-every", "--screenshot-dir", "--demo", "--viewer", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }

@@ -155,6 +155,7 @@ TEST(RunLoop, TheStartSeesPathsFrameSizeAndTheViewToMake) {
     o.writablePath = tmp.path + "/nested/data";
     o.width = 960;
     o.height = 1280;
+    o.windowScale = 0.5f;  // a window's scale: a headless run still draws the whole logical screen
     bool started = false;
     std::string viewName;
     Size viewSize, designDuringFrames;

@@ -4,6 +4,7 @@
 // multipart POST to a loopback server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "JvmTestSupport.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     // Calls a static void method with arguments given as text, converted by signature
-    // ('I' as a number, 'L...;' as a string); fails the test when the lookup fails, and
+    // ('I' and 'J' as numbers, 'L...;' as a string); fails the test when the lookup fails, and
     // when the method throws unless mayThrow (the exception is then left pending).
     void call(const char* cls, const char* name, const char* sig, const std::vector<std::string>& args,
               bool mayThrow = false) {
@@ -66,6 +67,8 @@ protected:
             jvalue v{};
             if (*p == 'I') {
                 v.i = std::stoi(args[next++]);
+            } else if (*p == 'J') {
+                v.j = std::stoll(args[next++]);
             } else {
                 ASSERT_EQ(*p, 'L');
                 while (*p != ';') ++p;
@@ -214,11 +217,45 @@ class Unzip : public StandIn {
 protected:
     // Runs the unzip; gives the engine log lines of the pending-exception helper.
     std::vector<std::string> unzip(const std::string& destination, const std::string& archive) {
+        return unzipCall("unzip", "(Ljava/lang/String;Ljava/lang/String;)V", {destination, archive});
+    }
+    // The same with other limits: total bytes, bytes free of the ratio, ratio.
+    std::vector<std::string> unzipWithin(const std::string& destination, const std::string& archive, long long total,
+                                         long long free, long long ratio) {
+        return unzipCall("unzipWithin", "(Ljava/lang/String;Ljava/lang/String;JJJ)V",
+                         {destination, archive, std::to_string(total), std::to_string(free), std::to_string(ratio)});
+    }
+    std::vector<std::string> unzipCall(const char* method, const char* sig, const std::vector<std::string>& args) {
         LogCapture capture;
-        call("jp/zolt/quillmoor/util/Unzip", "unzip", "(Ljava/lang/String;Ljava/lang/String;)V", {destination, archive}, true);
+        call("jp/zolt/quillmoor/util/Unzip", method, sig, args, true);
         bool failed = JniHelper::clearPendingException(env, "unzip");
         EXPECT_EQ(failed, !capture.texts(LogSink::Engine).empty());
         return capture.texts(LogSink::Engine);
+    }
+    // Every name in folder and below it ("a", "a/b.txt", ...), sorted.
+    static std::vector<std::string> tree(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            names.push_back(std::filesystem::relative(it->path(), folder).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The names in folder itself.
+    static std::vector<std::string> namesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void put(const std::string& path, const std::string& data) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        qmtest::writeFile(path, data);
     }
     qmtest::TempDir dir;
 };
@@ -230,7 +267,8 @@ TEST_F(Unzip, UnpacksFoldersAndFilesBeforeItReturns) {
                                {"dir/", ""},
                                {"dir/sub/c.bin", binary},
                                {"\xE7\x94\xBA/b.txt", "beta"},
-                               {"./top.txt", "top"}});
+                               {"./top.txt", "top"},
+                               {"win\\sub\\d.txt", "delta"}});  // a backslash is a folder separator
     std::string dest = dir.file("Resources/download");
     EXPECT_TRUE(unzip(dest, archive).empty());
     // The caller deletes the archive at once; everything is already out.
@@ -240,9 +278,27 @@ TEST_F(Unzip, UnpacksFoldersAndFilesBeforeItReturns) {
     EXPECT_EQ(qmtest::readFile(dest + "/dir/sub/c.bin"), binary);
     EXPECT_EQ(qmtest::readFile(dest + "/\xE7\x94\xBA/b.txt"), "beta");
     EXPECT_EQ(qmtest::readFile(dest + "/top.txt"), "top");
+    EXPECT_EQ(qmtest::readFile(dest + "/win/sub/d.txt"), "delta");
+    // Nothing is left beside the destination.
+    EXPECT_EQ(namesIn(dir.file("Resources")), std::vector<std::string>{"download"});
     auto calls = qmtest::recorded(env);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::vector<std::string>{"Unzip", "unzip", mainThread, dest, archive}));
+}
+
+TEST_F(Unzip, UnpacksOverWhatIsThere) {
+    std::string dest = dir.file("p/dest");
+    put(dest + "/keep.txt", "kept");
+    put(dest + "/a.txt", "old a");
+    put(dest + "/dir/old.txt", "old");
+    std::string archive = dir.file("over.zip");
+    qmtest::writeZip(archive, {{"a.txt", "new a"}, {"dir/b.txt", "b"}, {"new/c.txt", "c"}});
+    EXPECT_TRUE(unzip(dest, archive).empty());
+    EXPECT_EQ(tree(dest), (std::vector<std::string>{"a.txt", "dir", "dir/b.txt", "dir/old.txt", "keep.txt", "new",
+                                                    "new/c.txt"}));
+    EXPECT_EQ(qmtest::readFile(dest + "/a.txt"), "new a");
+    EXPECT_EQ(qmtest::readFile(dest + "/keep.txt"), "kept");
+    EXPECT_EQ(namesIn(dir.file("p")), std::vector<std::string>{"dest"}) << "nothing is left beside the destination";
 }
 
 TEST_F(Unzip, RefusesEntriesThatLeaveTheDestinationAndWritesNothing) {
@@ -273,6 +329,91 @@ TEST_F(Unzip, RefusesEntriesThatLeaveTheDestinationAndWritesNothing) {
         EXPECT_TRUE(std::filesystem::is_empty(outside));
         EXPECT_FALSE(qmtest::exists(dir.file("evil.txt")));
         EXPECT_FALSE(qmtest::exists(dest + "/ok.txt")) << "a refused archive writes nothing";
+    }
+}
+
+// Entries that pass the name check but cannot be put in their place: the archive fails
+// and the destination keeps exactly what it held.
+TEST_F(Unzip, AnEntryThatCannotBePutInPlaceLeavesTheDestinationAsItWas) {
+    struct Case {
+        const char* name;
+        std::string entry;
+        std::string failure;  // the start of the exception's text
+    };
+    const Case cases[] = {
+        {"a name too long for the file system", "dir/" + std::string(300, 'n'), "java.nio.file.FileSystemException: "},
+        {"a dangling link", "dangling", "java.util.zip.ZipException: refused entry whose place is a link: "},
+        {"a link to a file inside", "inlink", "java.util.zip.ZipException: refused entry whose place is a link: "},
+        {"a file where a folder goes", "keep.txt/x.txt",
+         "java.util.zip.ZipException: refused entry whose place holds a file: "},
+        {"a folder where a file goes", "other", "java.util.zip.ZipException: refused entry whose place holds a folder: "},
+        {"a folder where a file goes, deeper", "dir/sub", "java.util.zip.ZipException: refused entry whose place holds a folder: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string parent = dir.file("p");
+        std::string dest = parent + "/dest";
+        std::filesystem::remove_all(parent);
+        put(dest + "/keep.txt", "kept");
+        put(dest + "/dir/sub/old.txt", "old");
+        put(dest + "/other/o.txt", "o");
+        std::filesystem::create_symlink(dir.file("nowhere/x"), dest + "/dangling");
+        std::filesystem::create_symlink(dest + "/keep.txt", dest + "/inlink");
+        const std::vector<std::string> before = tree(dest);
+        std::string archive = dir.file("fails.zip");
+        qmtest::writeZip(archive, {{"a-first.txt", "first"}, {"dir/new.txt", "new"}, {c.entry, "data"}, {"z-last.txt", "last"}});
+
+        auto lines = unzip(dest, archive);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string prefix = "JniHelper: Java exception in unzip: ";
+        EXPECT_EQ(lines[0].rfind(prefix + c.failure, 0), 0u) << lines[0];
+        EXPECT_EQ(tree(dest), before);
+        EXPECT_EQ(qmtest::readFile(dest + "/keep.txt"), "kept");
+        EXPECT_FALSE(qmtest::exists(dir.file("nowhere")));
+        EXPECT_EQ(namesIn(parent), std::vector<std::string>{"dest"}) << "nothing is left beside the destination";
+    }
+}
+
+// What an archive may expand to: 512 MiB in all, and beyond 16 MiB a hundred times its
+// own size. The test archives hold a deflated run of zeros (about 160 to 1).
+TEST_F(Unzip, ArchivesThatExpandBeyondTheLimitsAreRefused) {
+    constexpr uint32_t kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        uint32_t zeros;
+        bool declared;      // whether the archive gives the entry's size
+        long long total, free, ratio;  // 0: the class's own limits
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a bomb that gives its size", 17 * kMiB, true, 0, 0, 0, true},
+        {"a bomb that hides its size", 17 * kMiB, false, 0, 0, 0, true},
+        {"a small archive may expand freely up to the floor", 2 * kMiB, true, 0, 0, 0, false},
+        {"beyond the total", 100000, true, 65536, 1LL << 30, 1000, true},
+        {"beyond the total, size hidden", 100000, false, 65536, 1LL << 30, 1000, true},
+        {"beyond the ratio", 100000, true, 1LL << 30, 0, 100, true},
+        {"within the ratio", 100000, true, 1LL << 30, 0, 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string parent = dir.file("p");
+        std::string dest = parent + "/dest";
+        std::filesystem::remove_all(parent);
+        std::string archive = dir.file("bomb.zip");
+        qmtest::writeZipWithZeros(archive, {{"ok.txt", "fine"}}, "zeros.bin", c.zeros, c.declared);
+
+        auto lines = c.total ? unzipWithin(dest, archive, c.total, c.free, c.ratio) : unzip(dest, archive);
+        if (c.refused) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("JniHelper: Java exception in unzip: java.util.zip.ZipException: "
+                                     "refused archive that expands beyond ", 0), 0u) << lines[0];
+            EXPECT_EQ(tree(dest), std::vector<std::string>{});
+        } else {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(std::filesystem::file_size(dest + "/zeros.bin"), c.zeros);
+            EXPECT_EQ(qmtest::readFile(dest + "/ok.txt"), "fine");
+        }
+        EXPECT_EQ(namesIn(parent), std::vector<std::string>{"dest"}) << "nothing is left beside the destination";
     }
 }
 

@@ -50,27 +50,86 @@ std::string lower(std::string s) {
 
 } // namespace
 
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+namespace {
+
+// One entry as the archive holds it: its body either stored or deflated.
+struct RawEntry {
+    std::string name;
+    std::string body;
+    uint16_t method = 0;  // 0 stored, 8 deflated
+    uint32_t size = 0;    // uncompressed
+    uint32_t crc = 0;
+};
+
+// A deflate stream (one block, fixed codes) of size zero bytes: a literal 0, then copies of
+// 258 bytes from one byte back, then literals for the rest. About 13 bits per 258 bytes.
+std::string deflatedZeros(uint32_t size) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t value, int n) {  // least significant bit first
+        for (int i = 0; i < n; ++i) {
+            bits |= ((value >> i) & 1u) << count;
+            if (++count == 8) {
+                out += static_cast<char>(bits);
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    auto code = [&](uint32_t value, int n) {  // Huffman codes go most significant bit first
+        for (int i = n - 1; i >= 0; --i) put((value >> i) & 1u, 1);
+    };
+    put(1, 1);  // last block
+    put(1, 2);  // fixed codes
+    uint32_t left = size;
+    if (left > 0) {
+        code(0x30, 8);  // literal 0
+        --left;
+    }
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) code(0x30, 8);
+    code(0, 7);  // end of block
+    if (count > 0) out += static_cast<char>(bits);
+    return out;
+}
+
+uint32_t crc32OfZeros(uint32_t size) {
+    uint32_t table[256];
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        table[n] = c;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < size; ++i) crc = table[crc & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void writeRawZip(const std::string& path, const std::vector<RawEntry>& entries) {
     std::string out, central;
-    for (const auto& [name, data] : entries) {
+    for (const RawEntry& entry : entries) {
+        const std::string& name = entry.name;
         uint32_t offset = static_cast<uint32_t>(out.size());
-        uint32_t crc = crc32(data);
         auto common = [&](std::string& s) {
             put16(s, 20);                      // version needed
             put16(s, 0x0800);                  // flags: UTF-8 names
-            put16(s, 0);                       // stored
+            put16(s, entry.method);
             put16(s, 0);                       // time
             put16(s, 0x21);                    // date 1980-01-01
-            put32(s, crc);
-            put32(s, static_cast<uint32_t>(data.size()));
-            put32(s, static_cast<uint32_t>(data.size()));
+            put32(s, entry.crc);
+            put32(s, static_cast<uint32_t>(entry.body.size()));
+            put32(s, entry.size);
             put16(s, static_cast<uint32_t>(name.size()));
             put16(s, 0);                       // extra length
         };
         put32(out, 0x04034b50);
         common(out);
         out += name;
-        out += data;
+        out += entry.body;
 
         put32(central, 0x02014b50);
         put16(central, 0x0314);                // made by: Unix, 2.0
@@ -96,6 +155,38 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
     std::ofstream f(path, std::ios::binary);
     f << out;
     EXPECT_TRUE(f.good()) << path;
+}
+
+std::vector<RawEntry> storedEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<RawEntry> raw;
+    for (const auto& [name, data] : entries) {
+        RawEntry entry;
+        entry.name = name;
+        entry.body = data;
+        entry.size = static_cast<uint32_t>(data.size());
+        entry.crc = crc32(data);
+        raw.push_back(entry);
+    }
+    return raw;
+}
+
+} // namespace
+
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    writeRawZip(path, storedEntries(entries));
+}
+
+void writeZipWithZeros(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                       const std::string& zerosName, uint32_t zerosSize, bool declareSize) {
+    std::vector<RawEntry> raw = storedEntries(entries);
+    RawEntry zeros;
+    zeros.name = zerosName;
+    zeros.body = deflatedZeros(zerosSize);
+    zeros.method = 8;
+    zeros.size = declareSize ? zerosSize : 0;
+    zeros.crc = crc32OfZeros(zerosSize);
+    raw.push_back(zeros);
+    writeRawZip(path, raw);
 }
 
 std::string makePng(int width, int height) {

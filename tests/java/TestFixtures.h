@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +14,10 @@ namespace qmtest {
 
 /// Writes a zip archive of stored (uncompressed) entries; a name ending in "/" is a folder.
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+/// The same, followed by one deflated entry of zerosSize zero bytes, which takes about
+/// zerosSize / 160 bytes in the archive; without declareSize its headers give size 0.
+void writeZipWithZeros(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                       const std::string& zerosName, uint32_t zerosSize, bool declareSize = true);
 
 /// A PNG picture of width x height (RGBA).
 std::string makePng(int width, int height);

@@ -190,6 +190,29 @@ TEST(M2DBaseModel, LoadsEveryPieceThroughThePlatformManager) {
     EXPECT_EQ(p.texturesLive, 0);
 }
 
+TEST(M2DBaseModel, ReloadingAPlayingExpressionKeepsItUntilItsQueueLetsGo) {
+    testsupport::ManualClock clock;
+    PlatformScope scope;
+    M2DBaseModel model;
+    model.loadModelData("m/model.moc");
+    ASSERT_NE(model.getModel(), nullptr);
+    model.loadExpression("smile", "m/smile.exp.json");
+    AMotion* playing = model.getExpression("smile");
+    ASSERT_NE(playing, nullptr);
+    model.getExpressionManager()->startMotion(playing, false);
+    model.getExpressionManager()->updateParam(model.getModel());
+
+    // The file read again while the old expression plays: the manager goes on with it.
+    model.loadExpression("smile", "m/smile.exp.json");
+    EXPECT_NE(model.getExpression("smile"), playing);
+    EXPECT_EQ(playing->getPlayingEntryCount(), 1);
+    clock.advance(16);
+    model.getExpressionManager()->updateParam(model.getModel());
+    EXPECT_GT(model.getModel()->getParamFloat("PARAM_X"), 0);
+    model.getExpressionManager()->stopAllMotions();  // and the old one goes (ASan: no leak)
+    EXPECT_NE(model.getExpression("smile"), nullptr);
+}
+
 TEST(M2DBaseModel, ModelThatDoesNotLoad) {
     PlatformScope scope;
     MemoryPlatform& p = scope.platform;

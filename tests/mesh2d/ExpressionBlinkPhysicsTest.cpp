@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include "framework/M2DExpressionMotion.h"
@@ -173,6 +175,72 @@ TEST(M2DExpressionMotion, OldFormat) {
     LDMap<LDString, AMotion*> none;
     M2DExpressionMotion::loadExpressionJsonV09(none, "garbage", 7);
     EXPECT_EQ(none.size(), 0);
+}
+
+// Reloading a file while its expression plays: the queues keep the old one until the last
+// of them lets it go, however that happens, and it is deleted then (ASan sees any use after).
+TEST(M2DExpressionMotion, AReplacedExpressionLivesUntilNoQueuePlaysIt) {
+    const std::string text = R"({"smile": {"FADE_IN": 0, "FADE_OUT": 0, "PARAMS": {"PARAM_EYE": 1}}})";
+    enum class End { Stop, NextExpressionFadesItOut, QueueDeleted };
+    struct Case {
+        const char* name;
+        int queues;  // playing the old expression when the file is read again
+        End end;
+    };
+    const Case cases[] = {
+        {"not playing: deleted at once", 0, End::Stop},
+        {"its queue stops", 1, End::Stop},
+        {"the next expression fades it out", 1, End::NextExpressionFadesItOut},
+        {"its queue is deleted", 1, End::QueueDeleted},
+        {"two queues, both stop", 2, End::Stop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        TestModel model;
+        model.addParam("PARAM_EYE", -10, 10, 0);
+        const int liveBefore = CountedMotion::live;
+        LDMap<LDString, AMotion*> map;
+        AMotion* old = new CountedMotion();
+        old->setFadeOut(0);
+        map[LDString("smile")] = old;
+        std::vector<std::unique_ptr<MotionQueueManager>> queues;
+        for (int i = 0; i < c.queues; ++i) {
+            queues.emplace_back(new MotionQueueManager());
+            queues.back()->startMotion(old, false);
+            queues.back()->updateParam(model.model());
+        }
+        EXPECT_EQ(old->getPlayingEntryCount(), c.queues);
+
+        M2DExpressionMotion::loadExpressionJsonV09(map, text.data(), static_cast<int>(text.size()));
+        AMotion* fresh = *map.find(LDString("smile"));
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(CountedMotion::live, liveBefore + (c.queues > 0 ? 1 : 0));
+        for (size_t i = 0; i < queues.size(); ++i) {
+            MotionQueueManager* queue = queues[i].get();
+            queue->updateParam(model.model());  // still plays the old one
+            EXPECT_EQ(CountedMotion::live, liveBefore + 1);
+            switch (c.end) {
+                case End::Stop:
+                    queue->stopAllMotions();
+                    break;
+                case End::NextExpressionFadesItOut:
+                    queue->startMotion(fresh, false);
+                    clock.advance(16);
+                    queue->updateParam(model.model());
+                    EXPECT_EQ(queue->getEntryCount(), 1);  // only the new one left
+                    break;
+                case End::QueueDeleted:
+                    queues[i].reset();
+                    break;
+            }
+            // Gone with the last queue that played it.
+            EXPECT_EQ(CountedMotion::live, liveBefore + (i + 1 < queues.size() ? 1 : 0));
+        }
+        queues.clear();
+        for (int i = 0; i < map.size(); ++i) delete map.pairAt(i).second;
+        EXPECT_EQ(CountedMotion::live, liveBefore);
+    }
 }
 
 TEST(M2DExpressionMotion, LoadByPath) {

@@ -12,7 +12,9 @@
 #include "NodePeer.h"
 #include "TestSupport.h"
 #include "base/MainThreadQueue.h"
+#include "base/Log.h"
 #include "network/SocketIO.h"
+#include "network/WebSocketIOBackend.h"
 
 using namespace vantor;
 using nlohmann::json;
@@ -176,6 +178,29 @@ TEST_F(SocketIOClientTest, EmitSendsThePayloadAsTheSingleJsonArgument) {
     auto replies = rec.of("handler", c, "kinds");
     ASSERT_EQ(replies.size(), cases.size()) << "payloads that are not JSON are not sent";
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(json::parse(replies[i].data), cases[i].expected) << cases[i].payload;
+}
+
+TEST_F(SocketIOClientTest, ReservedEventNamesAreRefusedLocally) {
+    NodePeer peer;
+    SocketIOClient* c = connected(peer.url("/"));
+    LogCapture log;
+    const char* const reserved[] = {"connect",       "connect_error", "disconnect",
+                                    "disconnecting", "newListener",   "removeListener"};
+    for (const char* name : reserved) c->emit(name, R"("forged")");
+    // Names that only look like them are ordinary events.
+    for (const char* name : {"Connect", "disconnected", "connect_ok"}) c->emit(name, "[]");
+    c->emit("echo", "[1]");
+    ASSERT_TRUE(rec.waitFor("handler", c, "echo"));
+    for (const char* name : reserved) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(log.contains(std::string("SocketIOClient: emit of \"") + name + "\" refused: the name is reserved"));
+    }
+    for (const char* name : {"Connect", "disconnected", "connect_ok"}) EXPECT_FALSE(log.contains(name)) << name;
+    // The peer took none of them for the connection's own events.
+    qmtest::pumpFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(peer.lines([](const json& j) { return j.contains("disconnect"); }).empty());
+    EXPECT_TRUE(c->isConnected());
+    EXPECT_EQ(rec.count("close") + rec.count("error"), 0u);
 }
 
 TEST_F(SocketIOClientTest, SeveralEventsKeepTheirOrderBothWays) {
@@ -411,6 +436,28 @@ TEST_F(SocketIOClientTest, SecureUrlsUseTlsWithTheCertificateChecked) {
         EXPECT_EQ(rec.of("handler", c, "echo")[0].data, R"({"tls":"はい"})");
     }
     unsetenv("SSL_CERT_FILE");
+}
+
+// A server that takes the connection but never answers the WebSocket handshake: the
+// connection waits the whole open time-out, not a shorter limit of the handshake's own.
+TEST_F(SocketIOClientTest, ASilentHandshakeFailsAtTheOpenTimeout) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor acceptor(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    boost::asio::ip::tcp::socket held(ioc);
+    std::thread server([&] {
+        boost::system::error_code ec;
+        acceptor.accept(held, ec);  // then holds the line without a word
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/";
+    const auto start = std::chrono::steady_clock::now();
+    SocketIOClient* c = SocketIO::connect(url, rec);
+    const auto limit = std::chrono::seconds(WebSocketIOBackend::kOpenTimeoutSeconds);
+    const bool failed = rec.waitFor("error", c, "", 1, limit + std::chrono::seconds(5));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    server.join();
+    ASSERT_TRUE(failed);
+    EXPECT_GE(waited, limit - std::chrono::milliseconds(500));
+    EXPECT_EQ(rec.of("error", c)[0].data, "connect timed out");
 }
 
 TEST_F(SocketIOClientTest, DestroyingTheServiceClosesEverythingQuietly) {

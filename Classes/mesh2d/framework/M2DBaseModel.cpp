@@ -149,7 +149,8 @@ AMotion* M2DBaseModel::loadMotion(const char* name, const char* path) {
 void M2DBaseModel::loadExpression(const char* name, const char* path) {
     if (!name) return;
     AMotion*& slot = expressions[name];
-    delete slot;
+    // The expression manager may still be playing the one replaced: it goes when that ends.
+    AMotion::releaseWhenUnplayed(slot);
     slot = nullptr;
     FileBytes file(platform(), path);
     if (!file.ok()) return;

@@ -67,7 +67,8 @@ public:
     // same name) and owned here; without one the caller owns it. Null when the file cannot
     // be read.
     virtual AMotion* loadMotion(const char* name, const char* path);
-    // An expression stored under name; an old one of that name is deleted first.
+    // An expression stored under name; an old one of that name is let go of first (deleted,
+    // or kept until the expression manager no longer plays it).
     virtual void loadExpression(const char* name, const char* path);
     virtual void loadPose(const char* path);
     virtual void loadPhysics(const char* path);

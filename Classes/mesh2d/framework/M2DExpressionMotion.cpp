@@ -83,7 +83,8 @@ void M2DExpressionMotion::loadExpressionJsonV09(LDMap<LDString, AMotion*>& map, 
         if (key == EXPRESSION_DEFAULT) continue;
         M2DExpressionMotion* expression = loadJsonV09(defaultExpression, (*root)[key]);
         AMotion*& slot = map[key];
-        if (slot != expression) delete slot;
+        // The one replaced may still be playing in a queue: it goes when that ends.
+        if (slot != expression) AMotion::releaseWhenUnplayed(slot);
         slot = expression;
     }
     delete json;

@@ -49,7 +49,8 @@ public:
     // The same from a path; null (with an error report) when the file cannot be loaded.
     static M2DExpressionMotion* loadJson(const LDString& path);
     // Every expression of an old-format file into map under its name. An expression that
-    // replaces one of the same name deletes it: the map owns what it holds.
+    // replaces one of the same name lets go of it (AMotion::releaseWhenUnplayed): the map
+    // owns what it holds, and a queue still playing the old one keeps it until it ends.
     static void loadExpressionJsonV09(LDMap<LDString, AMotion*>& map, const void* bytes, int length);
     static M2DExpressionMotion* loadJsonV09(Value& defaultExpression, Value& expression);
 

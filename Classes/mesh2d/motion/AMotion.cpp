@@ -34,6 +34,19 @@ void AMotion::updateParam(AMesh2DModel* model, MotionQueueEnt* entry) {
     if (entry->getEndTimeMSec() > 0 && now > entry->getEndTimeMSec()) entry->setFinished(true);
 }
 
+AMotion::~AMotion() {
+    if (playState) playState->motion = nullptr;
+}
+
+void AMotion::releaseWhenUnplayed(AMotion* motion) {
+    if (!motion) return;
+    if (motion->playState && motion->playState->entries > 0) {
+        motion->playState->released = true;
+    } else {
+        delete motion;
+    }
+}
+
 float AMotion::getEasing(float time, float totalTime, float accelTime) {
     const float t = time / totalTime;
     if (t <= 0) return 0;

@@ -4,18 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "memory/LDObject.h"
 
 namespace mesh2d {
 
 class AMesh2DModel;
+class AMotion;
 class MotionQueueEnt;
+
+// What a motion shares with the queue entries that play it without owning it. An entry
+// reads only this, never the motion itself: the motion may have been deleted first.
+struct MotionPlayState {
+    AMotion* motion = nullptr;  // null once the motion is gone
+    int entries = 0;            // non-owning entries playing it
+    bool released = false;      // its owner let go of it while entries played it
+};
 
 class AMotion : public LDObject {
 public:
     AMotion() {}
-    ~AMotion() override {}
+    ~AMotion() override;
+    // A motion is one object that queue entries point at: it is never copied.
+    AMotion(const AMotion&) = delete;
+    AMotion& operator=(const AMotion&) = delete;
 
     // The length of one play in milliseconds; -1 for a motion without an end of its own.
     virtual int getDurationMSec() { return -1; }
@@ -40,6 +53,13 @@ public:
     // A cubic easing from 0 to 1 over totalTime, accelerating for accelTime.
     static float getEasing(float time, float totalTime, float accelTime);
 
+    // For an owner letting go of a motion (a reload replacing it): deletes it at once, or,
+    // while queue entries that do not own it still play it, when the last of them goes.
+    // Null does nothing. The caller must not use the motion afterwards.
+    static void releaseWhenUnplayed(AMotion* motion);
+    // Queue entries playing this motion without owning it.
+    int getPlayingEntryCount() const { return playState ? playState->entries : 0; }
+
 protected:
     // The motion-level fade factors of an entry at now: 1 for a fade time of 0 (and for
     // the fade-out of an entry without an end time).
@@ -50,6 +70,11 @@ protected:
     int fadeOutMSec = 1000;
     float weight = 1.0f;
     int offsetMSec = 0;
+
+private:
+    // Made by the first non-owning entry (MotionQueueEnt), which counts itself in and out.
+    friend class MotionQueueEnt;
+    std::shared_ptr<MotionPlayState> playState;
 };
 
 }  // namespace mesh2d

@@ -22,9 +22,16 @@ void Motion::setParamName(const char* name, int length) {
 }
 
 int Motion::getParamIndex(AMesh2DModel* model) {
-    if (cachedParamIndex >= 0 && cachedModel == model) return cachedParamIndex;
+    ModelContext* ctx = model->getModelContext();
+    // The kept index holds only while the model still has this parameter there: a model
+    // loaded again (or a new model at the old one's address) may order its parameters
+    // differently.
+    if (cachedParamIndex >= 0 && cachedModel == model && cachedParamIndex < ctx->getParamCount() &&
+        ctx->getParamID(cachedParamIndex) == cachedParamID) {
+        return cachedParamIndex;
+    }
     if (!cachedParamID) cachedParamID = ParamID::getID(*paramName);
-    cachedParamIndex = model->getModelContext()->getParamIndex(cachedParamID);
+    cachedParamIndex = ctx->getParamIndex(cachedParamID);
     cachedModel = model;
     return cachedParamIndex;
 }

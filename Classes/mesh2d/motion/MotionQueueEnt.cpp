@@ -8,10 +8,23 @@ namespace mesh2d {
 int MotionQueueEnt::static_motionQueueEntNo = 0;
 
 MotionQueueEnt::MotionQueueEnt(AMotion* motion, bool autoDelete)
-    : autoDelete(autoDelete), motion(motion), motionQueueEntNo(++static_motionQueueEntNo) {}
+    : autoDelete(autoDelete), motion(motion), motionQueueEntNo(++static_motionQueueEntNo) {
+    if (!motion || autoDelete) return;
+    if (!motion->playState) {
+        motion->playState = std::make_shared<MotionPlayState>();
+        motion->playState->motion = motion;
+    }
+    playState = motion->playState;
+    ++playState->entries;
+}
 
 MotionQueueEnt::~MotionQueueEnt() {
-    if (autoDelete) delete motion;
+    if (autoDelete) {
+        delete motion;
+    } else if (playState && --playState->entries == 0 && playState->released && playState->motion) {
+        // Its owner let go of it while this entry played it, and nothing plays it now.
+        delete playState->motion;
+    }
 }
 
 void MotionQueueEnt::startFadeout(int64_t fadeOutMSec) {

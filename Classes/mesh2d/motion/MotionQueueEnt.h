@@ -1,19 +1,25 @@
 // One playing motion of a motion queue: when it started, when it ends, and whether the
-// queue deletes its motion with it.
+// queue deletes its motion with it. An entry that does not own its motion counts itself
+// in the motion's play state, so that an owner letting go of the motion meanwhile
+// (AMotion::releaseWhenUnplayed) leaves it to the last such entry to delete; a motion
+// deleted outright before its entries is never touched by them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "memory/LDObject.h"
 
 namespace mesh2d {
 
 class AMotion;
+struct MotionPlayState;
 
 class MotionQueueEnt : public LDObject {
 public:
     MotionQueueEnt(AMotion* motion, bool autoDelete);
-    // Deletes the motion when the entry was made with auto-delete.
+    // Deletes the motion when the entry was made with auto-delete, or when its owner let
+    // go of it and this was the last entry playing it.
     ~MotionQueueEnt() override;
 
     MotionQueueEnt(const MotionQueueEnt&) = delete;
@@ -53,6 +59,7 @@ public:
 private:
     bool autoDelete;
     AMotion* motion;
+    std::shared_ptr<MotionPlayState> playState;  // shared with the motion when not owning it
     bool available = true;
     bool finished = false;
     bool started = false;

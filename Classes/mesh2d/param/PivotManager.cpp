@@ -35,12 +35,12 @@ void PivotManager::initDirect(MemoryParam* param) {
 bool PivotManager::checkParamUpdated(ModelContext& ctx) const {
     if (ctx.requireSetup()) return true;
     if (!paramPivotTable) return false;
-    const int version = ctx.getInitVersion();
     for (int i = paramPivotTable->size() - 1; i >= 0; --i) {
         const ParamPivots* pivots = (*paramPivotTable)[i];
         if (!pivots) continue;
-        int index = pivots->getParamIndex(version);
-        if (index == ParamPivots::PARAM_INDEX_NOT_INIT) index = ctx.getParamIndex(pivots->getParamID());
+        // By the context, not the pivots' own record: the pivots are shared by every model
+        // of the file, and a parameter's index may differ from one model to the next.
+        const int index = ctx.getParamIndex(pivots->getParamID());
         if (index >= 0 && index < ctx.getParamCount() && ctx.isParamUpdated(index)) return true;
     }
     return false;
@@ -53,11 +53,11 @@ int PivotManager::calcPivotValue(ModelContext& ctx, bool* outside) {
     int interpolating = 0;
     for (ParamPivots* pivots : *paramPivotTable) {
         if (!pivots) continue;
-        int index = pivots->getParamIndex(version);
-        if (index == ParamPivots::PARAM_INDEX_NOT_INIT) {
-            index = ctx.getParamIndex(pivots->getParamID());
-            pivots->setParamIndex(index, version);
-        }
+        // The index comes from the context every time (one step by identifier); the record
+        // in the pivots only tells the last lookup, since the pivots are shared by every
+        // model of the file.
+        const int index = ctx.getParamIndex(pivots->getParamID());
+        pivots->setParamIndex(index, version);
         const float v = index >= 0 && index < ctx.getParamCount() ? ctx.getParamFloat(index) : 0.0f;
         const int n = pivots->getPivotCount();
         const float* p = pivots->getPivotValues();

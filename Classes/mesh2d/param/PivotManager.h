@@ -28,11 +28,16 @@ public:
     bool pivotCountMatched() const { return countMatched; }
     const float* getPivotValues() const { return pivotValues ? pivotValues->getPtr() : nullptr; }
 
+    // The index of the last lookup, when it was made for this init version. Only a record:
+    // the pivots of a model file are shared by all its models, so interpolation asks the
+    // model context for the index.
     int getParamIndex(int initVersion) const { return initVersion == paramIndexVersion ? paramIndex : PARAM_INDEX_NOT_INIT; }
     void setParamIndex(int index, int initVersion) {
         paramIndex = index;
         paramIndexVersion = initVersion;
     }
+    // The interval of the last calcPivotValue, read by the calcPivotIndexies that follows it
+    // in the same interpolation.
     int getTmpPivotIndex() const { return pivotIndex; }
     void setTmpPivotIndex(int index) { pivotIndex = index; }
     float getTmpT() const { return pivotRatio; }

@@ -12,6 +12,9 @@ const { createLog } = require('../../lib/log');
 const SEED = path.join(__dirname, '..', '..', 'data');
 const SUF = '&application_version=1.01&os=android';
 
+// The seed files only: a store left in the seed folder by a manual run is not copied.
+const seedFile = (file) => !/state\.sqlite/.test(path.basename(file));
+
 function seedUsers() {
   return JSON.parse(fs.readFileSync(path.join(SEED, 'users.json'), 'utf8')).users;
 }
@@ -19,7 +22,7 @@ function seedUsers() {
 // startServer({families, setup(app), files: {"rel/path": Buffer|string}}) → {app, base, port, logs, close}
 async function startServer({ families = true, setup, files = {} } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-'));
-  fs.cpSync(SEED, dataDir, { recursive: true });
+  fs.cpSync(SEED, dataDir, { recursive: true, filter: seedFile });
   for (const [rel, content] of Object.entries(files)) {
     const file = path.join(dataDir, 'files', rel);
     fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -88,4 +91,4 @@ function request(url, { method = 'POST', body, authorization, headers = {} } = {
   });
 }
 
-module.exports = { startServer, request, basic, seedUsers, SUF, SEED };
+module.exports = { startServer, request, basic, seedUsers, seedFile, SUF, SEED };

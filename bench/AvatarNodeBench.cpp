@@ -1,0 +1,291 @@
+// The avatar nodes as the town runs them: composing a look into the texture cache, and
+// the per-frame cost of walking avatars with their motions and pose.
+//
+//   BM_PrepareCacheHit        prepare of a look whose textures are current: three
+//                             existence tests, the time stamp and one small read (look).
+//   BM_PrepareRedraw          prepare of a look whose back texture is gone: both 512 x 512
+//                             textures drawn (on Mesa's GLES2 when an EGL context can be
+//                             made, counter gl = 1) and encoded as PNGs, up to the
+//                             callback (look).
+//   BM_WalkingAvatars/N       N avatar nodes (the avatar-sized model of AvatarBenchModel.h
+//                             in four facings, a looping "run" motion and a pose) walking
+//                             back and forth under a town layer, one frame of the engine's
+//                             loop per iteration, GL calls recorded and not executed:
+//                             avatar_frame (time per avatar and frame, to set beside
+//                             BM_AvatarFrame of Mesh2DFrameworkBench), gl_calls_per_avatar,
+//                             allocs_per_avatar_frame (over every frame, the turns and
+//                             arrivals included) and allocs_on_the_leg (in a frame where
+//                             every avatar is between two points).
+// The goal is 50 walking avatars within 1 ms of one core per frame, with no allocation on
+// the leg.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "AvatarBenchModel.h"
+#include "Mesh2D.h"
+#include "Scene/Home/Layer/Town/TownLayer.h"
+#include "base/Director.h"
+#include "base/Ref.h"
+#include "framework/Mesh2DFramework.h"
+#include "image/Image.h"
+#include "image/TextureCache.h"
+#include "mesh2d_app/AvatarComposition.h"
+#include "mesh2d_app/Mesh2DAppModel.h"
+#include "mesh2d_platform/PlatformManager.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+#include "support/GLRecorder.h"
+#include "util/UtSystem.h"
+
+// Every allocation of the process is counted, to see what a frame allocates. GCC takes
+// the replaced operators, once inlined, for a mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<size_t> gAllocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t gNow = 1000000;
+int64_t benchClock() { return gNow; }
+
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+bool writePng(const std::string& path, int size, unsigned char r, unsigned char g, unsigned char b, int rows) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4, 0);
+    for (int y = 0; y < rows && y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            unsigned char* q = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            q[0] = r, q[1] = g, q[2] = b, q[3] = 255;
+        }
+    fs::create_directories(fs::path(path).parent_path());
+    vantor::Image image;
+    return image.initWithRawData(rgba.data(), rgba.size(), size, size, false) && image.saveToFile(path, false);
+}
+
+// A writable folder with the model set, the part pictures and the runtime started.
+class Setting {
+public:
+    Setting() {
+        char pattern[] = "/tmp/qm-avatar-bench-XXXXXX";
+        root = std::string(::mkdtemp(pattern)) + "/";
+        vantor::FileUtils& files = vantor::FileUtils::instance();
+        files.reset();
+        files.setWritablePath(root);
+        files.setSearchPaths({root + "Resources/"});
+        vantor::Director::resetInstance();
+        vantor::Director::getInstance()->setFrameSize(720, 1280);
+        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
+        mesh2d::UtSystem::setClock(benchClock);
+        mesh2d::Mesh2D::init(nullptr);
+        mesh2d::framework::Mesh2DFramework::setPlatformManager(&manager);
+    }
+    ~Setting() {
+        vantor::Director::resetInstance();
+        vantor::AutoreleasePool::instance().drain();
+        vantor::TextureCache::instance().reset();
+        mesh2d::framework::Mesh2DFramework::setPlatformManager(nullptr);
+        mesh2d::Mesh2D::dispose();
+        mesh2d::UtSystem::setClock(nullptr);
+        vantor::FileUtils::instance().reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void writeModelSet() {
+        const fs::path common = root + "Resources/Mesh2D/common/";
+        const std::vector<uint8_t> moc = mesh2d::fixture::writeModelFile(benchmodel::avatarModel(true));
+        writeFile(common / "avatar.moc", std::string(moc.begin(), moc.end()));
+        writeFile(common / "run.mtn",
+                  "$fadein=0\n$fadeout=0\nPARAM_ANGLE_X=-20,-10,0,10,20,10,0,-10\nPARAM_ANGLE_Y=0,5,10,5,0,-5,-10,-5\n"
+                  "PARAM_BODY_X=-5,0,5,0\nVISIBLE:PARTS_ARM_A=1,1,1,1,0,0,0,0\nVISIBLE:PARTS_ARM_B=0,0,0,0,1,1,1,1\n");
+        writeFile(common / "pause.mtn", "$fadein=0\n$fadeout=0\nPARAM_ANGLE_Y=0,2,0,-2\n");
+        writeFile(common / "pose.json",
+                  R"({"parts_visible": [{"group": [{"id": "PARTS_ARM_A"}, {"id": "PARTS_ARM_B"}]}]})");
+        for (const std::string facing : {"forward2", "forward1", "back1", "back2"}) {
+            const std::string texture = facing[0] == 'b' ? "back1.512/texture_00.png" : "forward1.512/texture_00.png";
+            writeFile(common / (facing + ".512.model.json"),
+                      R"({"model": "avatar.moc", "textures": [")" + texture + R"("],
+                "motions": {"pause": [{"file": "pause.mtn"}], "run": [{"file": "run.mtn"}]}})");
+        }
+    }
+    void writeUserTextures(int id) {
+        const std::string dir = root + AvatarComposition::folderPath(AvatarComposition::kUserBase, id);
+        writePng(dir + AvatarComposition::kForwardTexture, 4, 200, 100, 50, 4);
+        writePng(dir + AvatarComposition::kBackTexture, 4, 50, 100, 200, 4);
+    }
+    void writePartPictures() {
+        for (const std::string view : {"forward", "back"}) {
+            const std::string dir = root + "Resources/download/Avatar/" + view + "/";
+            writePng(dir + "body.png", 512, 200, 160, 130, 512);
+            writePng(dir + "clothes/man/11/lower_body.png", 512, 0, 0, 200, 300);
+            writePng(dir + "clothes/man/10/upper_body.png", 512, 0, 200, 0, 200);
+            writePng(dir + "eye/man/1.png", 512, 10, 10, 10, 120);
+            writePng(dir + "mouth/man/2.png", 512, 200, 0, 0, 140);
+            writePng(dir + "hair/man/3.png", 512, 120, 60, 0, 80);
+            writePng(dir + "clothes/man/4/mask.png", 512, 255, 255, 255, 20);
+            writePng(dir + "clothes/man/4/head.png", 512, 255, 255, 0, 40);
+        }
+    }
+
+    std::string root;
+    PlatformManager manager;
+};
+
+AvatarPartList benchLook() {
+    AvatarPartList parts;
+    for (int n : {3, 1, 2, 4, 10, 11}) parts.insert(n);
+    return parts;
+}
+
+void BM_PrepareCacheHit(benchmark::State& state) {
+    Setting setting;
+    setting.writePartPictures();
+    Mesh2DAppModel::prepare(1, 1, benchLook(), nullptr);
+    vantor::Director::getInstance()->advance(3.f / 60.f);
+    for (auto _ : state) {
+        if (!Mesh2DAppModel::prepare(1, 1, benchLook(), nullptr)) {
+            state.SkipWithError("the cache did not hold the look");
+            return;
+        }
+    }
+    state.counters["look"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PrepareRedraw(benchmark::State& state) {
+    Setting setting;
+    vantor::Renderer::instance().reset();
+    vantor::RefPtr<vantor::GLView> view(vantor::GLView::createOffscreen("avatar bench", vantor::Size(64, 64)));
+    vantor::AutoreleasePool::instance().drain();
+    setting.writePartPictures();
+    const std::string back = setting.root + AvatarComposition::folderPath(AvatarComposition::kUserBase, 1) +
+                             AvatarComposition::kBackTexture;
+    for (auto _ : state) {
+        std::error_code ec;
+        fs::remove(back, ec);
+        bool ready = false;
+        Mesh2DAppModel::prepare(1, 1, benchLook(), [&](vantor::RenderTexture*, const std::string&) { ready = true; });
+        for (int i = 0; i < 5 && !ready; ++i) vantor::Director::getInstance()->mainLoop(1.f / 60.f);
+        if (!ready) {
+            state.SkipWithError("no answer");
+            return;
+        }
+    }
+    state.counters["look"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["gl"] = view && vantor::Renderer::instance().hasGLContext() ? 1 : 0;
+    vantor::Director::resetInstance();
+    view.reset();
+    vantor::AutoreleasePool::instance().drain();
+    vantor::Renderer::instance().reset();
+}
+
+// Walks an avatar from where it stands to the other end of its line and back, forever.
+void walkAcross(Mesh2DAppModel* m, int i) {
+    const float y = -0.6f + 0.025f * static_cast<float>(i);
+    const vantor::Vec2 here = m->getNowPoint();
+    const vantor::Vec2 there(here.x < 0 ? 0.9f : -0.9f, y + (here.x < 0 ? 0.3f : 0.f));
+    QelVector<int> indexes, zorders;
+    QelVector<vantor::Vec2> points;
+    indexes.insert(m->getNowIndex());
+    indexes.insert(m->getNowIndex() == 0 ? 1 : 0);
+    points.insert(here);
+    points.insert(there);
+    zorders.insert(m->getLocalZOrder());
+    zorders.insert(1000 + i);
+    m->setTargetIndexList(indexes);
+    m->setTargetPointList(points);
+    m->setTargetZorderList(zorders);
+    m->moveStart();
+}
+
+void BM_WalkingAvatars(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Setting setting;
+    setting.writeModelSet();
+    vantor::Scene* scene = vantor::Scene::create();
+    vantor::Director::getInstance()->runWithScene(scene);
+    TownLayer* town = TownLayer::create();
+    scene->addChild(town);
+    std::vector<Mesh2DAppModel*> avatars;
+    for (int i = 0; i < count; ++i) {
+        setting.writeUserTextures(i + 1);
+        Mesh2DAppModel* m = Mesh2DAppModel::create();
+        town->addChild(m);
+        m->setup(i + 1, "bench", "forward1", 0.35f, Mesh2DAppModel::kTownOwner);
+        m->setMotion("pause");
+        m->setNowPoint(vantor::Vec2(-0.9f + 0.03f * static_cast<float>(i), -0.6f + 0.025f * static_cast<float>(i)));
+        m->setLocalZOrder(1000 + i);
+        m->setMatrix(0.35f);
+        if (!m->hasModel()) {
+            state.SkipWithError("the model set did not load");
+            return;
+        }
+        walkAcross(m, i);
+        avatars.push_back(m);
+    }
+    mesh2d::testsupport::GLRecorder gl;
+    gl.setRecording(false);
+    vantor::Director* director = vantor::Director::getInstance();
+    auto frame = [&] {
+        gNow += 16;
+        director->mainLoop(1.f / 60.f);
+        for (int i = 0; i < count; ++i) {
+            if (!avatars[static_cast<size_t>(i)]->isMoving()) walkAcross(avatars[static_cast<size_t>(i)], i);
+        }
+    };
+    // Warm up, then one frame on the leg: every avatar started a walk a frame ago.
+    for (int i = 0; i < 120; ++i) frame();
+    for (int i = 0; i < count; ++i) walkAcross(avatars[static_cast<size_t>(i)], i);
+    frame();
+    const size_t before = gAllocations.load();
+    director->mainLoop(1.f / 60.f);
+    const size_t onTheLeg = gAllocations.load() - before;
+
+    gl.resetTotal();
+    const size_t start = gAllocations.load();
+    for (auto _ : state) frame();
+    const double avatarFrames = static_cast<double>(state.iterations()) * count;
+    state.counters["avatar_frame"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["gl_calls_per_avatar"] = static_cast<double>(gl.total()) / avatarFrames;
+    state.counters["allocs_per_avatar_frame"] = static_cast<double>(gAllocations.load() - start) / avatarFrames;
+    state.counters["allocs_on_the_leg"] = static_cast<double>(onTheLeg);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrepareCacheHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareRedraw)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WalkingAvatars)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
