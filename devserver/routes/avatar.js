@@ -18,8 +18,10 @@
 // 0 in a clothes slot means nothing worn there. The change is a spending request: with
 // its request token a repeat is answered with the first reply and spends nothing.
 //
-// state.looks.get(id) gives a player's look for the other families (the town's
-// "avatar_data"): {sex, hair, eye, mouth, head, upper_body, lower_body, set_body_flg}.
+// For the other families: state.looks.get(id) gives a player's look (the town's
+// "avatar_data"): {sex, hair, eye, mouth, head, upper_body, lower_body, set_body_flg};
+// state.looks.save(id, look) stores one (the sign-up), state.looks.grant(id, parts, no,
+// count?) gives a player a part (the gacha), a hair type by any one of its numbers.
 
 const { readOptionalJson } = require('../lib/state');
 const { requestTokens } = require('../lib/request-tokens');
@@ -138,6 +140,10 @@ function init(app) {
          set_body_flg = excluded.set_body_flg`,
     ),
     parts: db.prepare('SELECT parts, no, count FROM avatar_owned_parts WHERE user_master_id = ? ORDER BY rowid'),
+    grant: db.prepare(
+      `INSERT INTO avatar_owned_parts (user_master_id, parts, no, count) VALUES (?, ?, ?, ?)
+       ON CONFLICT (user_master_id, parts, no) DO UPDATE SET count = count + excluded.count`,
+    ),
     items: db.prepare(
       'SELECT item_id, SUM(count) AS count, COUNT(end_date_text) AS limited FROM user_items WHERE user_master_id = ? GROUP BY item_id ORDER BY item_id',
     ),
@@ -201,6 +207,14 @@ function init(app) {
     get(id) {
       const user = app.state.users.get(id);
       return user ? lookOf(user) : undefined;
+    },
+    // For the sign-up and the gacha: a look written as it is, and parts given to a player.
+    save(id, look) {
+      q.saveLook.run({ user: id, ...look, set_body_flg: look.set_body_flg ? 1 : 0 });
+    },
+    grant(id, parts, no, count = 1) {
+      if (!CATEGORIES.includes(parts) || !isId(no) || !isId(count)) throw new Error(`looks.grant: bad part ${parts} ${no}`);
+      q.grant.run(id, parts, no, count);
     },
   };
 

@@ -7,6 +7,7 @@ const path = require('path');
 const { startServer, request, basic, seedUsers, SUF, SEED } = require('./support/harness');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
+const { SioClient } = require('./support/sio-client');
 
 const users = seedUsers();
 const byId = (id) => users.find((u) => u.user_master_id === id);
@@ -177,6 +178,50 @@ describe('wardrobe endpoints', { timeout: 30000 }, () => {
     assert.deepEqual(srv.app.state.looks.get(2), {
       sex: 1, hair: 31, eye: 2, mouth: 2, head: 1, upper_body: 4, lower_body: 4, set_body_flg: true,
     });
+    // A part given by another family (the gacha) is listed and may be worn; a second one counts.
+    srv.app.state.looks.grant(2, 'upper_body', 7);
+    srv.app.state.looks.grant(2, 'upper_body', 7);
+    reply = await list(u2);
+    assert.equal(Object.values(reply.avatar_item_list).find((e) => e.parts === 'upper_body' && e.no === '7').count, '2');
+    assert.equal((await confirm(u2, { ...LOOKS[2], upper_body: 7, lower_body: 1 })).error_message, '');
+    assert.throws(() => srv.app.state.looks.grant(2, 'shoes', 1));
+  });
+});
+
+describe('a saved look in the town', { timeout: 20000 }, () => {
+  it('every other player\'s avatar_data shows the look as last saved', async () => {
+    const srv = await startServer();
+    const clients = [];
+    try {
+      const socket = async (u) => {
+        const c = await SioClient.connect(`${srv.base}area/1/1`, { user_master_id: String(u.user_master_id), password: u.password });
+        clients.push(c);
+        assert.equal((await c.next()).event, 'connection_ok');
+        c.emit('user_auth', [u.user_master_id]);
+        assert.equal((await c.next()).event, 'user_auth_ok');
+        return c;
+      };
+      const u1 = byId(1);
+      const u3 = byId(3);
+      const saved = { ...LOOKS[3], hair: 92, upper_body: 36, lower_body: 36 };
+      const reply = (
+        await request(srv.base + 'user/change_avatar_data.php', { body: saveBody(u3, saved), authorization: auth(u3) })
+      ).json;
+      assert.equal(reply.message, '着替えました。');
+      const watcher = await socket(u1);
+      watcher.emit('town_command', { command: `avatar_data:${u3.user_master_id},2` });
+      const e = await watcher.next();
+      const look = JSON.parse(e.payload.command.slice('avatar_data:'.length));
+      assert.equal(look.user_master_id, 3);
+      assert.equal(look.sex, 2);
+      assert.deepEqual(
+        ['hair', 'eye', 'mouth', 'head', 'upper_body', 'lower_body'].map((k) => look[`avatar_no_${k}`]),
+        [92, 3, 3, 36, 36, 36],
+      );
+    } finally {
+      for (const c of clients) c.close();
+      await srv.close();
+    }
   });
 });
 
