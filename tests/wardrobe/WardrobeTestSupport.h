@@ -11,6 +11,7 @@
 #include "Mesh2D.h"
 #include "framework/Mesh2DFramework.h"
 #include "mesh2d_platform/PlatformManager.h"
+#include "renderer/Renderer.h"
 #include "Tools/Utility.h"
 #include "image/TextureCache.h"
 
@@ -30,6 +31,8 @@ public:
         mesh2d::framework::Mesh2DFramework::setPlatformManager(&platformManager());
     }
     void TearDown() override {
+        // A preview composition asked for in the last step is never drawn: drop its commands.
+        vantor::Renderer::instance().reset();
         FooterTest::TearDown();
         mesh2d::framework::Mesh2DFramework::setPlatformManager(nullptr);
         mesh2d::Mesh2D::dispose();
