@@ -339,11 +339,11 @@ Renderer& Renderer::instance() {
 
 Renderer::Renderer() : backend_(std::make_unique<Backend>()) {}
 Renderer::~Renderer() {
-    // Commands still queued at exit (a texture save of a composition the last frame did not
-    // reach) let go of their render targets, which leave the context listeners: the map
-    // must still be there, and members go in reverse order.
-    queue_.clear();
+    // Commands still queued at exit (an unsaved render texture) unregister themselves from
+    // the listener table as they go, so they go first, while the table is still there.
     owned_.clear();
+    queue_.clear();
+    captures_.clear();
 }
 
 // --- Frame -------------------------------------------------------------------------
