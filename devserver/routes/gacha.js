@@ -16,7 +16,8 @@
 // A draw (spending; a repeated request token gets the first reply, see lib/request-tokens.js)
 // checks that the offer exists, that its type is held and, for a vip type, that the player
 // has the vip flag; then, in one transaction, takes the price in coins or the tickets and
-// grants `draws` prizes from the pool into the owned parts (the dress-up list shows them).
+// grants `draws` prizes from the pool into the owned parts of the avatar family (so the
+// dress-up list, "user/get_user_avatar_list.php", shows them).
 
 const crypto = require('crypto');
 const { readOptionalJson } = require('../lib/state');
@@ -52,13 +53,6 @@ CREATE TABLE IF NOT EXISTS gacha_tickets (
 );
 CREATE TABLE IF NOT EXISTS gacha_vip_players (
   user_master_id INTEGER PRIMARY KEY
-);
-CREATE TABLE IF NOT EXISTS avatar_owned_parts (
-  user_master_id INTEGER NOT NULL,
-  parts TEXT NOT NULL,
-  no INTEGER NOT NULL,
-  count INTEGER NOT NULL DEFAULT 1,
-  PRIMARY KEY (user_master_id, parts, no)
 );`;
 
 // Lists in HTTP replies are objects keyed "0", "1", …
@@ -131,7 +125,8 @@ function seedTables(db, seed) {
 function init(app) {
   const seed = readOptionalJson(app.state.dataDir, 'gacha.json', {});
   const catalogue = loadCatalogue(seed);
-  const { store, users } = app.state;
+  const { store, users, looks } = app.state;
+  if (!looks) throw new Error('gacha: the avatar family (routes/avatar.js) keeps the owned parts and must load first');
   const db = store.family('gacha', { schema: SCHEMA, seed: (handle) => seedTables(handle, seed) });
   const tokens = requestTokens(store);
   const q = {
@@ -141,10 +136,6 @@ function init(app) {
        ON CONFLICT (user_master_id, gacha_type) DO UPDATE SET count = excluded.count`,
     ),
     vip: db.prepare('SELECT 1 FROM gacha_vip_players WHERE user_master_id = ?'),
-    grant: db.prepare(
-      `INSERT INTO avatar_owned_parts (user_master_id, parts, no, count) VALUES (?, ?, ?, 1)
-       ON CONFLICT (user_master_id, parts, no) DO UPDATE SET count = count + 1`,
-    ),
   };
   const ticketsOf = (id, type) => q.ticket.get(id, type)?.count ?? 0;
   const isVip = (id) => q.vip.get(id) !== undefined;
@@ -204,7 +195,7 @@ function init(app) {
     const won = [];
     for (let i = 0; i < offer.draws; i++) {
       const prize = offer.pool[crypto.randomInt(offer.pool.length)];
-      q.grant.run(id, prize.parts, prize.no);
+      looks.grant(id, prize.parts, prize.no);
       won.push({ no: String(prize.no), parts: prize.parts });
     }
     return { error_message: '', error_type: '', result_list: numbered(won), gacha_animation_data: { ...ANIMATION } };

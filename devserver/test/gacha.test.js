@@ -30,11 +30,12 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
     const entries = Object.values((await list(id)).gacha_list).filter((e) => e.gacha_type === type && e.pull_type === 'ticket');
     return entries.length ? Number(entries[0].ticket_count) : null;
   };
-  const owned = (id) =>
-    srv.app.state.store.db
-      .prepare('SELECT parts, no, count FROM avatar_owned_parts WHERE user_master_id = ? ORDER BY parts, no')
-      .all(id)
-      .reduce((n, r) => n + r.count, 0);
+  // The dress-up list's owned parts: "<parts>:<no>" → count, and their sum.
+  const dressUp = async (id) => {
+    const res = await request(`${srv.base}user/get_user_avatar_list.php?a=a`, { body: `&user_master_id=${id}${SUF}`, authorization: auth(id) });
+    return Object.fromEntries(Object.values(res.json.avatar_item_list).map((e) => [`${e.parts}:${e.no}`, Number(e.count)]));
+  };
+  const owned = async (id) => Object.values(await dressUp(id)).reduce((n, c) => n + c, 0);
 
   it('lists the held types with every value as text, a pickup per held type, and the balance as text', async () => {
     for (const [id, sex] of [
@@ -65,13 +66,15 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
 
   it('a ticket draw takes the ticket and grants the prize, which the next list and the owned parts show', async () => {
     const before = await tickets(1, 'normal');
+    const list = await dressUp(1);
     const reply = await draw(1, 2, TOKEN_A);
     assert.equal(reply.error_message, '');
     assert.equal(Object.keys(reply.result_list).length, 1);
     assert.match(reply.result_list[0].parts, /^(head|upper_body|lower_body|set_body)$/);
     assert.equal(typeof reply.gacha_animation_data.gacha_animation_path, 'string');
     assert.equal(await tickets(1, 'normal'), before - 1);
-    assert.equal(owned(1), 1);
+    const prize = `${reply.result_list[0].parts}:${reply.result_list[0].no}`;
+    assert.deepEqual(await dressUp(1), { ...list, [prize]: (list[prize] ?? 0) + 1 }, 'the dress-up list shows the prize');
     assert.equal(coins(1), byId(1).coins);
   });
 
@@ -81,6 +84,7 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
       { gachaId: 4, price: 900, won: 10 },
     ];
     let spent = 0;
+    const parts = await owned(1);
     for (const c of cases) {
       const reply = await draw(1, c.gachaId);
       assert.equal(reply.error_message, '', `offer ${c.gachaId}`);
@@ -88,7 +92,7 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
       spent += c.price;
       assert.equal(coins(1), byId(1).coins - spent);
     }
-    assert.equal(owned(1), 11);
+    assert.equal(await owned(1), parts + 11);
   });
 
   it('refuses what cannot be drawn and changes nothing', async () => {
@@ -100,23 +104,24 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
       { title: 'an id that is not a number', id: 1, body: `user_master_id=1&gacha_id=3%20OR%201%3D1${SUF}`, type: 'not_held' },
     ];
     for (const c of cases) {
-      const before = { coins: coins(c.id), owned: owned(c.id), normal: await tickets(c.id, 'normal') };
+      const before = { coins: coins(c.id), owned: await owned(c.id), normal: await tickets(c.id, 'normal') };
       const reply = await draw(c.id, c.gachaId, undefined, c.body);
       assert.notEqual(reply.error_message, '', c.title);
       assert.equal(reply.error_type, c.type, c.title);
       assert.equal(reply.result_list, undefined, c.title);
-      assert.deepEqual({ coins: coins(c.id), owned: owned(c.id), normal: await tickets(c.id, 'normal') }, before, c.title);
+      assert.deepEqual({ coins: coins(c.id), owned: await owned(c.id), normal: await tickets(c.id, 'normal') }, before, c.title);
     }
     // The vip player may draw the vip offer.
     assert.equal((await draw(4, 5)).error_message, '');
   });
 
   it('charges a draw once per request token and refuses the token with another body', async () => {
+    const parts = await owned(1);
     const first = await draw(1, 2, TOKEN_A);
     const again = await draw(1, 2, TOKEN_A);
     assert.deepEqual(again, first);
     assert.equal(await tickets(1, 'normal'), 2);
-    assert.equal(owned(1), 1);
+    assert.equal(await owned(1), parts + 1);
 
     const other = await draw(1, 3, TOKEN_A);
     assert.notEqual(other.error_message, '');

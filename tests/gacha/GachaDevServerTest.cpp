@@ -144,6 +144,20 @@ public:
         EXPECT_TRUE(saved) << path;
     }
 
+    /// The dress-up list's owned parts: "<parts>:<no>" -> count.
+    json11::Json ownedParts() const {
+        std::string err;
+        const json11::Json reply = json11::Json::parse(
+            post(base + "user/get_user_avatar_list.php?a=a", "&user_master_id=4&application_version=1.01&os=android",
+                 HttpCredential::headers()),
+            err);
+        json11::Json::object counts;
+        for (const auto& item : reply["avatar_item_list"].object_items())
+            counts[item.second["parts"].string_value() + ":" + item.second["no"].string_value()] =
+                std::atoi(item.second["count"].string_value().c_str());
+        return counts;
+    }
+
     std::string base;
     vantor::RefPtr<vantor::GLView> view;
     vantor::Scene* scene = nullptr;
@@ -167,6 +181,7 @@ TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice)
     ASSERT_TRUE(normal->getGachaOpenFlg());
     screenshot("choice_normal");
     const int before = std::atoi(ticketLabel(page).c_str());
+    const json11::Json ownedBefore = ownedParts();
     ASSERT_GE(before, 1) << ticketLabel(page);
 
     // The ticket button, then Yes on the confirmation.
@@ -207,6 +222,10 @@ TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice)
     const json11::Json other =
         json11::Json::parse(post(base + "gacha/gacha.php", "user_master_id=4&gacha_id=3&application_version=1.01&os=android", lines), err);
     EXPECT_NE(other["error_message"].string_value(), "");
+
+    // The dress-up list holds the prize once more than before.
+    const std::string prize = won["0"]["parts"].string_value() + ":" + won["0"]["no"].string_value();
+    EXPECT_EQ(ownedParts()[prize].int_value(), ownedBefore[prize].int_value() + 1) << prize;
 
     // Through the results back to the choice page: one ticket fewer.
     runFor(0.3f);
