@@ -326,7 +326,11 @@ mesh2d::AMotion* Mesh2DAppModel::loadMotion(const char* name, const char* path) 
     if (name && currentMotionMap) {
         auto it = currentMotionMap->find(name);
         if (it != currentMotionMap->end()) {
-            if (motionManager && motionManager->getBaseMotion() == it->second) motionManager->stopAllMotions();
+            if (motionManager) {
+                // Nothing may play, or restart, the motion deleted here.
+                if (motionManager->getBaseMotion() == it->second) motionManager->setMotion(nullptr, false);
+                motionManager->stopAllMotions();
+            }
             delete it->second;
         }
         (*currentMotionMap)[name] = motion;
