@@ -56,6 +56,15 @@ TEST_F(TownRouteTest, TheEdgeListIsTakenOnceAndReusedByEverySearch) {
     EXPECT_EQ(toVector(layer->calculateRoute(0, 4)), std::vector<int>{});
 }
 
+TEST_F(TownRouteTest, ATownDataReplyThatComesAgainBuildsTheGraphAnew) {
+    TownLayer* layer = makeLayer(towntest::townWith({{"town_npc_data", nullptr}}));
+    EXPECT_EQ(toVector(layer->calculateRoute(0, 4)), std::vector<int>{});
+    // The same request answered again (a resend), now with point 4 joined to 0.
+    layer->getTownDataRequest();
+    answerTown(towntest::townWith({{"town_npc_data", nullptr}, {"town_connection_index_list", "0,1,1,2,2,3,0,4"}}));
+    EXPECT_EQ(toVector(layer->calculateRoute(3, 4)), (std::vector<int>{3, 2, 1, 0, 4}));
+}
+
 // The search itself, on a graph built by hand: ties fall the way Boost's queue orders
 // them, the same on every client.
 TEST(TownRouteSearchTest, TiesFallTheSameWayForTheSameEdgeOrder) {

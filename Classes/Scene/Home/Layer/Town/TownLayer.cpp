@@ -5,6 +5,7 @@
 #include "Common/TutorialExplanationLayer.h"
 #include "ss/SS5Player.h"
 #include "Scene/Home/Layer/Town/TownCommand.h"
+#include "Scene/Home/Layer/Town/TownRoute.h"
 #include "Scene/Home/TownScene.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/Helpers.h"
@@ -28,6 +29,9 @@ TownLayer* TownLayer::create() {
     delete layer;
     return nullptr;
 }
+
+TownLayer::TownLayer() = default;
+TownLayer::~TownLayer() = default;
 
 bool TownLayer::init() {
     if (!Layer::init()) return false;
@@ -138,6 +142,10 @@ void TownLayer::setup() {
     QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
 
     connections.clear();
+    // A town data reply that comes again (a resend) builds the route graph anew.
+    _route_edges.clear();
+    _route_weights.clear();
+    _route_graph.reset();
     const QelVector<std::string> ends = split(data["town_connection_index_list"].string_value(), ",");
     for (int i = 0; i + 1 < ends.size(); i += 2) {
         connections.insert(std::make_pair(fromString<int>(ends[i]), fromString<int>(ends[i + 1])));

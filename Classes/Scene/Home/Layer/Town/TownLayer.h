@@ -38,6 +38,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,6 +61,9 @@ class Player;
 }
 class Mesh2DAppModel;
 class Mesh2DAppNpcModel;
+namespace townroute {
+struct CachedGraph;
+}
 
 class TownLayer : public vantor::Layer, public TalkSocketDelegate {
 public:
@@ -74,6 +78,7 @@ public:
     static constexpr const char* kTownDataPath = "town/get_town_data.php";
 
     static TownLayer* create();
+    ~TownLayer() override;
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -218,7 +223,7 @@ public:
     const json11::Json& getEventList() const { return _event_list; }
 
 protected:
-    TownLayer() = default;
+    TownLayer();
 
     /// Map position of each town point, index = point number.
     QelVector<vantor::Vec2> points;
@@ -268,6 +273,7 @@ private:
     ss::Player* _destination_marker = nullptr;
     std::vector<std::pair<int, int>> _route_edges;
     std::vector<int> _route_weights;
+    std::unique_ptr<townroute::CachedGraph> _route_graph;
     int _search_count = 0;
     // Both queues are worked off from the front, one entry per tick.
     std::deque<std::string> _outgoing_commands;

@@ -32,8 +32,10 @@ QelVector<int> TownLayer::calculateRoute(int start, int goal) {
             _route_weights.push_back(1);
         }
     }
-    const townroute::Graph graph = townroute::buildGraph(_route_edges, _route_weights, points.size());
-    switch (townroute::search(graph, start, goal, route)) {
+    if (!_route_graph || static_cast<int>(boost::num_vertices(_route_graph->graph)) != points.size()) {
+        _route_graph.reset(new townroute::CachedGraph{townroute::buildGraph(_route_edges, _route_weights, points.size())});
+    }
+    switch (townroute::search(_route_graph->graph, start, goal, route)) {
         case townroute::Outcome::Found:
             if (start == goal) QelConsoleUtil::Log("route not found");
             break;

@@ -7,8 +7,11 @@
 // examined. Keeping the graph type, the edge order and the search the same keeps the
 // choice between equally short routes the same as on every other client of the town.
 //
-// The town layer keeps the edge and weight vectors and builds the graph anew for each
-// search from them (buildGraph); benchmarks time the two steps apart.
+// The town layer keeps the edge and weight vectors, and the graph built from them
+// (buildGraph) on its first search: the connections never change while the town is
+// shown, and a graph built again from the same vectors is the same graph, so every search
+// on the kept one falls the same way. Building it costs several times the search on a
+// large town (bench/TownBench.cpp times the two apart).
 #pragma once
 
 #include <utility>
@@ -55,6 +58,11 @@ private:
 /// The graph of vertexCount points and the given edges with their weights (same length).
 /// Every edge end must be below vertexCount.
 Graph buildGraph(const std::vector<Edge>& edges, const std::vector<int>& weights, int vertexCount);
+
+/// The graph a town layer keeps between searches.
+struct CachedGraph {
+    Graph graph;
+};
 
 /// What one search gave.
 enum class Outcome { Found, Unreachable, Failed };
