@@ -24,6 +24,8 @@ describe('sign-up endpoints', { timeout: 20000 }, () => {
     `user_master_id=${u.user_master_id}&password=${u.password}&user_name=${enc(name)}&sex=${sex}` +
     `&avatar_no_hair=${hair}&avatar_no_eye=${eye}&avatar_no_mouth=${mouth}&avatar_no_head=${head}` +
     `&avatar_no_upper_body=${upper}&avatar_no_lower_body=${lower}${SUF}`;
+  // The row the registration wrote (none before it).
+  const storedLook = (id) => srv.app.state.db.prepare('SELECT * FROM avatar_looks WHERE user_master_id = ?').get(id);
   const registerLook = (u, fields) => request(`${srv.base}user/update_registration_data.php`, { body: lookBody(u, fields), authorization: auth(u) });
 
   describe('user/get_avatar_list.php', () => {
@@ -106,7 +108,7 @@ describe('sign-up endpoints', { timeout: 20000 }, () => {
         const u = newUser();
         const res = await registerLook(u, fields);
         assert.deepEqual(res.json, { error_message: message, set_body_flg: false });
-        assert.equal(srv.app.state.looks.get(u.user_master_id), undefined);
+        assert.equal(storedLook(u.user_master_id), undefined);
         assert.equal(srv.app.state.users.get(u.user_master_id).user_name, '');
       });
     }
@@ -118,7 +120,7 @@ describe('sign-up endpoints', { timeout: 20000 }, () => {
         authorization: auth(u),
       });
       assert.notEqual(res.json.error_message, '');
-      assert.equal(srv.app.state.looks.get(u.user_master_id), undefined);
+      assert.equal(storedLook(u.user_master_id), undefined);
     });
 
     it('a repeat before the finish stores the newer choice and grants only it; after the finish nothing changes', async () => {
@@ -133,7 +135,7 @@ describe('sign-up endpoints', { timeout: 20000 }, () => {
       assert.equal(srv.app.state.users.get(u.user_master_id).registered, true);
       const late = await registerLook(u, { costume: 5, name: 'べつの' });
       assert.equal(late.json.error_message, '登録はすでに完了しています');
-      assert.equal(srv.app.state.looks.get(u.user_master_id).head, 3);
+      assert.equal(storedLook(u.user_master_id).head, 3);
       assert.equal(srv.app.state.users.get(u.user_master_id).user_name, 'はなこ');
     });
   });

@@ -31,7 +31,12 @@ function startServer(dataDir) {
       stdio: ['ignore', 'pipe', log],
     });
     let out = '';
-    const timer = setTimeout(() => reject(new Error('the development server did not start')), 20000);
+    // A loaded machine may take a while; a server that never announces itself is stopped,
+    // so that it cannot keep this run alive.
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('the development server did not start'));
+    }, 120000);
     child.stdout.on('data', (d) => {
       out += d;
       const m = /^port \d+ (http:\/\/\S+)/m.exec(out);
