@@ -14,8 +14,10 @@
 //                             avatar_frame (time per avatar and frame, to set beside
 //                             BM_AvatarFrame of Mesh2DFrameworkBench), gl_calls_per_avatar,
 //                             allocs_per_avatar_frame (over every frame, the turns and
-//                             arrivals included) and allocs_on_the_leg (in a frame where
-//                             every avatar is between two points).
+//                             arrivals included), allocs_on_the_leg (what a frame in which
+//                             every avatar is between two points allocates beyond the same
+//                             frame of the town without avatars) and town_frame_allocs
+//                             (that frame of the town alone).
 // The goal is 50 walking avatars within 1 ms of one core per frame, with no allocation on
 // the leg.
 #include <benchmark/benchmark.h>
@@ -160,6 +162,21 @@ public:
     PlatformManager manager;
 };
 
+// The town layer without its server: the map's own data request is left out.
+class BenchTown : public TownLayer {
+public:
+    static BenchTown* create() {
+        auto* town = new BenchTown();
+        if (!town->init()) {
+            delete town;
+            return nullptr;
+        }
+        town->autorelease();
+        return town;
+    }
+    void getTownDataRequest() override {}
+};
+
 AvatarPartList benchLook() {
     AvatarPartList parts;
     for (int n : {3, 1, 2, 4, 10, 11}) parts.insert(n);
@@ -234,8 +251,14 @@ void BM_WalkingAvatars(benchmark::State& state) {
     setting.writeModelSet();
     vantor::Scene* scene = vantor::Scene::create();
     vantor::Director::getInstance()->runWithScene(scene);
-    TownLayer* town = TownLayer::create();
+    TownLayer* town = BenchTown::create();
     scene->addChild(town);
+    vantor::Director* director = vantor::Director::getInstance();
+    // What a frame of the town allocates without avatars, to tell the avatars' part.
+    for (int i = 0; i < 30; ++i) director->mainLoop(1.f / 60.f);
+    size_t mark = gAllocations.load();
+    director->mainLoop(1.f / 60.f);
+    const size_t withoutAvatars = gAllocations.load() - mark;
     std::vector<Mesh2DAppModel*> avatars;
     for (int i = 0; i < count; ++i) {
         setting.writeUserTextures(i + 1);
@@ -255,7 +278,6 @@ void BM_WalkingAvatars(benchmark::State& state) {
     }
     mesh2d::testsupport::GLRecorder gl;
     gl.setRecording(false);
-    vantor::Director* director = vantor::Director::getInstance();
     auto frame = [&] {
         gNow += 16;
         director->mainLoop(1.f / 60.f);
@@ -267,9 +289,9 @@ void BM_WalkingAvatars(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) frame();
     for (int i = 0; i < count; ++i) walkAcross(avatars[static_cast<size_t>(i)], i);
     frame();
-    const size_t before = gAllocations.load();
+    mark = gAllocations.load();
     director->mainLoop(1.f / 60.f);
-    const size_t onTheLeg = gAllocations.load() - before;
+    const size_t onTheLeg = gAllocations.load() - mark;
 
     gl.resetTotal();
     const size_t start = gAllocations.load();
@@ -279,7 +301,8 @@ void BM_WalkingAvatars(benchmark::State& state) {
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["gl_calls_per_avatar"] = static_cast<double>(gl.total()) / avatarFrames;
     state.counters["allocs_per_avatar_frame"] = static_cast<double>(gAllocations.load() - start) / avatarFrames;
-    state.counters["allocs_on_the_leg"] = static_cast<double>(onTheLeg);
+    state.counters["allocs_on_the_leg"] = static_cast<double>(onTheLeg) - static_cast<double>(withoutAvatars);
+    state.counters["town_frame_allocs"] = static_cast<double>(withoutAvatars);
 }
 
 }  // namespace

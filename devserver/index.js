@@ -8,19 +8,20 @@ const path = require('path');
 const { createApp } = require('./lib/app');
 
 function usage(message) {
-  process.stderr.write(`${message}\nusage: node devserver --port N --data DIR [--lifetime SECONDS]\n`);
+  process.stderr.write(`${message}\nusage: node devserver --port N --data DIR [--art DIR] [--lifetime SECONDS]\n`);
   process.exit(2);
 }
 
 function parseArgs(argv) {
-  const args = { port: 0, data: path.join(__dirname, 'data'), lifetime: 0 };
+  const args = { port: 0, data: path.join(__dirname, 'data'), art: null, lifetime: 0 };
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i];
     const value = argv[i + 1];
-    if (!['--port', '--data', '--lifetime'].includes(key)) usage(`unknown argument ${key}`);
+    if (!['--port', '--data', '--art', '--lifetime'].includes(key)) usage(`unknown argument ${key}`);
     if (value === undefined) usage(`${key} needs a value`);
     i++;
     if (key === '--data') args.data = path.resolve(value);
+    else if (key === '--art') args.art = path.resolve(value);
     else if (!/^[0-9]+$/.test(value)) usage(`${key} needs a number`);
     else args[key.slice(2)] = Number(value);
   }
@@ -32,7 +33,7 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   let app;
   try {
-    app = createApp({ dataDir: args.data });
+    app = createApp({ dataDir: args.data, artDir: args.art });
   } catch (e) {
     process.stderr.write(`devserver: ${e.message}\n`);
     process.exit(1);

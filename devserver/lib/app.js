@@ -22,13 +22,15 @@ function familyFiles(dir) {
     .map((f) => path.join(dir, f));
 }
 
-// createApp({dataDir, log?, families?}): `log` is a logger from createLog (default stderr);
+// createApp({dataDir, artDir?, log?, families?}): `artDir` is a generated art set laid under
+// the data folder's files/ (see lib/resources.js); `log` is a logger from createLog (default stderr);
 // `families: false` loads no family modules (tests that register their own routes).
-function createApp({ dataDir, log = createLog(), families = true }) {
+function createApp({ dataDir, artDir = null, log = createLog(), families = true }) {
   const app = {
     log,
     state: loadState(dataDir),
     filesDir: path.join(dataDir, 'files'),
+    artDir,
     // (rel) → Buffer or null: the files the server makes itself, served where the disk has none.
     madeFile: null,
     routes: new Map(),

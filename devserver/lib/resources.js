@@ -2,8 +2,9 @@
 // The downloadable resources: the files the client keeps in its save folder, the resource
 // list that names them, and the nine first-run archives.
 //
-// The served tree is the pictures that data/resources.json describes (made at start, kept in
-// memory) with the files under <data>/files/ laid over them (a file on disk wins). The nine
+// The served tree is, from the bottom up: the pictures that data/resources.json describes
+// (made at start, kept in memory), the generated art set (the build's artset/tree, given
+// with --art), and the files under <data>/files/ (a file on disk there wins). The nine
 // archives are made from that tree, each holding the files under its folder, and are rebuilt
 // whenever the files on disk change; an archive file on disk at the top replaces the made one.
 
@@ -142,8 +143,8 @@ function splitRel(rel) {
   return { folder: rel.slice(0, cut), filename: rel.slice(cut) };
 }
 
-// createResources({filesDir, manifestFile, log}) → {current(), read(rel), listText(zipMode, base)}
-function createResources({ filesDir, manifestFile, log }) {
+// createResources({filesDir, artDir?, manifestFile, log}) → {current(), read(rel), listText(zipMode, base)}
+function createResources({ filesDir, artDir = null, manifestFile, log }) {
   let pictures = new Map();
   if (manifestFile && fs.existsSync(manifestFile)) {
     let manifest;
@@ -158,10 +159,16 @@ function createResources({ filesDir, manifestFile, log }) {
   let snapshot = null;
   let signature = null;
 
-  function build(disk) {
+  function build(disk, art) {
     const onDisk = new Map(disk.map((f) => [f.rel, f]));
     const loose = new Map(); // rel → {size, read()}
     for (const [rel, data] of pictures) loose.set(rel, { size: data.length, read: () => data });
+    const fromArt = new Map(); // rel → file of the art set that serves it
+    for (const f of art) {
+      if (RESERVED.has(f.rel) || !listable(f.rel) || onDisk.has(f.rel)) continue;
+      loose.set(f.rel, { size: f.size, read: () => fs.readFileSync(f.file) });
+      fromArt.set(f.rel, f.file);
+    }
     for (const f of disk) {
       if (RESERVED.has(f.rel)) continue;
       if (!listable(f.rel)) {
@@ -172,7 +179,7 @@ function createResources({ filesDir, manifestFile, log }) {
     }
     const rels = [...loose.keys()].sort();
     const memory = new Map();
-    for (const [rel, data] of pictures) if (!onDisk.has(rel)) memory.set(rel, data);
+    for (const [rel, data] of pictures) if (!onDisk.has(rel) && !fromArt.has(rel)) memory.set(rel, data);
 
     const archives = ARCHIVES.map((a) => {
       const entries = rels.filter((rel) => archiveOf(rel) === a);
@@ -186,15 +193,17 @@ function createResources({ filesDir, manifestFile, log }) {
       loose: rels.map((rel) => ({ ...splitRel(rel), size: loose.get(rel).size })),
       archives,
       memory,
+      fromArt,
     };
   }
 
   // The tree as it is now (rebuilt when a file on disk was added, removed or changed).
   function current() {
     const disk = scanFiles(filesDir);
-    const sig = disk.map((f) => `${f.rel}\0${f.size}\0${f.mtimeMs}`).join('\n');
+    const art = artDir ? scanFiles(artDir) : [];
+    const sig = [...disk, { rel: '\0art' }, ...art].map((f) => `${f.rel}\0${f.size}\0${f.mtimeMs}`).join('\n');
     if (snapshot === null || sig !== signature) {
-      snapshot = build(disk);
+      snapshot = build(disk, art);
       signature = sig;
     }
     return snapshot;
@@ -215,8 +224,19 @@ function createResources({ filesDir, manifestFile, log }) {
   return {
     current,
     listText,
-    // The bytes of a made file (a picture or an archive) for the files URL part `rel`, or null.
-    read: (rel) => current().memory.get(rel) ?? null,
+    // The bytes of a file that is not under <data>/files/ (a made picture or archive, or a
+    // file of the art set) for the files URL part `rel`, or null.
+    read: (rel) => {
+      const tree = current();
+      if (tree.memory.has(rel)) return tree.memory.get(rel);
+      const file = tree.fromArt.get(rel);
+      if (!file) return null;
+      try {
+        return fs.readFileSync(file);
+      } catch {
+        return null;
+      }
+    },
   };
 }
 

@@ -1,6 +1,7 @@
 'use strict';
 // "download/": the resource list. The files it names are served under app.filesUrl(): the
-// pictures and archives the server makes (lib/resources.js) and the files of <data>/files/.
+// pictures and archives the server makes (lib/resources.js), the generated art set (--art)
+// and the files of <data>/files/.
 
 const path = require('path');
 const { createResources } = require('../lib/resources');
@@ -10,6 +11,7 @@ module.exports = {
   init(app) {
     app.resources = createResources({
       filesDir: app.filesDir,
+      artDir: app.artDir,
       manifestFile: path.join(app.state.dataDir, 'resources.json'),
       log: app.log,
     });

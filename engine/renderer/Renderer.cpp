@@ -408,8 +408,9 @@ void Renderer::endFrame() {
 }
 
 void Renderer::runList(std::vector<RenderCommand*>& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const RenderCommand* a, const RenderCommand* b) { return sortKey(a) < sortKey(b); });
+    const auto byZ = [](const RenderCommand* a, const RenderCommand* b) { return sortKey(a) < sortKey(b); };
+    // Most frames queue in order already (one global z); the stable sort takes a buffer.
+    if (!std::is_sorted(list.begin(), list.end(), byZ)) std::stable_sort(list.begin(), list.end(), byZ);
     Backend& b = *backend_;
     const bool gl = glContext_ && b.resourcesReady && !b.targets.empty();
     for (RenderCommand* c : list) {

@@ -1,9 +1,10 @@
 'use strict';
 // The CTest fixture "devserver": one development server for the C++ tests that need a
 // live peer.
-//   node fixture.js start <devserver source folder> <output folder>
+//   node fixture.js start <devserver source folder> <output folder> [<art set folder>]
 //     copies the seed data to <output>/data, starts the server on a free loopback port in
-//     the background and writes its base URL to <output>/url and its pid to <output>/pid.
+//     the background (serving the generated art set when given) and writes its base URL to
+//     <output>/url and its pid to <output>/pid.
 //   node fixture.js stop <output folder>
 //     stops that server and removes url and pid.
 
@@ -61,7 +62,7 @@ async function stop(out) {
   for (const f of ['url', 'pid']) fs.rmSync(path.join(out, f), { force: true });
 }
 
-async function start(source, out) {
+async function start(source, out, art) {
   fs.mkdirSync(out, { recursive: true });
   await stop(out); // one left over from an interrupted run
   const data = path.join(out, 'data');
@@ -73,7 +74,7 @@ async function start(source, out) {
   const logFile = path.join(out, 'server.log');
   const child = spawn(
     process.execPath,
-    [source, '--port', '0', '--data', data, '--lifetime', String(LIFETIME_SECONDS)],
+    [source, '--port', '0', '--data', data, ...(art ? ['--art', art] : []), '--lifetime', String(LIFETIME_SECONDS)],
     { detached: true, stdio: ['ignore', fs.openSync(stdoutFile, 'w'), fs.openSync(logFile, 'w')] },
   );
   let exitCode = null;
@@ -101,12 +102,14 @@ async function start(source, out) {
 
 async function main() {
   const [command, ...args] = process.argv.slice(2);
-  if (command === 'start' && args.length === 2) return start(path.resolve(args[0]), path.resolve(args[1]));
+  if (command === 'start' && (args.length === 2 || args.length === 3)) {
+    return start(path.resolve(args[0]), path.resolve(args[1]), args[2] ? path.resolve(args[2]) : null);
+  }
   if (command === 'stop' && args.length === 1) {
     await stop(path.resolve(args[0]));
     return 0;
   }
-  console.error('usage: node fixture.js start <devserver folder> <output folder> | stop <output folder>');
+  console.error('usage: node fixture.js start <devserver folder> <output folder> [<art set folder>] | stop <output folder>');
   return 2;
 }
 

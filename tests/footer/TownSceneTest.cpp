@@ -30,6 +30,9 @@ class TownSceneTest : public FooterTest {
 public:
     /// The footer's first button, once the footer data has arrived.
     void buildBar(FooterLayer* footer) {
+        // The town's coin widget asks for the balance first; the queue sends one at a time.
+        const std::vector<size_t> coin = callsTo(std::string(kHost) + "user/get_coin_data.php?");
+        if (!coin.empty()) reply(coin.at(0), "{\"coin\": \"0\"}");
         reply(callsTo(std::string(kHost) + "user/get_footer_data.php?").at(0), "{}");
         ASSERT_NE(footer->getChildByTag(FooterLayer::kButtonTag), nullptr);
     }

@@ -350,6 +350,19 @@ TEST_F(AvatarNodeTest, TheRenderCommandUpdatesAndDrawsBetweenTheStateGuard) {
     mesh2d::UtSystem::setClock(nullptr);
 }
 
+TEST_F(AvatarNodeTest, ReloadingTheMotionThatPlaysReplacesIt) {
+    Mesh2DAppModel* m = addAvatar(scene, "");
+    mesh2d::AMotion* old = m->getMotionManager()->getBaseMotion();
+    ASSERT_NE(old, nullptr);
+    mesh2d::AMotion* fresh = m->loadMotion("pause_0", (env.commonFolder() + "pause.mtn").c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(m->getMotionManager()->getBaseMotion(), nullptr) << "the deleted motion is not restarted";
+    frames(3);  // (the sanitizer build catches a restart of the deleted motion)
+    m->setMotion("pause");
+    EXPECT_EQ(m->getMotionManager()->getBaseMotion(), fresh);
+    frames(2);
+}
+
 TEST_F(AvatarNodeTest, LeavingTheSceneReleasesEverything) {
     Mesh2DAppModel* m = addAvatar(scene, "");
     m->retain();

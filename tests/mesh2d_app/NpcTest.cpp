@@ -186,7 +186,11 @@ TEST_F(NpcTest, PlanningAWalkAndTurningBack) {
     vantor::LogCapture log;
     npc->npcModelMove(5);  // unreachable
     npc->npcModelMove(4);  // already there
-    EXPECT_EQ(log.texts(vantor::LogSink::Console), (std::vector<std::string>{"route is not found", "route is not found"}));
+    // The town's route search logs its own lines around these.
+    std::vector<std::string> walks;
+    for (const std::string& line : log.texts(vantor::LogSink::Console))
+        if (line == "route is not found") walks.push_back(line);
+    EXPECT_EQ(walks, (std::vector<std::string>{"route is not found", "route is not found"}));
     EXPECT_FALSE(npc->isMoving());
     QelConsoleUtil::setVisibleLog(false);
 }

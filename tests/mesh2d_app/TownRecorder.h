@@ -1,5 +1,6 @@
-// A town layer for the avatar suites: its point graph is given by the test, and the
-// walking notices of the avatars on it are written down in order.
+// A town layer for the avatar suites: its point graph is given by the test (it asks the
+// server for no town data), and the walking notices of the avatars on it are written
+// down in order.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,8 @@ public:
         for (const auto& p : pointList) points.insert(p);
         for (const auto& c : connectionList) connections.insert(c);
     }
+
+    void getTownDataRequest() override {}
 
     void noticeMoveModel(int user, int point) override {
         notices.push_back("move " + std::to_string(user) + " " + std::to_string(point) + probeText());

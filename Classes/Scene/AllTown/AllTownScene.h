@@ -7,11 +7,14 @@
 #pragma once
 
 #include "2d/Layer.h"
+#include "2d/Scene.h"
 
 class FooterLayer;
 
 class AllTownScene : public vantor::Layer {
 public:
+    /// A new autoreleased scene holding a new map layer, centred on the visible area.
+    static vantor::Scene* createScene();
     VANTOR_CREATE_FUNC(AllTownScene)
 
     bool init() override;

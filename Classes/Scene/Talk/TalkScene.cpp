@@ -9,7 +9,30 @@
 #include "image/TextureCache.h"
 #include "net/HostManager.h"
 #include "net/HttpConnectNew.h"
+#include "net/TalkSocket.h"
 #include "network/HttpResponse.h"
+
+TalkScene* TalkScene::create(const std::function<void(int)>& userTap) {
+    auto* talk = new TalkScene();
+    if (talk->init(userTap)) {
+        talk->autorelease();
+        return talk;
+    }
+    delete talk;
+    return nullptr;
+}
+
+bool TalkScene::init(const std::function<void(int)>& userTap) {
+    if (!Layer::init()) return false;
+    QelConsoleUtil::Log("TalkScene::init()");
+    setName("TalkScene");
+    userTapCallback = userTap;
+    return true;
+}
+
+void TalkScene::startTalk1on1(int userMasterId) {
+    TalkSocket::emit("start_talk_1on1", json11::Json(json11::Json::object{{"user_master_id", userMasterId}}).dump());
+}
 
 void TalkScene::getThumbnailRequest(vantor::Sprite* sprite, int userId) {
     if (sprite == nullptr) return;

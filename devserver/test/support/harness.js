@@ -19,8 +19,8 @@ function seedUsers() {
   return JSON.parse(fs.readFileSync(path.join(SEED, 'users.json'), 'utf8')).users;
 }
 
-// startServer({families, setup(app), files: {"rel/path": Buffer|string}}) → {app, base, port, logs, close}
-async function startServer({ families = true, setup, files = {} } = {}) {
+// startServer({families, setup(app), files: {"rel/path": Buffer|string}, artDir}) → {app, base, port, logs, close}
+async function startServer({ families = true, setup, files = {}, artDir = null } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-'));
   fs.cpSync(SEED, dataDir, { recursive: true, filter: seedFile });
   for (const [rel, content] of Object.entries(files)) {
@@ -29,7 +29,7 @@ async function startServer({ families = true, setup, files = {} } = {}) {
     fs.writeFileSync(file, content);
   }
   const logs = [];
-  const app = createApp({ dataDir, families, log: createLog((line) => logs.push(line)) });
+  const app = createApp({ dataDir, artDir, families, log: createLog((line) => logs.push(line)) });
   if (setup) setup(app);
   const port = await app.listen(0);
   return {

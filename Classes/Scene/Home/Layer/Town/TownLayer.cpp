@@ -1,88 +1,287 @@
 #include "Scene/Home/Layer/Town/TownLayer.h"
 
-#include <deque>
-#include <map>
-#include <vector>
-
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "Common/TutorialExplanationLayer.h"
+#include "ss/SS5Player.h"
+#include "Scene/Home/Layer/Town/TownCommand.h"
+#include "Scene/Home/Layer/Town/TownRoute.h"
+#include "Scene/Home/TownScene.h"
+#include "Scene/Talk/TalkScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
+#include "Tools/SaveData.h"
+#include "Tools/Utility.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
+#include "net/HostManager.h"
+#include "net/HttpConnect.h"
+#include "net/TalkSocket.h"
+#include "net/TalkSocketArea.h"
+
+TownLayer* TownLayer::create() {
+    auto* layer = new TownLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+TownLayer::TownLayer() = default;
+TownLayer::~TownLayer() = default;
 
 bool TownLayer::init() {
-    if (!vantor::Layer::init()) return false;
+    if (!Layer::init()) return false;
     QelConsoleUtil::Log("TownLayer::init()");
     return true;
 }
 
 void TownLayer::onEnter() {
-    vantor::Layer::onEnter();
-    visibleSpaceWidth = getVisibleSpaceWidth();
-    visibleSpaceHeight = getVisibleSpaceHeight();
+    Layer::onEnter();
+    _visible_space_width = getVisibleSpaceWidth();
+    _visible_space_height = getVisibleSpaceHeight();
+    _own_user_id = fromString<int>(SaveData::loadString("user_master_id"));
+    _town_id = SaveData::loadInt("town_id");
+    _background_index = _town_id;
+    getTownDataRequest();
 }
 
-QelVector<int> TownLayer::calculateRoute(int from, int to) {
-    QelVector<int> route;
-    if (from == to) {
-        route.insert(from);
-        return route;
+void TownLayer::onExit() {
+    // Straight onto the socket: the queue goes away with the layer.
+    TalkSocketArea::emit(TownCommand::kEvent,
+                         TownCommand::toPayload(TownCommand::format("leave", {toString(_own_user_id), toString(_town_id)})));
+    TalkSocket::deleteTalkSocket(this);
+    TalkSocketArea::deleteTalkSocket(this);
+    Layer::onExit();
+}
+
+bool TownLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
+void TownLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void TownLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void TownLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
+
+// --- town data and map ---
+
+void TownLayer::getTownDataRequest() {
+    const std::string body = "user_master_id=" + toString(_own_user_id) + "&town_id=" + toString(_town_id) +
+                             "&channel_no=" + toString(SaveData::loadInt("channel_no"));
+    vantor::Node* holder = Utility::searchNodeByName(this, "TownScene");
+    HttpConnect::sendHttpRequest(this, holder != nullptr ? holder : this,
+                                 HostManager::getInstance()->getHostName() + kTownDataPath,
+                                 &TownLayer::getTownDataCallback, body);
+}
+
+void TownLayer::getTownDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
+    const std::string body = HttpConnect::getHttpResponse(client, response);
+    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
+    QelConsoleUtil::Log("TownLayer::getTownDataCallback() %s", body.c_str());
+    std::string error;
+    const json11::Json data = json11::Json::parse(body, error);
+    if (!data.is_object()) {
+        // Nothing to build from: keep the sockets and the map as they are.
+        QelConsoleUtil::Log("TownLayer::getTownDataCallback() not a town: %s", error.c_str());
+        return;
     }
-    std::map<int, std::vector<int>> next;
-    for (const auto& c : connections) {
-        next[c.first].push_back(c.second);
-        next[c.second].push_back(c.first);
+    _town_data = data;
+
+    TalkSocket::finishSocket();
+    TalkSocketArea::finishSocket();
+
+    setup();
+
+    vantor::Scene* running = vantor::Director::getInstance()->getRunningScene();
+    TalkSocket::setTalkSocket(_town_data["socket_uri"].string_value());
+    if (running != nullptr && TalkSocket::getInstance() != nullptr && TalkSocket::getInstance()->getParent() == nullptr) {
+        running->addChild(TalkSocket::getInstance());
     }
-    // Breadth first: every connection counts one hop.
-    std::map<int, int> cameFrom{{from, from}};
-    std::deque<int> open{from};
-    while (!open.empty() && !cameFrom.count(to)) {
-        const int p = open.front();
-        open.pop_front();
-        for (int q : next[p]) {
-            if (cameFrom.emplace(q, p).second) open.push_back(q);
+    TalkSocketArea::setTalkSocket(_town_data["socket_area_uri"].string_value());
+    SaveData::saveInt("channel_no", _town_data["channel_no"].int_value());
+    if (running != nullptr && TalkSocketArea::getInstance() != nullptr &&
+        TalkSocketArea::getInstance()->getParent() == nullptr) {
+        running->addChild(TalkSocketArea::getInstance());
+    }
+    TalkSocket::addDelegate(this);
+    TalkSocketArea::addDelegate(this);
+    if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) scene->setChannelNo();
+}
+
+void TownLayer::setup() {
+    _setup_started = getNowTimeInMilli();
+    const json11::Json& data = _town_data;
+    _point_tap_width = data["hex_width"].int_value();
+    _point_tap_height = data["hex_height"].int_value();
+    _start_index = data["start_index"].int_value();
+
+    setNgUserList(data["ng_user_list"]);
+    createBg();
+
+    const json11::Json& buildings = data["building_list"];
+    for (int i = 0, n = countJsonData(buildings); i < n; ++i) {
+        const json11::Json& entry = buildings[toString(i)];
+        vantor::Sprite* sprite =
+            vantor::Sprite::create("download/Town/back/" + _town_event_folder + entry["filename"].string_value());
+        if (sprite == nullptr) {
+            QelConsoleUtil::Log("TownLayer::setup() no building picture %s", entry["filename"].string_value().c_str());
+            continue;
         }
+        sprite->setPosition(entry["x"].int_value(), entry["y"].int_value());
+        addChild(sprite, getZorder(entry["z"].int_value()), "building");
+        sprite->setVisible(false);
+        _building_sprites.insert(sprite);
     }
-    if (!cameFrom.count(to)) return route;
-    std::vector<int> reversed;
-    for (int p = to; p != from; p = cameFrom[p]) reversed.push_back(p);
-    reversed.push_back(from);
-    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) route.insert(*it);
-    return route;
+    QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
+
+    points.clear();
+    const QelVector<std::string> coordinates = split(data["town_point_list"].string_value(), ",");
+    for (int i = 0; i + 1 < coordinates.size(); i += 2) {
+        points.insert(vantor::Vec2(fromString<int>(coordinates[i]), fromString<int>(coordinates[i + 1])));
+    }
+    QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
+
+    connections.clear();
+    // A town data reply that comes again (a resend) builds the route graph anew.
+    _route_edges.clear();
+    _route_weights.clear();
+    _route_graph.reset();
+    const QelVector<std::string> ends = split(data["town_connection_index_list"].string_value(), ",");
+    for (int i = 0; i + 1 < ends.size(); i += 2) {
+        connections.insert(std::make_pair(fromString<int>(ends[i]), fromString<int>(ends[i + 1])));
+    }
+    QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
+
+    _thread_list = data["town_thread_list"];
+    for (int i = 0, n = countJsonData(_thread_list); i < n; ++i) {
+        const json11::Json& entry = _thread_list[toString(i)];
+        const std::string path =
+            "download/Town/category/subcategory" + toString(entry["category_sub_id"].int_value()) + ".png";
+        // A board whose picture is missing still gets an (empty) sprite, so that the
+        // sprites keep the index of their entry.
+        vantor::Sprite* sprite = vantor::Sprite::create(path);
+        if (sprite == nullptr) {
+            QelConsoleUtil::Log("TownLayer::setup() no board picture %s", path.c_str());
+            sprite = vantor::Sprite::create();
+        }
+        sprite->setPosition(entry["x"].int_value(), entry["y"].int_value());
+        addChild(sprite, getZorder(entry["z"].int_value()));
+        _thread_point_sprites.insert(sprite);
+        sprite->setVisible(false);
+    }
+    QelConsoleUtil::Log("time=%f", getNowTimeInMilli() - _setup_started);
+
+    auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"));
+    const float zoom = scene != nullptr ? scene->getInitialZoom() : getScale();
+    if (isPointIndex(_start_index)) {
+        const vantor::Vec2 start = points.at(_start_index);
+        setPosition((vantor::Vec2(600.f, 1066.6666f) - start) * zoom);
+    }
+    if (scene != nullptr) scene->checkBoundary(0);
+
+    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.1f), vantor::CallFunc::create([this] { reveal(); })));
+
+    schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::update), kCommandInterval);
+    schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::updateOne), kOneInterval);
+    schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::updateTen), kTenInterval);
+
+    const int tutorial = TutorialExplanationLayer::checkTutorialExplanationClear("TownScene");
+    if (tutorial != 0) {
+        if (scene != nullptr) scene->addChild(TutorialExplanationLayer::create(tutorial, "TownScene"), kTutorialZ);
+    } else {
+        createLoginBonus();
+    }
+    scheduleOnce(VANTOR_SCHEDULE_SELECTOR(TownLayer::delaySetup), 0.1f);
 }
 
-vantor::Vec2 TownLayer::getImagePosition(const vantor::Vec2& p) const {
-    const vantor::Vec2 at = getPosition();
-    return vantor::Vec2(p.x * getScale() + at.x + visibleSpaceWidth, p.y * getScale() + at.y + visibleSpaceHeight);
+void TownLayer::createBg() {
+    removeChildByName("bg");
+    _town_event_name = _town_data["town_event_name"].string_value();
+    _town_event_folder = _town_event_name.empty() ? std::string() : _town_event_name + "/";
+    const std::string path =
+        "download/Town/back/" + _town_event_folder + "back" + toString(_background_index) + "_0.png";
+    _background_sprite = vantor::Sprite::create(path);
+    if (_background_sprite == nullptr) {
+        // The map still needs its size for the pan bounds and a node named "bg".
+        QelConsoleUtil::Log("TownLayer::createBg() no background %s", path.c_str());
+        _background_sprite = vantor::Sprite::create();
+    }
+    _background_sprite->setAnchorPoint(vantor::Vec2(0, 0));
+    addChild(_background_sprite, 0, "bg");
+
+    const json11::Json& animations = _town_data["animation_list"];
+    for (int i = 0, n = countJsonData(animations); i < n; ++i) {
+        const json11::Json& entry = animations[toString(i)];
+        const std::string name = entry["filename"].string_value();
+        ss::ResourceManager::getInstance()->addData("download/Town/animation/" + _town_event_folder + name + "/" + name +
+                                                    ".ssbp");
+        ss::Player* player = ss::Player::create();
+        player->setData(name);
+        player->play(name + "/anime_1", 0, 0);
+        player->setPosition(entry["x"].int_value(), entry["y"].int_value());
+        addChild(player, getZorder(entry["z"].int_value()));
+        player->setVisible(false);
+        _animation_players.insert(player);
+    }
+    _background_sprite->setVisible(false);
 }
 
-vantor::Vec2 TownLayer::convertFromLayerToMesh2D(const vantor::Vec2& q) const {
-    const vantor::Size win = vantor::Director::getInstance()->getWinSize();
-    const float c = 1.f / (kModelScaleFactor * getScale());
-    return vantor::Vec2((2.f * q.x / win.width - 1.f) * c - 1.f, (2.f * q.y / win.height - 1.f) * c + 1.f);
+void TownLayer::reveal() {
+    if (_background_sprite != nullptr) _background_sprite->setVisible(true);
+    for (vantor::Sprite* sprite : _building_sprites) sprite->setVisible(true);
+    for (ss::Player* player : _animation_players) player->setVisible(true);
+    for (vantor::Sprite* sprite : _thread_point_sprites) sprite->setVisible(true);
 }
 
-vantor::Vec2 TownLayer::convertFromMesh2DToLayer(const vantor::Vec2& m) const {
-    const vantor::Size win = vantor::Director::getInstance()->getWinSize();
-    const float c = 1.f / (kModelScaleFactor * getScale());
-    return vantor::Vec2(((m.x + 1.f) / c + 1.f) * win.width / 2.f, ((m.y - 1.f) / c + 1.f) * win.height / 2.f);
+void TownLayer::createLoginBonus() {
+    const json11::Json& bonus = _town_data["login_bonus"];
+    if (!bonus["is_login_bonus"].bool_value()) return;
+    if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
+        scene->createLoginBonus(bonus);
+    }
 }
 
-void TownLayer::noticeMoveModel(int userMasterId, int pointIndex) {
-    // The avatar is being drawn: the town reacts outside its draw.
-    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.01f), vantor::CallFunc::create([this, userMasterId, pointIndex] {
-        didNoticeMoveModel(userMasterId, pointIndex);
-    }), nullptr));
+void TownLayer::delaySetup(float) {
+    npcSetup();
+    getEventDataRequest();
 }
 
-void TownLayer::noticeGoalModel(int userMasterId, int pointIndex) {
-    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.01f), vantor::CallFunc::create([this, userMasterId, pointIndex] {
-        didNoticeGoalModel(userMasterId, pointIndex);
-    }), nullptr));
+void TownLayer::changeBg() {
+    ++_background_index;
+    if (_background_index > 6) _background_index = 1;
 }
 
-void TownLayer::updateAccessoriesPoint(int, const vantor::Vec2&, int) {}
+void TownLayer::updateTen(float) {
+    auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"));
+    if (countJsonData(_event_list) == 0 && (scene == nullptr || !scene->isBoardMove())) getEventDataRequest();
+}
 
+// --- the talk drawer ---
+
+void TownLayer::receiveUserAuthOKArea(std::string) {
+    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.1f), vantor::CallFunc::create([this] { addTalkScene(); })));
+}
+
+void TownLayer::addTalkScene() {
+    auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"));
+    if (scene == nullptr || scene->getChildByTag(kTalkSceneTag) != nullptr) return;
+    const int own = fromString<int>(SaveData::loadString("user_master_id"));
+    TalkScene* talk = TalkScene::create([scene, own](int user) {
+        QelConsoleUtil::Log("TownLayer: an avatar was tapped");
+        if (user == own) return;
+        if (auto* drawer = dynamic_cast<TalkScene*>(Utility::searchNodeByName(scene, "TalkScene"))) {
+            drawer->startTalk1on1(user);
+        }
+    });
+    if (talk == nullptr) return;
+    scene->addChild(talk, kTalkSceneZ, kTalkSceneTag);
+    scene->setIsCreateFinish(true);
+}
+
+// --- town events: the events fill these in ---
+
+void TownLayer::getEventDataRequest() { QelConsoleUtil::Log("TownLayer::getEventDataRequest()"); }
 void TownLayer::didNoticeMoveModel(int, int) {}
-
-void TownLayer::didNoticeGoalModel(int, int) {}
+void TownLayer::checkEventClear() { QelConsoleUtil::Log("TownLayer::checkEventClear()"); }
+std::string TownLayer::getEventType() const { return _event_list["event_type"].string_value(); }
+void TownLayer::eventClearSet() { QelConsoleUtil::Log("TownLayer::eventClearSet()"); }

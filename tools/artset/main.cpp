@@ -1,0 +1,66 @@
+// quillmoor-artset --table avatar.json --out TREE [--viewer DIR] [--stamp FILE]
+//
+// Writes our own downloadable art set: the tree the development server lists and serves
+// (TREE holds "download/..." and "Mesh2D/common/..." as the client stores them under
+// "Resources/"), and with --viewer the model viewer's set (the common models with one
+// default texture per facing). See README.md beside this file for the layout.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ArtSet.h"
+
+int main(int argc, char** argv) {
+    std::string table, out, viewer, stamp;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--table" && hasValue) table = argv[++i];
+        else if (a == "--out" && hasValue) out = argv[++i];
+        else if (a == "--viewer" && hasValue) viewer = argv[++i];
+        else if (a == "--stamp" && hasValue) stamp = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s --table avatar.json --out TREE [--viewer DIR] [--stamp FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (table.empty() || out.empty()) {
+        std::fprintf(stderr, "%s: --table and --out are needed\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(table);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], table.c_str());
+        return 1;
+    }
+    artset::Catalogue catalogue;
+    std::string error;
+    if (!artset::readCatalogue(text.str(), catalogue, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", argv[0], table.c_str(), error.c_str());
+        return 1;
+    }
+    artset::Files files = artset::makeTree(catalogue);
+    artset::WriteCount count = artset::writeFiles(out, files);
+    if (count.failed) {
+        std::fprintf(stderr, "%s: %d files could not be written under %s\n", argv[0], count.failed, out.c_str());
+        return 1;
+    }
+    std::printf("artset: %d files in %s (%d written)\n", count.total, out.c_str(), count.written);
+    if (!viewer.empty()) {
+        artset::WriteCount v = artset::writeFiles(viewer, artset::makeViewerSet(catalogue));
+        if (v.failed) {
+            std::fprintf(stderr, "%s: %d files could not be written under %s\n", argv[0], v.failed, viewer.c_str());
+            return 1;
+        }
+        std::printf("artset: viewer set of %d files in %s (%d written)\n", v.total, viewer.c_str(), v.written);
+    }
+    if (!stamp.empty()) {
+        std::ofstream s(stamp);
+        s << count.total << " files\n";
+    }
+    return 0;
+}
