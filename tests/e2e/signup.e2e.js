@@ -4,9 +4,8 @@
 // archives are unpacked), goes through the title and the seven sign-up steps by taps and
 // typed text to the town category map, and the server afterwards holds the look the player
 // chose.
-//   node signup.e2e.js <devserver folder> <output folder> <art set tree>
-// with QM_JAVA, QM_JAVA_JAR, QM_GAME_LIBRARY, QM_SANITIZER_PRELOAD and QM_JVM_ASAN_OPTIONS
-// in the environment (tests/e2e/CMakeLists.txt).
+//   node signup.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
+// QM_E2E_PRELOAD: what to preload into the JVM (the sanitizer runtimes of such a build).
 // The server serves the art set, so the strips show the generated thumbnails and the
 // preview the generated avatar.
 // Screenshots of every step go to <output>/screenshots, the host's and the server's output
@@ -17,8 +16,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [devserverDir, outDir, artDir] = process.argv.slice(2);
-const { QM_JAVA, QM_JAVA_JAR, QM_GAME_LIBRARY, QM_SANITIZER_PRELOAD, QM_JVM_ASAN_OPTIONS } = process.env;
+const [java, jar, library, devserverDir, outDir, artDir] = process.argv.slice(2);
 const HERE = __dirname;
 const SHOTS = path.join(outDir, 'screenshots');
 const STEPS = ['signup-1-name', 'signup-2-face', 'signup-3-confirm', 'signup-4-costume', 'signup-5-gacha',
@@ -51,11 +49,11 @@ function startServer(dataDir) {
 
 function runHost(script, writable, serverUrl, name) {
   return new Promise((resolve) => {
-    const env = { ...process.env, ASAN_OPTIONS: QM_JVM_ASAN_OPTIONS || 'detect_leaks=0' };
-    if (QM_SANITIZER_PRELOAD) env.LD_PRELOAD = QM_SANITIZER_PRELOAD;
+    const env = { ...process.env };
+    if (process.env.QM_E2E_PRELOAD) env.LD_PRELOAD = process.env.QM_E2E_PRELOAD;
     const child = spawn(
-      QM_JAVA || 'java',
-      [`-Djava.library.path=${path.dirname(QM_GAME_LIBRARY)}`, `-Dquillmoor.library=${QM_GAME_LIBRARY}`, '-cp', QM_JAVA_JAR,
+      java,
+      ['-Xmx256m', `-Djava.library.path=${path.dirname(library)}`, `-Dquillmoor.library=${library}`, '-cp', jar,
         'org.vantor.cpp.AppActivity',
         '--headless', '--server', serverUrl, '--writable', writable, '--script', path.join(HERE, script), '--screenshot-dir', SHOTS],
       { stdio: ['ignore', 'pipe', 'pipe'], env },
