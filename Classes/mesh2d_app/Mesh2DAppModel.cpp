@@ -43,6 +43,14 @@ constexpr vantor::BlendFunc kMaskBlend{0 /* GL_ZERO */, 0x0301 /* GL_ONE_MINUS_S
 // the next time a node of this user loads it; nodes still showing the old one keep theirs.
 void forgetCachedTexture(const std::string& fullPath) { vantor::TextureCache::instance().removeTextureForKey(fullPath); }
 
+// Folders whose composition is queued but not yet written, with the number queued. Until
+// the files are written the folder's setting text already names the new look while its
+// pictures still show the old one.
+std::map<std::string, int>& pendingCompositions() {
+    static std::map<std::string, int> pending;
+    return pending;
+}
+
 // Drawing needs a GL context, or a GL table of its own (a benchmark's recorder).
 bool canIssueGL() {
     return vantor::Renderer::instance().hasGLContext() || &mesh2d::GLApi::current() != &mesh2d::GLApi::real();
@@ -73,9 +81,12 @@ bool Mesh2DAppModel::prepareIn(const std::string& base, int id, int sex, AvatarP
     const std::string old = files.readString(folder + "setting.txt");
     QelConsoleUtil::Log("setting_text=%s", text.c_str());
     QelConsoleUtil::Log("setting_text_old=%s", old.c_str());
+    const bool pending = pendingCompositions().count(folder) != 0;
     if (text == old) {
         QelConsoleUtil::Log("setting is not changed");
-        if (files.isFileExist(folder + kForwardTexture) && files.isFileExist(folder + kBackTexture)) return true;
+        if (!pending && files.isFileExist(folder + kForwardTexture) && files.isFileExist(folder + kBackTexture)) {
+            return true;
+        }
     }
     files.writeString(text, folder + "setting.txt");
 
@@ -112,8 +123,11 @@ bool Mesh2DAppModel::prepareIn(const std::string& base, int id, int sex, AvatarP
                 forgetCachedTexture(path);
             });
         } else {
-            target->saveToFile(output, true, [onReady](vantor::RenderTexture* texture, const std::string& path) {
+            ++pendingCompositions()[folder];
+            target->saveToFile(output, true, [onReady, folder](vantor::RenderTexture* texture, const std::string& path) {
                 forgetCachedTexture(path);
+                auto it = pendingCompositions().find(folder);
+                if (it != pendingCompositions().end() && --it->second <= 0) pendingCompositions().erase(it);
                 if (onReady) onReady(texture, path);
             });
         }

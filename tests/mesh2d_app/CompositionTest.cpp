@@ -204,6 +204,19 @@ TEST_F(PrepareTest, CacheHitAndMiss) {
     }
 }
 
+TEST_F(PrepareTest, ALookAskedForAgainBeforeItIsWrittenIsComposedAgain) {
+    // The first call already wrote the new setting text, but its pictures come with the
+    // frame: a second call must not take the old pictures for the new look.
+    std::vector<std::string> calls;
+    ASSERT_FALSE(prepareAndWait(44, 1, parts({1, 1, 1, 1, 1, 1}), &calls));
+    auto record = [&](vantor::RenderTexture*, const std::string& path) { calls.push_back(path); };
+    EXPECT_FALSE(Mesh2DAppModel::prepare(44, 1, parts({1, 1, 1, 1, 2, 1}), record));
+    EXPECT_FALSE(Mesh2DAppModel::prepare(44, 1, parts({1, 1, 1, 1, 2, 1}), record));
+    frames(3);
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(Mesh2DAppModel::prepare(44, 1, parts({1, 1, 1, 1, 2, 1}), record)) << "written: a hit again";
+}
+
 TEST_F(PrepareTest, AnEmptyCallbackStillComposes) {
     EXPECT_FALSE(Mesh2DAppModel::prepare(7, 1, parts({1, 1, 1, 1, 1, 1}), nullptr));
     frames(3);
