@@ -160,6 +160,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
         } else if (name == "--screenshot-dir") {
             if (!takeValue() || value.empty()) return fail("--screenshot-dir needs a folder");
             o.screenshotDir = value;
+        } else if (name == "--script") {
+            if (!takeValue() || value.empty()) return fail("--script needs a file");
+            o.scriptPath = value;
         } else if (startsWith(arg, "-")) {
             return fail("unknown option '" + arg + "'");
         } else {
@@ -167,7 +170,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
         }
     }
 
-    if ((o.screenshotEvery > 0) != !o.screenshotDir.empty())
+    if (o.screenshotEvery > 0 && o.screenshotDir.empty())
+        return fail("--screenshot-every and --screenshot-dir go together");
+    if (!o.screenshotDir.empty() && o.screenshotEvery == 0 && o.scriptPath.empty())
         return fail("--screenshot-every and --screenshot-dir go together");
     if (o.demo && !o.viewerDir.empty()) return fail("--demo and --viewer each choose the first scene: give one");
     if (!serverGiven) {
@@ -194,6 +199,7 @@ std::string usage(const std::string& program) {
            "  --frames N              quit after N frames (default: run until quit)\n"
            "  --screenshot-every K    save the screen every K frames (needs --screenshot-dir)\n"
            "  --screenshot-dir DIR    folder for the screenshots\n"
+           "  --script FILE           replay a script of touches, text and waits, then quit\n"
            "  --demo                  show the host's built-in scene instead of the game\n"
            "  --viewer DIR            show the model viewer over the model set in DIR instead of the game\n"
            "  --help                  show this text\n";

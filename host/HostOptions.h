@@ -19,7 +19,10 @@
 //   --headless              no window: an offscreen EGL view when available, else no GL.
 //   --frames N              quit after N frame intervals (default: run until quit).
 //   --screenshot-every K    with --screenshot-dir: save the screen after every K-th frame.
-//   --screenshot-dir DIR
+//   --screenshot-dir DIR    (alone with --script: the folder of the script's screenshots)
+//   --script FILE           replays the touches, text and waits of FILE (ReplayScript.h)
+//                           and ends the run with the script: status 0 when it played
+//                           through, 1 when a command could not act.
 //   --demo                  show the host's built-in scene instead of starting the game.
 //   --viewer DIR            show the model viewer over the model set in DIR instead of
 //                           starting the game (ViewerStart.h); not with --demo.
@@ -47,6 +50,7 @@ struct HostOptions {
     std::string screenshotDir;
     bool demo = false;
     std::string viewerDir;     // the model set the viewer shows; empty: no viewer
+    std::string scriptPath;    // the replay script; empty: none
 };
 
 struct ParseResult {

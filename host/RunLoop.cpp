@@ -9,8 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
+#include "ReplayScript.h"
 #include "WindowInput.h"
 #include "WindowScale.h"
 #include "base/Director.h"
@@ -171,6 +174,31 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
                          std::filesystem::absolute(o.screenshotDir).c_str()));
     }
 
+    std::unique_ptr<ReplayPlayer> player;
+    if (!o.scriptPath.empty()) {
+        std::ifstream in(o.scriptPath, std::ios::binary);
+        if (!in) {
+            complain("cannot read the script " + o.scriptPath);
+            return 1;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScriptParse parsed = parseReplayScript(text);
+        if (!parsed.ok) {
+            complain(o.scriptPath + ": " + parsed.error);
+            return 1;
+        }
+        say(formatString("playing the script %s (%zu commands)", o.scriptPath.c_str(), parsed.commands.size()));
+        player = std::make_unique<ReplayPlayer>(
+            std::move(parsed.commands), o.screenshotDir,
+            [&renderer = Renderer::instance()](const std::string& path) {
+                renderer.captureScreen(path, [](bool ok, const std::string& shot) {
+                    if (ok) say("screenshot: " + shot);
+                    else complain("screenshot failed: " + shot);
+                });
+            },
+            [](const std::string& line) { say(line); });
+    }
+
     RunState run;
     run.stop = stop;
     Director* director = Director::getInstance();
@@ -225,8 +253,11 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
                                            }
                                        });
             }
+            const bool scriptOver = player && !player->beforeFrame(dt);
             director->mainLoop(dt);
             run.view->swapBuffers();
+            // The frame after the last command still runs, so its screenshot is taken.
+            if (scriptOver) break;
         } else {
             stepped = false;
         }
@@ -242,6 +273,14 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
     }
     if (quitWanted()) say("quit");
     say(formatString("%ld frames", frame));
+    if (player && player->failed()) {
+        complain(player->failure());
+        return 1;
+    }
+    if (player && !player->finished()) {
+        complain("the run ended before the script did");
+        return 1;
+    }
     return failedShots > 0 ? 1 : 0;
 }
 

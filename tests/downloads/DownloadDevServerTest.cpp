@@ -6,7 +6,7 @@
 #include "DevServer.h"
 #include "DownloadSceneDriver.h"
 #include "DownloadsTestSupport.h"
-#include "Scene/Title/TitleScene.h"
+#include "2d/Layer.h"
 #include "Tools/Helpers.h"
 #include "net/HostManager.h"
 #include "net/HttpConnect.h"
@@ -30,7 +30,9 @@ public:
         SaveData::saveInt("tutorialStatus", 1);
         SaveData::saveBool("initial_download_complete_flg", true);
         vantor::Scene* scene = vantor::Scene::create();
-        title = TitleScene::create();
+        // A layer in the title's place, without the title's own requests.
+        title = vantor::Layer::create();
+        title->setName("TitleScene");
         scene->addChild(title);
         director()->runWithScene(scene);
     }
@@ -53,7 +55,7 @@ public:
     }
 
     std::string base;
-    TitleScene* title = nullptr;
+    vantor::Layer* title = nullptr;  // where the title holds the download scene
 };
 
 TEST_F(DownloadDevServerTest, FilesArriveWithTheListedSizes) {

@@ -9,7 +9,7 @@
 #include "DownloadSceneDriver.h"
 #include "DownloadsTestSupport.h"
 #include "RawFileServer.h"
-#include "Scene/Title/TitleScene.h"
+#include "2d/Layer.h"
 #include "base/Log.h"
 #include "net/HostManager.h"
 #include "net/HttpConnect.h"
@@ -36,7 +36,9 @@ public:
         HostManager::getInstance()->setHostName(kBase);
         QelConsoleUtil::setVisibleLog(true);
         vantor::Scene* scene = vantor::Scene::create();
-        title = TitleScene::create();
+        // A layer in the title's place, without the title's own requests.
+        title = vantor::Layer::create();
+        title->setName("TitleScene");
         scene->addChild(title);
         director()->runWithScene(scene);
         SaveData::saveInt("tutorialStatus", 1);
@@ -90,7 +92,7 @@ public:
     vantor::LogCapture log;
     vantor::FakeHttpBackend* http = nullptr;
     RawFileServer files;
-    TitleScene* title = nullptr;
+    vantor::Layer* title = nullptr;  // where the title holds the download scene
     DownloadSceneDriver driver;
 };
 

@@ -6,7 +6,7 @@
 #include "DownloadSceneDriver.h"
 #include "DownloadsTestSupport.h"
 #include "JvmTestSupport.h"
-#include "Scene/Title/TitleScene.h"
+#include "2d/Layer.h"
 #include "TestFixtures.h"
 #include "base/Log.h"
 #include "net/HostManager.h"
@@ -38,7 +38,9 @@ public:
         SaveData::saveInt("tutorialStatus", 1);
         SaveData::saveBool("initial_download_complete_flg", false);
         vantor::Scene* scene = vantor::Scene::create();
-        title = TitleScene::create();
+        // A layer in the title's place, without the title's own requests.
+        title = vantor::Layer::create();
+        title->setName("TitleScene");
         scene->addChild(title);
         director()->runWithScene(scene);
     }
@@ -71,7 +73,7 @@ public:
 
     JNIEnv* env = nullptr;
     vantor::FakeHttpBackend* http = nullptr;
-    TitleScene* title = nullptr;
+    vantor::Layer* title = nullptr;  // where the title holds the download scene
     DownloadSceneDriver driver;
     vantor::LogCapture log;
 };

@@ -252,15 +252,16 @@ TEST_F(MenuLayerTest, ChildScreensOpenOnceAtTheirZAndTag) {
          [](Node* n) { return dynamic_cast<NgUserListLayer*>(n) != nullptr; }},
         {"settings", [this] { tapGrid(SETTINGS); }, [m] { m->onTouchSoundConfigureMenuItem(nullptr); }, 4, 7,
          [](Node* n) { return dynamic_cast<SoundConfigurePopupLayer*>(n) != nullptr; }},
-        {"transfer", [this] { tapGrid(TRANSFER); }, [m] { m->onTouchModelChangeMenuItem(nullptr); }, 7, 10,
-         [this](Node* n) {
-             auto* t = dynamic_cast<ModelchangeLayer*>(n);
-             return t != nullptr && t->getParentNode() == host;
-         }},
         {"own profile", [this] { tap(Vec2(360, 1095)); }, [m] { m->onTouchProfileMenuItem(nullptr); }, 6, 9,
          [](Node* n) {
              auto* p = dynamic_cast<ProfilePopupLayer*>(n);
              return p != nullptr && p->getToUserMasterId() == 12345;
+         }},
+        // Last: the transfer screen's code request keeps the loading overlay over the scene.
+        {"transfer", [this] { tapGrid(TRANSFER); }, [m] { m->onTouchModelChangeMenuItem(nullptr); }, 7, 10,
+         [this](Node* n) {
+             auto* t = dynamic_cast<ModelchangeLayer*>(n);
+             return t != nullptr && t->getParentNode() == host;
          }},
     };
     for (const Row& r : rows) {

@@ -16,7 +16,6 @@
 #include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
-#include "Scene/Title/Layer/ModelChange/ModelchangeLayer.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -40,7 +39,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
         {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},
         {"ProfilePopupLayer", "", [](vantor::Node*) { return ProfilePopupLayer::create(12345); }},
-        {"ModelchangeLayer", "", [](vantor::Node* host) { return ModelchangeLayer::create(host); }},
         {"GachaBackLayer", "",
          [](vantor::Node* host) { return GachaBackLayer::create(nullptr, nullptr, nullptr, nullptr, host); }},
     };

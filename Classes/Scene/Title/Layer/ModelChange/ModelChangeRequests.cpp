@@ -1,0 +1,38 @@
+#include "Scene/Title/Layer/ModelChange/ModelChangeRequests.h"
+
+#include "Tools/Helpers.h"
+#include "Tools/SaveData.h"
+#include "json11.hpp"
+
+namespace model_change {
+
+std::string idBody(const std::string& userMasterId) { return "user_master_id=" + URLEncode(userMasterId); }
+
+std::string redeemBody(const std::string& userMasterId, const std::string& code) {
+    return idBody(userMasterId) + "&handling_code=" + URLEncode(code);
+}
+
+RedeemReply readRedeemReply(const std::string& text) {
+    std::string error;
+    const json11::Json json = json11::Json::parse(text, error);
+    RedeemReply reply;
+    reply.userMasterId = json["user_master_id"].string_value();
+    reply.password = json["password"].string_value();
+    reply.message = json["message"].string_value();
+    reply.accepted = json["err"].string_value() == "true" && !reply.userMasterId.empty() && !reply.password.empty();
+    if (reply.accepted) {
+        reply.message.clear();
+    } else {
+        reply.userMasterId.clear();
+        reply.password.clear();
+        if (reply.message.empty()) reply.message = kRefusedText;
+    }
+    return reply;
+}
+
+void saveCredentials(const RedeemReply& reply) {
+    SaveData::saveString("user_master_id", reply.userMasterId);
+    SaveData::saveString("password", reply.password);
+}
+
+} // namespace model_change

@@ -1,0 +1,37 @@
+// What the two transfer layers (ModelchangeLayer, PopupModelChangeLayer) share: the three
+// requests' paths and bodies and the reading of the redeem reply.
+//
+// Every value goes into a body percent-encoded. A redeem counts as accepted only when
+// "err" is "true" and the reply carries a non-empty id and password: a reply that says yes
+// without them would otherwise overwrite this device's account with nothing.
+#pragma once
+
+#include <string>
+
+namespace model_change {
+
+constexpr const char* kIssuePath = "user/new_code.php";
+constexpr const char* kRedeemPath = "user/new_models.php";
+constexpr const char* kFinishPath = "user/finish_code.php";
+constexpr const char* kConfirmText = "このユーザーデータは破棄されますが、\nよろしいですか？";
+/// Shown for a refusal whose reply has no "message" of its own.
+constexpr const char* kRefusedText = "機種変更コードを確認できませんでした。";
+constexpr int kCodeMaxLength = 12;
+
+struct RedeemReply {
+    bool accepted = false;
+    std::string userMasterId;
+    std::string password;
+    std::string message;  // the refusal text (never empty when refused)
+};
+
+/// "user_master_id=" + id (encoded).
+std::string idBody(const std::string& userMasterId);
+/// "user_master_id=" + id + "&handling_code=" + code, both encoded.
+std::string redeemBody(const std::string& userMasterId, const std::string& code);
+/// Reads a redeem reply body (anything that is not JSON is a refusal).
+RedeemReply readRedeemReply(const std::string& text);
+/// Stores an accepted account: "user_master_id", then "password" (protected).
+void saveCredentials(const RedeemReply& reply);
+
+} // namespace model_change

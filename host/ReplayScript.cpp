@@ -1,0 +1,230 @@
+#include "ReplayScript.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "2d/Transition.h"
+#include "base/Director.h"
+#include "input/TouchInjector.h"
+#include "ui/EditBox.h"
+
+namespace quillmoor::host {
+
+namespace {
+
+constexpr float kDefaultUntilSeconds = 60.f;
+
+bool parseFloat(const std::string& word, float& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const float value = std::strtof(word.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+// A screenshot name stays inside the screenshot folder.
+bool safeName(const std::string& name) {
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool hasVisibleNode(vantor::Node* node, const std::string& name) {
+    if (!node->isVisible()) return false;
+    if (node->getName() == name) return true;
+    for (vantor::Node* child : node->getChildren())
+        if (hasVisibleNode(child, name)) return true;
+    return false;
+}
+
+// The scene being shown, not a transition between two.
+vantor::Scene* settledScene() {
+    if (!vantor::Director::hasInstance()) return nullptr;
+    vantor::Scene* scene = vantor::Director::getInstance()->getRunningScene();
+    if (dynamic_cast<vantor::TransitionScene*>(scene)) return nullptr;
+    return scene;
+}
+
+} // namespace
+
+ScriptParse parseReplayScript(const std::string& text) {
+    ScriptParse result;
+    std::istringstream lines(text);
+    std::string raw;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        result.error = "line " + std::to_string(number) + ": " + why;
+        result.commands.clear();
+        return result;
+    };
+    while (std::getline(lines, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const size_t hash = raw.find('#');
+        const std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
+        std::istringstream in(line);
+        std::string word;
+        if (!(in >> word)) continue;
+        std::vector<std::string> args;
+        for (std::string a; in >> a;) args.push_back(a);
+
+        ScriptCommand c;
+        c.line = number;
+        using K = ScriptCommand::Kind;
+        if (word == "wait") {
+            c.kind = K::Wait;
+            if (args.size() != 1 || !parseFloat(args[0], c.seconds) || c.seconds < 0) return fail("wait needs seconds");
+        } else if (word == "tap" || word == "down" || word == "move" || word == "up") {
+            c.kind = word == "tap" ? K::Tap : word == "down" ? K::Down : word == "move" ? K::Move : K::Up;
+            float x = 0, y = 0;
+            if (args.size() != 2 || !parseFloat(args[0], x) || !parseFloat(args[1], y)) return fail(word + " needs X Y");
+            c.point = vantor::Vec2(x, y);
+        } else if (word == "text") {
+            c.kind = K::Text;
+            // The rest of the line as written, one space after the command dropped.
+            const size_t at = line.find("text") + 4;
+            c.text = at < line.size() ? line.substr(at + 1) : "";
+            while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t')) c.text.pop_back();
+            if (c.text.empty()) return fail("text needs something to type");
+        } else if (word == "key") {
+            c.kind = K::Key;
+            if (args.size() != 1 || (args[0] != "return" && args[0] != "backspace" && args[0] != "close"))
+                return fail("key needs return, backspace or close");
+            c.text = args[0];
+        } else if (word == "screenshot") {
+            c.kind = K::Screenshot;
+            if (args.size() != 1 || !safeName(args[0])) return fail("screenshot needs a NAME of [A-Za-z0-9_.-]");
+            c.text = args[0];
+        } else if (word == "until") {
+            if (args.size() < 2 || args.size() > 3 || (args[0] != "scene" && args[0] != "node"))
+                return fail("until needs scene|node NAME [SECONDS]");
+            c.kind = args[0] == "scene" ? K::UntilScene : K::UntilNode;
+            c.text = args[1];
+            c.seconds = kDefaultUntilSeconds;
+            if (args.size() == 3 && (!parseFloat(args[2], c.seconds) || c.seconds <= 0))
+                return fail("until: the limit must be a positive number of seconds");
+        } else if (word == "mark") {
+            c.kind = K::Mark;
+            if (args.size() != 1) return fail("mark needs one LABEL");
+            c.text = args[0];
+        } else if (word == "quit") {
+            c.kind = K::Quit;
+            if (!args.empty()) return fail("quit takes nothing");
+        } else {
+            return fail("unknown command '" + word + "'");
+        }
+        result.commands.push_back(c);
+    }
+    result.ok = true;
+    return result;
+}
+
+ReplayPlayer::ReplayPlayer(std::vector<ScriptCommand> commands, std::string screenshotDir, Screenshot screenshot, Say say)
+    : commands_(std::move(commands)), screenshotDir_(std::move(screenshotDir)), screenshot_(std::move(screenshot)),
+      say_(std::move(say)) {}
+
+bool ReplayPlayer::fail(const ScriptCommand& c, const std::string& why) {
+    failed_ = true;
+    failure_ = "script line " + std::to_string(c.line) + ": " + why;
+    index_ = commands_.size();
+    return false;
+}
+
+bool ReplayPlayer::sceneHasVisibleNode(const std::string& name) {
+    vantor::Scene* scene = settledScene();
+    return scene && hasVisibleNode(scene, name);
+}
+
+std::string ReplayPlayer::runningSceneName() {
+    vantor::Scene* scene = settledScene();
+    vantor::Node* layer = scene ? scene->getMainLayer() : nullptr;
+    return layer ? layer->getName() : "";
+}
+
+bool ReplayPlayer::beforeFrame(float dt) {
+    using K = ScriptCommand::Kind;
+    if (pendingUp_) {
+        vantor::TouchInjector().ended(tapPoint_);
+        pendingUp_ = false;
+        return true;  // the up gets a frame of its own
+    }
+    while (index_ < commands_.size()) {
+        const ScriptCommand& c = commands_[index_];
+        switch (c.kind) {
+        case K::Wait:
+            if (waited_ + 1e-4f < c.seconds) {
+                waited_ += dt;
+                return true;
+            }
+            break;
+        case K::UntilScene:
+        case K::UntilNode: {
+            const bool met = c.kind == K::UntilScene ? runningSceneName() == c.text : sceneHasVisibleNode(c.text);
+            if (!met) {
+                if (waited_ >= c.seconds) {
+                    char why[160];
+                    std::snprintf(why, sizeof why, "waited %.1f s for the %s %s", c.seconds,
+                                  c.kind == K::UntilScene ? "scene" : "node", c.text.c_str());
+                    return fail(c, why);
+                }
+                waited_ += dt;
+                return true;
+            }
+            break;
+        }
+        case K::Tap:
+            vantor::TouchInjector().began(c.point);
+            tapPoint_ = c.point;
+            pendingUp_ = true;
+            ++index_;
+            waited_ = 0.f;
+            return true;
+        case K::Down:
+            vantor::TouchInjector().began(c.point);
+            break;
+        case K::Move:
+            vantor::TouchInjector().moved(c.point);
+            break;
+        case K::Up:
+            vantor::TouchInjector().ended(c.point);
+            break;
+        case K::Text:
+        case K::Key: {
+            vantor::EditBox* box = vantor::EditBox::getFocusedEditBox();
+            if (!box) return fail(c, "no edit box is being edited");
+            if (c.kind == K::Text) box->typeText(c.text);
+            else if (c.text == "return") box->pressReturn();
+            else if (c.text == "backspace") box->deleteBackward();
+            else box->closeKeyboard();
+            break;
+        }
+        case K::Screenshot:
+            if (screenshotDir_.empty()) return fail(c, "screenshot needs --screenshot-dir");
+            screenshot_(screenshotDir_ + "/" + c.text + ".png");
+            break;
+        case K::Mark: {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+            char line[160];
+            std::snprintf(line, sizeof line, "mark %s %.3f", c.text.c_str(), seconds);
+            say_(line);
+            break;
+        }
+        case K::Quit:
+            index_ = commands_.size();
+            return false;
+        }
+        ++index_;
+        waited_ = 0.f;
+    }
+    return false;
+}
+
+} // namespace quillmoor::host
