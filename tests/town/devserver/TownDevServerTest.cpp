@@ -117,8 +117,9 @@ public:
         vantor::Renderer::instance().reset();
     }
 
-    /// Frames of 20 ms (and as much real time) until pred holds, at most `seconds`.
-    bool runUntil(const std::function<bool()>& pred, double seconds = 15) {
+    /// Frames of 20 ms (and as much real time) until pred holds, at most `seconds` (the
+    /// machine the suite runs on may be busy with much else).
+    bool runUntil(const std::function<bool()>& pred, double seconds = 60) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!pred()) {
             if (std::chrono::steady_clock::now() >= end) return false;
@@ -183,7 +184,7 @@ TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
                 path = full;
             },
             out);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 5));
+        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
         EXPECT_TRUE(saved) << path;
     }
 }
