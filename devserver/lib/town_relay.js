@@ -178,7 +178,9 @@ class TownRelay {
     const entry = this.present(session.townId, session.channelNo).get(target);
     const point = entry ? entry.point : asked;
     if (point === null || point >= town.points.length) return this.drop(session, text, 'not a point of the town');
-    const { sex, parts } = lookOf(user);
+    // The wardrobe's record, once a family keeps one: the look as last saved.
+    const saved = this.app.state.looks?.get(target);
+    const { sex, parts } = lookOf(saved ? { ...user, sex: saved.sex, look: saved } : user);
     const look = { user_master_id: user.user_master_id, user_name: user.user_name, sex, ...parts, start_index: String(point) };
     session.socket.emit('town_command', { command: `avatar_data:${JSON.stringify(look)}` });
     return undefined;

@@ -338,7 +338,13 @@ Renderer& Renderer::instance() {
 }
 
 Renderer::Renderer() : backend_(std::make_unique<Backend>()) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    // Commands still queued at exit (an unsaved render texture) unregister themselves from
+    // the listener table as they go, so they go first, while the table is still there.
+    owned_.clear();
+    queue_.clear();
+    captures_.clear();
+}
 
 // --- Frame -------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "Scene/Common/Layer/Shop/PurchaseLayer.h"
 #include "WardrobeTestSupport.h"
 #include "input/TouchInjector.h"
+#include "mesh2d_app/Mesh2DAppModel.h"
 #include "ui/Button.h"
 
 using vantor::Node;
@@ -709,6 +710,48 @@ TEST_F(ChangeAvatarLayerTest, AReplyThatIsNotJsonBuildsAnEmptyScreen) {
     ASSERT_GE(badge, 0);
     EXPECT_EQ(http->call(badge).body, suffixed("&user_master_id=12345&item_id=0"));
     EXPECT_EQ(screen->getChildByTag(CA::kOkPopupTag), nullptr);
+}
+
+TEST_F(ChangeAvatarLayerTest, ThePreviewShowsTheNewestLookOnceAndNeverOnAScreenThatHasGone) {
+    auto models = [this] {
+        std::vector<Mesh2DAppModel*> out;
+        for (Node* n : screen->getChildren())
+            if (auto* m = dynamic_cast<Mesh2DAppModel*>(n)) out.push_back(m);
+        return out;
+    };
+    open();
+    advance(0.1f);  // the composition is drawn and written in the frames after the request
+    ASSERT_EQ(models().size(), 1u);
+    Mesh2DAppModel* model = models()[0];
+    EXPECT_EQ(model->getLocalZOrder(), CA::kModelZ);
+    EXPECT_EQ(screen->getPreviewModel(), model);
+    EXPECT_EQ(model->getUserMasterId(), 0);
+    EXPECT_FLOAT_EQ(model->getNowPoint().x, -1.f);
+    EXPECT_FLOAT_EQ(model->getNowPoint().y, 1.15625f);
+    EXPECT_EQ(screen->convertFromLayerToMesh2D(Vec2(360, 720)), Vec2(-1, 1.15625f));
+
+    // Three choices before any composition has finished: one preview, of the last look.
+    chooseCategory(CA::EYE);
+    for (int eye : {5, 2, 5}) screen->changeAvatarThumbCheck(eye);
+    EXPECT_TRUE(models().empty()) << "the old preview goes at once";
+    advance(0.1f);
+    ASSERT_EQ(models().size(), 1u);
+    advance(0.2f);
+    EXPECT_EQ(models().size(), 1u);
+
+    // A rebuild asked for just before the screen leaves never shows, and nothing breaks
+    // when its answer comes after the screen is gone.
+    screen->changeAvatarThumbCheck(2);
+    screen->removeFromParent();
+    advance(0.1f);
+    EXPECT_TRUE(models().empty());
+    scene->addChild(screen);
+    frame();
+    screen->changeAvatarThumbCheck(5);
+    screen->removeFromParent();
+    held.reset();
+    screen = nullptr;
+    advance(0.2f);
 }
 
 TEST_F(ChangeAvatarLayerTest, LeavingTheSceneWithdrawsEveryRequest) {

@@ -8,6 +8,10 @@
 
 #include "2d/Sprite.h"
 #include "FooterTestSupport.h"
+#include "Mesh2D.h"
+#include "framework/Mesh2DFramework.h"
+#include "mesh2d_platform/PlatformManager.h"
+#include "renderer/Renderer.h"
 #include "Tools/Utility.h"
 #include "image/TextureCache.h"
 
@@ -22,6 +26,20 @@ public:
         SaveData::saveString("password", kPassword);
         SaveData::saveString("resource_version", "7");
         Utility::setSearchPath(Utility::getDownloadSavePath());
+        // The dress-up preview is a Mesh2D avatar: the runtime is up as at start-up.
+        mesh2d::Mesh2D::init(nullptr);
+        mesh2d::framework::Mesh2DFramework::setPlatformManager(&platformManager());
+    }
+    void TearDown() override {
+        // A preview composition asked for in the last step is never drawn: drop its commands.
+        vantor::Renderer::instance().reset();
+        FooterTest::TearDown();
+        mesh2d::framework::Mesh2DFramework::setPlatformManager(nullptr);
+        mesh2d::Mesh2D::dispose();
+    }
+    static PlatformManager& platformManager() {
+        static PlatformManager manager;
+        return manager;
     }
 
     /// Writes a w x h picture under the download folder ("download/..." relative path).

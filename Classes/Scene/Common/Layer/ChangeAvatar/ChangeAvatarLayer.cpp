@@ -26,6 +26,7 @@
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/Touch.h"
+#include "mesh2d_app/Mesh2DAppModel.h"
 #include "net/HostManager.h"
 #include "net/HttpConnectNew.h"
 #include "ui/Button.h"
@@ -86,6 +87,7 @@ void ChangeAvatarLayer::onExit() {
     Layer::onExit();
     HttpConnectNew::removeRequestByRequestedRefPointer(this);
     // A preview still being composed must not appear on a screen that has gone.
+    _preview_guard.cancel();
     ++_preview_generation;
 }
 
@@ -591,11 +593,26 @@ void ChangeAvatarLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
 // --- Preview ---
 
 void ChangeAvatarLayer::addModel() {
-    // Each rebuild outdates the ones before it; only the newest may show its model.
+    AvatarData* edited = getEditedAvatar();
+    if (edited == nullptr) return;
+    // Each rebuild outdates the ones before it: only the newest may show its model, and
+    // none once the screen has left the scene (the guard checks both).
     ++_preview_generation;
+    Mesh2DAppModel::ReadyCallback onReady = _preview_guard.wrap([this] { addModelCallback(); });
+    if (Mesh2DAppModel::prepare(0, edited->getSex(), edited->getPartList(), onReady)) addModelCallback();
 }
 
-void ChangeAvatarLayer::addModelCallback() {}
+void ChangeAvatarLayer::addModelCallback() {
+    // One preview at a time, whatever order the compositions finish in.
+    removeModel();
+    Mesh2DAppModel* model = Mesh2DAppModel::create();
+    addChild(model, kModelZ);
+    model->setup(0, "", "forward1", _model_scale, "ChangeAvatarLayer");
+    model->setMotion("pause");
+    model->setNowPoint(convertFromLayerToMesh2D(_model_position));
+    model->setMatrix(_model_scale);
+    _preview_model.reset(model);
+}
 
 void ChangeAvatarLayer::removeModel() {
     if (vantor::Node* model = _preview_model.get()) model->removeFromParent();

@@ -42,6 +42,7 @@
 #include "base/Ref.h"
 #include "input/EventListener.h"
 #include "json11.hpp"
+#include "mesh2d_app/AvatarPreviewGuard.h"
 
 class AvatarData;
 class RegistrationScrollLayer;
@@ -222,4 +223,5 @@ private:
     vantor::Vec2 _model_position = vantor::Vec2(360.f, 720.f);
     bool _thumb_tap_enabled = true;
     int _preview_generation = 0;
+    AvatarPreviewGuard _preview_guard{this};
 };
