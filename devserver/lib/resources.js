@@ -224,18 +224,21 @@ function createResources({ filesDir, artDir = null, manifestFile, log }) {
   return {
     current,
     listText,
-    // The bytes of a file that is not under <data>/files/ (a made picture or archive, or a
-    // file of the art set) for the files URL part `rel`, or null.
+    // The bytes of a file that is not under <data>/files/ (a made archive or picture, or a
+    // file of the art set) for the files URL part `rel`, or null. Only the archives need the
+    // tree rescanned: a download asks for every file once, and rescanning the art set for
+    // each would make the whole download quadratic.
     read: (rel) => {
-      const tree = current();
-      if (tree.memory.has(rel)) return tree.memory.get(rel);
-      const file = tree.fromArt.get(rel);
-      if (!file) return null;
-      try {
-        return fs.readFileSync(file);
-      } catch {
-        return null;
+      if (ARCHIVE_NAMES.has(rel)) return current().memory.get(rel) ?? null;
+      if (artDir) {
+        try {
+          const file = path.join(artDir, ...rel.split('/'));
+          if (fs.statSync(file).isFile()) return fs.readFileSync(file);
+        } catch {
+          // not in the art set
+        }
       }
+      return pictures.get(rel) ?? null;
     },
   };
 }

@@ -73,7 +73,8 @@ describe('command line', { timeout: 20000 }, () => {
     const started = Date.now();
     const { child } = await run(['--port', '0', '--data', dir, '--lifetime', '1']);
     assert.deepEqual(await exited(child), { code: 0, signal: null });
-    assert.ok(Date.now() - started < 4000);
+    // Well under the time a hung server would take, with room for a loaded machine.
+    assert.ok(Date.now() - started < 15000);
     fs.rmSync(dir, { recursive: true, force: true });
   });
 

@@ -61,18 +61,20 @@ Canvas figure(const Catalogue& c, const Look& look, bool withHair, bool withFace
     HairStyle hair;
     uint32_t colour = 0;
     const bool hasHair = withHair && s && hairOf(c, *s, look.parts[0], hair, colour);
+    // The crown and fringe alone (drawn over the face later), and the back hair behind
+    // the body: the whole hair less the crown.
+    Canvas front(512, 512);
     if (hasHair) {
-        HairStyle backOnly = hair;
-        Canvas back(512, 512);
-        drawHair(back, View::Forward, Place::Figure, backOnly, colour);
-        // Only the back part: the crown and fringe come later over the face.
-        Canvas crown(512, 512);
-        HairStyle none = hair;
-        none.back = "none";
-        drawHair(crown, View::Forward, Place::Figure, none, colour);
-        for (size_t i = 0; i < back.rgba().size(); i += 4)
-            if (crown.rgba()[i + 3] > 0) back.rgba()[i + 3] = uint8_t(back.rgba()[i + 3] * (255 - crown.rgba()[i + 3]) / 255);
-        canvas.over(back);
+        HairStyle crownOnly = hair;
+        crownOnly.back = "none";
+        drawHair(front, View::Forward, Place::Figure, crownOnly, colour);
+        if (hair.back != "none" && !hair.back.empty()) {
+            Canvas back(512, 512);
+            drawHair(back, View::Forward, Place::Figure, hair, colour);
+            for (size_t i = 0; i < back.rgba().size(); i += 4)
+                back.rgba()[i + 3] = uint8_t(back.rgba()[i + 3] * (255 - front.rgba()[i + 3]) / 255);
+            canvas.over(back);
+        }
     }
     drawBody(canvas, View::Forward);
     if (lower) drawLower(canvas, View::Forward, *lower);
@@ -82,15 +84,11 @@ Canvas figure(const Catalogue& c, const Look& look, bool withHair, bool withFace
         if (look.parts[2] >= 1 && look.parts[2] <= int(s->mouths.size())) drawMouth(canvas, s->mouths[look.parts[2] - 1]);
     }
     if (hasHair) {
-        HairStyle front = hair;
-        front.back = "none";
-        Canvas h(512, 512);
-        drawHair(h, View::Forward, Place::Figure, front, colour);
         if (head) {
             Canvas mask(512, 512);
-            if (drawHeadMask(mask, View::Forward, *head)) h.applyMask(mask);
+            if (drawHeadMask(mask, View::Forward, *head)) front.applyMask(mask);
         }
-        canvas.over(h);
+        canvas.over(front);
     }
     if (head) drawHead(canvas, View::Forward, *head);
     return canvas;
@@ -222,7 +220,7 @@ Canvas composeTexture(const Catalogue& c, const Look& look, View v) {
     return t;
 }
 
-Files makeTree(const Catalogue& c) {
+Files makeTree(const Catalogue& c, const std::vector<Town>& towns, const std::vector<StampPackage>& stamps) {
     Files files;
     for (const auto& [name, bytes] : commonModelSet()) {
         const std::string data = bytes;
@@ -336,19 +334,47 @@ Files makeTree(const Catalogue& c) {
             };
         }
     }
+    // Towns: the map, its buildings and animations, and the same again in the event's art
+    // folder when the town has one; the boards' pictures.
+    for (const Town& t : towns) {
+        std::vector<std::string> variants = {""};
+        if (!t.event.empty()) variants.push_back(t.event);
+        for (const std::string& event : variants) {
+            const std::string folder = event.empty() ? "" : event + "/";
+            files["download/Town/back/" + folder + "back" + std::to_string(t.id) + "_0.png"] = [t, event] {
+                return drawTownMap(t, event).png();
+            };
+            for (const TownBuilding& b : t.buildings)
+                files["download/Town/back/" + folder + b.filename] = [b, event] { return drawBuilding(b, event).png(); };
+            for (const TownAnimation& a : t.animations) {
+                const std::string data = animationData(a.name, a.frames);
+                files["download/Town/animation/" + folder + a.name + "/" + a.name + ".ssbp"] = [data] { return bytesOf(data); };
+            }
+        }
+        for (const TownThread& b : t.threads)
+            files["download/Town/category/subcategory" + std::to_string(b.id) + ".png"] = [b] { return drawBoard(b).png(); };
+    }
+    for (const StampPackage& p : stamps) {
+        const std::string dir = "download/stamp/" + std::to_string(p.id) + "/";
+        for (size_t i = 0; i < p.stamps.size(); ++i)
+            files[dir + std::to_string(i + 1) + ".png"] = [p, i] { return drawStamp(p, i).png(); };
+        files[dir + "thumbnail.png"] = [p] { return drawStampThumbnail(p, false).png(); };
+        files[dir + "thumbnail_gray.png"] = [p] { return drawStampThumbnail(p, true).png(); };
+        files[dir + "preview.png"] = [p] { return drawStampPreview(p).png(); };
+    }
     return files;
 }
 
 Files makeViewerSet(const Catalogue& c) {
     Files files;
-    for (const auto& [name, bytes] : commonModelSet()) {
+    for (const auto& [name, bytes] : viewerModelSet()) {
         const std::string data = bytes;
         files[name] = [data] { return bytesOf(data); };
     }
     // One default look: the woman's first parts in costume 1.
     const Look look{"woman", {1, 1, 1, 1, 1, 1}};
-    files["forward1.512/texture_00.png"] = [&c, look] { return composeTexture(c, look, View::Forward).png(); };
-    files["back1.512/texture_00.png"] = [&c, look] { return composeTexture(c, look, View::Back).png(); };
+    files["100/forward1.512/texture_00.png"] = [&c, look] { return composeTexture(c, look, View::Forward).png(); };
+    files["100/back1.512/texture_00.png"] = [&c, look] { return composeTexture(c, look, View::Back).png(); };
     return files;
 }
 

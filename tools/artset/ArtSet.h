@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Avatar.h"
+#include "Stamp.h"
+#include "Town.h"
 
 namespace artset {
 
@@ -36,7 +38,9 @@ bool readCatalogue(const std::string& json, Catalogue& out, std::string& error);
 // A file made when the set is written: its bytes are made on one of several threads.
 using Files = std::map<std::string, std::function<std::vector<uint8_t>()>>;
 
-Files makeTree(const Catalogue& c);
+// The tree; towns and stamps are copied into the makers, the catalogue is referred to
+// (keep it alive until the files are written).
+Files makeTree(const Catalogue& c, const std::vector<Town>& towns, const std::vector<StampPackage>& stamps);
 Files makeViewerSet(const Catalogue& c);
 
 // A look: sex word and the six part numbers (hair, eye, mouth, head, upper, lower).

@@ -307,17 +307,25 @@ std::string mtnFor(const Motion& m) {
     return writeMtn(d);
 }
 
-std::string settingsFor(const Facing& f) {
+// The settings of a facing, naming its files under `prefix`; `viewerGroups` adds the
+// model viewer's "idle" and "tap_body".
+std::string settingsFor(const Facing& f, const std::string& prefix = "", bool viewerGroups = false) {
     const std::string side = f.back ? "back1" : "forward1";
-    std::string s = "{\n  \"name\": \"" + f.name + "\",\n  \"model\": \"" + f.name + ".moc\",\n";
-    s += "  \"textures\": [\"" + side + ".512/texture_00.png\"],\n";
-    s += "  \"pose\": \"pose.json\",\n  \"physics\": \"physics.json\",\n";
+    std::string s = "{\n  \"name\": \"" + f.name + "\",\n  \"model\": \"" + prefix + f.name + ".moc\",\n";
+    s += "  \"textures\": [\"" + prefix + side + ".512/texture_00.png\"],\n";
+    s += "  \"pose\": \"" + prefix + "pose.json\",\n  \"physics\": \"" + prefix + "physics.json\",\n";
     s += "  \"hit_areas\": [{\"id\": \"HEAD\", \"name\": \"head\"}, {\"id\": \"TORSO\", \"name\": \"body\"}],\n";
     s += "  \"layout\": {\"center_x\": 0, \"center_y\": 0, \"width\": 2},\n";
     s += "  \"motions\": {";
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const Motion& m : motions()) groups.push_back({m.group, m.group});
+    if (viewerGroups) {
+        groups.push_back({"idle", "pause"});
+        groups.push_back({"tap_body", "run"});
+    }
     bool first = true;
-    for (const Motion& m : motions()) {
-        s += std::string(first ? "\n" : ",\n") + "    \"" + m.group + "\": [{\"file\": \"motions/" + m.group +
+    for (const auto& [group, file] : groups) {
+        s += std::string(first ? "\n" : ",\n") + "    \"" + group + "\": [{\"file\": \"" + prefix + "motions/" + file +
              ".mtn\", \"fade_in\": 200, \"fade_out\": 200}]";
         first = false;
     }
@@ -334,6 +342,19 @@ const std::vector<std::string>& motionGroups() {
         return n;
     }();
     return names;
+}
+
+std::map<std::string, std::string> viewerModelSet() {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, bytes] : commonModelSet()) {
+        if (name.find(".model.json") != std::string::npos) continue;
+        files["100/" + name] = bytes;
+    }
+    for (const Facing& f : facings()) {
+        files["100/" + f.name + ".512.model.json"] = settingsFor(f, "", true);
+        files[f.name + ".512.model.json"] = settingsFor(f, "100/", true);
+    }
+    return files;
 }
 
 std::map<std::string, std::string> commonModelSet() {

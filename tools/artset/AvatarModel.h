@@ -14,4 +14,11 @@ const std::vector<std::string>& motionGroups();
 // Relative path -> bytes of every file of "Mesh2D/common/" (paths relative to that folder).
 std::map<std::string, std::string> commonModelSet();
 
+// The same models laid out as the model viewer reads them from "Resources/Mesh2D/": every
+// file under "100/" (the first model's folder), the four facing settings once more at the
+// top naming "100/..." files. The viewer's own groups "idle" and "tap_body" play "pause"
+// and "run". The textures (100/forward1.512/texture_00.png, 100/back1.512/texture_00.png)
+// are the caller's.
+std::map<std::string, std::string> viewerModelSet();
+
 }  // namespace artset

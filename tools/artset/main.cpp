@@ -1,4 +1,5 @@
-// quillmoor-artset --table avatar.json --out TREE [--viewer DIR] [--stamp FILE]
+// quillmoor-artset --table avatar.json --towns towns.json --stamps stamps.json --out TREE
+//                  [--viewer DIR] [--stamp FILE]
 //
 // Writes our own downloadable art set: the tree the development server lists and serves
 // (TREE holds "download/..." and "Mesh2D/common/..." as the client stores them under
@@ -13,37 +14,50 @@
 #include "ArtSet.h"
 
 int main(int argc, char** argv) {
-    std::string table, out, viewer, stamp;
+    std::string table, townsTable, stampsTable, out, viewer, stamp;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--table" && hasValue) table = argv[++i];
         else if (a == "--out" && hasValue) out = argv[++i];
+        else if (a == "--towns" && hasValue) townsTable = argv[++i];
+        else if (a == "--stamps" && hasValue) stampsTable = argv[++i];
         else if (a == "--viewer" && hasValue) viewer = argv[++i];
         else if (a == "--stamp" && hasValue) stamp = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s --table avatar.json --out TREE [--viewer DIR] [--stamp FILE]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s --table avatar.json --towns towns.json --stamps stamps.json --out TREE [--viewer DIR] "
+                         "[--stamp FILE]\n",
+                         argv[0]);
             return 2;
         }
     }
-    if (table.empty() || out.empty()) {
-        std::fprintf(stderr, "%s: --table and --out are needed\n", argv[0]);
+    if (table.empty() || townsTable.empty() || stampsTable.empty() || out.empty()) {
+        std::fprintf(stderr, "%s: --table, --towns, --stamps and --out are needed\n", argv[0]);
         return 2;
     }
-    std::ifstream in(table);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], table.c_str());
-        return 1;
-    }
+    auto readText = [&](const std::string& path, std::string& text) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+        if (!in) std::fprintf(stderr, "%s: cannot read %s\n", argv[0], path.c_str());
+        return bool(in);
+    };
+    std::string catalogueText, townsText, stampsText, error;
+    if (!readText(table, catalogueText) || !readText(townsTable, townsText) || !readText(stampsTable, stampsText)) return 1;
     artset::Catalogue catalogue;
-    std::string error;
-    if (!artset::readCatalogue(text.str(), catalogue, error)) {
-        std::fprintf(stderr, "%s: %s: %s\n", argv[0], table.c_str(), error.c_str());
-        return 1;
+    std::vector<artset::Town> towns;
+    std::vector<artset::StampPackage> stamps;
+    for (auto [ok, name] : {std::pair{artset::readCatalogue(catalogueText, catalogue, error), &table},
+                            std::pair{artset::readTowns(townsText, towns, error), &townsTable},
+                            std::pair{artset::readStamps(stampsText, stamps, error), &stampsTable}}) {
+        if (!ok) {
+            std::fprintf(stderr, "%s: %s: %s\n", argv[0], name->c_str(), error.c_str());
+            return 1;
+        }
     }
-    artset::Files files = artset::makeTree(catalogue);
+    artset::Files files = artset::makeTree(catalogue, towns, stamps);
     artset::WriteCount count = artset::writeFiles(out, files);
     if (count.failed) {
         std::fprintf(stderr, "%s: %d files could not be written under %s\n", argv[0], count.failed, out.c_str());

@@ -2,7 +2,7 @@
 """Writes placeholder files for the shipped assets the game names, so that the game
 runs without its original art.
 
-    generate.py --table placeholders.txt --out DIR [--stamp FILE]
+    generate.py --table placeholders.txt --out DIR [--stamp FILE] [--labels FILE]
 
 The table has one asset per line: a path relative to the assets folder, then options
 as key=value words. "#" starts a comment. A path may hold one brace group, a numeric
@@ -30,6 +30,11 @@ What is written, by extension:
           data are all zero, length=S seconds (default 0.5).
 
 Files whose content would not change are not rewritten.
+
+--labels FILE lists, one a line, every picture region that should carry its own name:
+path, x, y, width, height and the text (the picture's file name without ".png"; a sheet's
+frame number), separated by tabs. The build hands the list to quillmoor-label, which
+writes the names with the engine's font stack.
 """
 
 import argparse
@@ -47,6 +52,10 @@ DESIGN_WIDTH = 720
 
 class TableError(Exception):
     pass
+
+
+# (path, x, y, width, height, text) of every region to label, filled by the makers.
+LABELS = []
 
 
 def expand(path):
@@ -153,6 +162,7 @@ def make_image(path, options, where):
         raise TableError(f"{where}: alpha must be 0-255")
     fill = colour_of(path)
     w, h = size
+    LABELS.append((path, 0, 0, w, h, os.path.splitext(os.path.basename(path))[0]))
     return {path: png_bytes(w, h, framed_rows(w, h, fill, darker(fill), alpha))}
 
 
@@ -174,6 +184,7 @@ def make_sheet(path, options, where):
         for y, row in enumerate(framed_rows(fw, fh, fill, darker(fill), 255)):
             canvas[y0 + y][x0 * 4:(x0 + fw) * 4] = row
         frames.append((name, x0, y0))
+        LABELS.append((texture_path, x0, y0, fw, fh, name[:-4]))
     entries = []
     for name, x0, y0 in frames:
         entries.append(
@@ -281,6 +292,7 @@ def main():
     parser.add_argument("--table", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--stamp")
+    parser.add_argument("--labels")
     args = parser.parse_args()
     try:
         with open(args.table, encoding="utf-8") as f:
@@ -288,6 +300,10 @@ def main():
     except (TableError, OSError, ValueError) as e:
         print(f"placeholders: {e}", file=sys.stderr)
         return 1
+    if args.labels:
+        with open(args.labels, "w", encoding="utf-8") as f:
+            for label in sorted(set(LABELS)):
+                f.write("\t".join(str(v) for v in label) + "\n")
     if args.stamp:
         with open(args.stamp, "w") as f:
             f.write(f"{total} files\n")
