@@ -21,6 +21,7 @@
 #include "DevServer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
+#include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
@@ -161,19 +162,12 @@ TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
     EXPECT_EQ(me->getNowIndex(), layer->getStartIndex());
     EXPECT_EQ(me->getUserName(), seedUser(0)["user_name"].string_value());
 
-    // A tap on a neighbouring point walks the own avatar once the move comes back.
-    int goal = -1;
-    for (const auto& c : layer->getConnectionIndexList()) {
-        if (c.first == layer->getStartIndex()) goal = c.second;
-        if (c.second == layer->getStartIndex()) goal = c.first;
-        if (goal >= 0) break;
-    }
-    ASSERT_GE(goal, 0);
-    town->setLastMoveTap(0);
-    vantor::TouchInjector().tap(layer->getImagePosition(layer->getIndexPoint(goal)));
-    ASSERT_TRUE(runUntil([&] { return me->isMoving() || me->getNowIndex() == goal; })) << "the move never came back";
-    ASSERT_TRUE(runUntil([&] { return !me->isMoving() && me->getNowIndex() == goal; })) << "the walk did not end at the goal";
-
+    // The store-review prompt, which the server may open over the town (it swallows every
+    // touch while it is open), is put away.
+    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
+    town->removeChildByTag(TownScene::kReviewTag);
+    // The map as the player sees it, saved under the build tree.
+    runFor(1.0);
     if (haveArt && view) {
         bool saved = false;
         std::string path;
@@ -187,6 +181,28 @@ TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
         ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
         EXPECT_TRUE(saved) << path;
     }
+
+    // A tap on a neighbouring point walks the own avatar once the move comes back.
+    int goal = -1;
+    for (const auto& c : layer->getConnectionIndexList()) {
+        if (c.first == layer->getStartIndex()) goal = c.second;
+        if (c.second == layer->getStartIndex()) goal = c.first;
+        if (goal >= 0) break;
+    }
+    ASSERT_GE(goal, 0);
+    town->setLastMoveTap(0);
+    vantor::TouchInjector().tap(layer->getImagePosition(layer->getIndexPoint(goal)));
+    ASSERT_TRUE(runUntil([&] { return me->isMoving() || me->getNowIndex() == goal; })) << "the move never came back";
+    ASSERT_TRUE(runUntil([&] { return !me->isMoving() && me->getNowIndex() == goal; })) << "the walk did not end at the goal";
+    // Arriving at a point of a board opens that board's thread list.
+    bool onBoard = false;
+    const json11::Json& boards = layer->getTownData()["town_thread_list"];
+    for (const auto& [key, board] : boards.object_items()) {
+        for (const std::string& p : split(board["index_list"].string_value(), ","))
+            if (p == std::to_string(goal)) onBoard = true;
+    }
+    runFor(0.5);
+    EXPECT_EQ(town->getChildByTag(TownScene::kThreadListTag) != nullptr, onBoard) << "goal " << goal;
 }
 
 } // namespace
