@@ -94,9 +94,20 @@ describe('sign-up end to end', { timeout: 900000 }, () => {
   const requests = (endpoint) => serverLog().split('\n').filter((l) => l.includes(` ${endpoint} `)).length;
 
   it('walks from a fresh start through the seven steps to the town category map and registers the chosen look', async () => {
-    const writable = path.join(outDir, 'writable');
-    fs.mkdirSync(writable);
-    const run = await runHost('signup.txt', writable, server.url, 'signup');
+    // The part before the sign-up scene is the title's own (its end-to-end run covers it); on
+    // a heavily loaded machine its download may stall, so a run that stops there is tried
+    // once more on a fresh folder. A failure from the sign-up on fails at once.
+    const script = fs.readFileSync(path.join(HERE, 'signup.txt'), 'utf8').split('\n');
+    const signUpLine = script.findIndex((l) => l.startsWith('until scene RegistrationScene')) + 1;
+    const failedLine = (r) => Number((/script line (\d+):/.exec(r.lines.join('\n')) || [])[1] || 0);
+    let run;
+    for (let attempt = 1; attempt <= 2; attempt++) {
+      const writable = path.join(outDir, `writable-${attempt}`);
+      fs.mkdirSync(writable);
+      run = await runHost('signup.txt', writable, server.url, `signup-${attempt}`);
+      const line = failedLine(run);
+      if (run.code === 0 || line === 0 || line > signUpLine) break;
+    }
     assert.equal(run.code, 0, run.lines.slice(-20).join('\n'));
     for (const endpoint of ['user/get_avatar_list.php', 'user/check_user_data.php', 'user/update_registration_data.php',
       'user/finish_registration_data.php']) {
