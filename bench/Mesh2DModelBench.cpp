@@ -14,6 +14,7 @@
 
 #include "AvatarBenchModel.h"
 #include "Mesh2D.h"
+#include "deformer/BDBoxGrid.h"
 #include "model/ModelContext.h"
 #include "support/GLRecorder.h"
 #include "support/ModelFixtures.h"
@@ -85,8 +86,40 @@ void BM_AvatarModelsUpdateAndDraw(benchmark::State& state) {
     state.counters["vertices_per_model"] = vertices;
 }
 
+// The box-grid warp alone, per warped point: a 4 x 4 grid and points inside it, either the
+// regular 7 x 7 mesh of the avatar model (the same points every call, whose triangle sides
+// a branch predictor learns) or 4096 scattered ones.
+void BM_BoxGridWarp(benchmark::State& state) {
+    const bool scattered = state.range(0) != 0;
+    std::vector<float> lattice = fixture::gridLattice(4, 4, -80, -80, 80, 80);
+    for (size_t i = 0; i < lattice.size(); ++i) lattice[i] += 6 * std::sin(static_cast<float>(i) * 0.37f);
+    std::vector<float> src;
+    if (scattered) {
+        uint32_t r = 12345;
+        for (int i = 0; i < 2 * 4096; ++i) {
+            r = r * 1664525u + 1013904223u;
+            src.push_back(0.02f + 0.96f * static_cast<float>(r >> 8) / 16777216.0f);
+        }
+    } else {
+        for (int j = 0; j <= 6; ++j)
+            for (int i = 0; i <= 6; ++i) {
+                src.push_back(0.1f + 0.8f * static_cast<float>(i) / 6);
+                src.push_back(0.1f + 0.8f * static_cast<float>(j) / 6);
+            }
+    }
+    std::vector<float> dst(src.size());
+    const int n = static_cast<int>(src.size() / 2);
+    for (auto _ : state) {
+        BDBoxGrid::warpPoints(lattice.data(), 4, 4, src.data(), dst.data(), n, 0, 2);
+        benchmark::ClobberMemory();
+    }
+    state.counters["point"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BoxGridWarp)->Arg(0)->Arg(1);
 BENCHMARK(BM_AvatarModelsUpdateAndDraw)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

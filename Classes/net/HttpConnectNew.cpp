@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include <openssl/rand.h>
+
 #include "Tools/QelConsoleUtil.h"
 #include "net/HttpCredential.h"
 #include "network/HttpClient.h"
@@ -157,12 +159,17 @@ std::string HttpConnectNew::sendSpendingHttpRequest(Ref* owner, const std::strin
 
 std::string HttpConnectNew::newRequestToken() {
     static const char kHex[] = "0123456789abcdef";
-    std::random_device source;  // the system's random device, not a seeded generator
+    // 128 bits from OpenSSL's generator; should it ever fail, from the system's random device.
+    unsigned char bits[16];
+    if (RAND_bytes(bits, sizeof bits) != 1) {
+        std::random_device source;
+        for (unsigned char& b : bits) b = static_cast<unsigned char>(source());
+    }
     std::string token;
     token.reserve(32);
-    while (token.size() < 32) {
-        unsigned int bits = source();
-        for (int i = 0; i < 8 && token.size() < 32; ++i, bits >>= 4) token += kHex[bits & 15];
+    for (unsigned char b : bits) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
     }
     return token;
 }

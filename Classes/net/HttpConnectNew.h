@@ -141,7 +141,7 @@ public:
     /// (kept by its resends). Returns the token.
     static std::string sendSpendingHttpRequest(vantor::Ref* owner, const std::string& url, const std::string& body,
                                                const BodyCallback& callback);
-    /// 32 lower-case hex digits from the system's random source.
+    /// 32 lower-case hex digits: 128 random bits from OpenSSL.
     static std::string newRequestToken();
 
     /// Withdraws every pending request with tag; UNSPECIFIED is refused (logged).

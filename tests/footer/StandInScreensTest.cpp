@@ -9,7 +9,6 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "FooterTestSupport.h"
-#include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
@@ -39,8 +38,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
         {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},
         {"ProfilePopupLayer", "", [](vantor::Node*) { return ProfilePopupLayer::create(12345); }},
-        {"GachaBackLayer", "",
-         [](vantor::Node* host) { return GachaBackLayer::create(nullptr, nullptr, nullptr, nullptr, host); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();

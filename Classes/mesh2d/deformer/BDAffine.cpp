@@ -277,6 +277,19 @@ void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
     context->setAvailable(parentContext->isAvailable() && !parentContext->isOutsideParam());
 }
 
+namespace {
+
+void transformPacked(const float* __restrict src, float* __restrict dst, int numPoint, float m00, float m01, float m10,
+                     float m11, float tx, float ty) {
+    for (int i = 0; i < numPoint; ++i) {
+        const float x = src[2 * i], y = src[2 * i + 1];
+        dst[2 * i] = m00 * x + m01 * y + tx;
+        dst[2 * i + 1] = m10 * x + m11 * y + ty;
+    }
+}
+
+}  // namespace
+
 void BDAffine::transformPoints(ModelContext& ctx, IBaseContext* baseContext, float* src, float* dst, int numPoint,
                                int ptOffset, int ptStep) {
     (void)ctx;
@@ -297,6 +310,11 @@ void BDAffine::transformPoints(ModelContext& ctx, IBaseContext* baseContext, flo
     const float m00 = c * scale * mx, m01 = -s * scale * my;
     const float m10 = s * scale * mx, m11 = c * scale * my;
     const float tx = e->originX, ty = e->originY;
+    if (ptOffset == 0 && ptStep == 2 && (src + 2 * numPoint <= dst || dst + 2 * numPoint <= src)) {
+        // The packed arrays of the drawables and grids: a loop the compiler vectorises.
+        transformPacked(src, dst, numPoint, m00, m01, m10, m11, tx, ty);
+        return;
+    }
     const int end = numPoint * ptStep;
     for (int i = ptOffset; i < end; i += ptStep) {
         const float x = src[i], y = src[i + 1];

@@ -1,6 +1,11 @@
 #include "deformer/BDBoxGrid.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "id/ID.h"
 #include "io/BReader.h"
@@ -137,8 +142,11 @@ inline Vec quad(Vec q00, Vec q10, Vec q01, Vec q11, float s, float t) {
 
 }  // namespace
 
-void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, float* dst, int numPoint, int ptOffset,
-                           int ptStep) {
+namespace {
+
+// One point that the cell rule does not place: the grid's frame far out, the frame
+// blended into the border within two units of the grid.
+__attribute__((noinline)) Vec warpOutside(const float* g, int col, int row, Frame& frame, bool& haveFrame, float x, float y) {
     const int stride = col + 1;
     auto G = [g, stride](int i, int j) {
         const float* p = g + 2 * (i + j * stride);
@@ -146,8 +154,6 @@ void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, f
     };
     const float fcol = static_cast<float>(col);
     const float frow = static_cast<float>(row);
-    bool haveFrame = false;
-    Frame frame{};
     auto F = [&](float a, float b) {
         if (!haveFrame) {
             const Vec c00 = G(0, 0), c10 = G(col, 0), c01 = G(0, row), c11 = G(col, row);
@@ -160,79 +166,190 @@ void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, f
         }
         return frame.at(a, b);
     };
+    if (!(x > -2 && x < 3 && y > -2 && y < 3)) {
+        // Far outside (and anything that is not a number): the grid's frame alone.
+        return F(x, y);
+    }
+    const float X = x * fcol, Y = y * frow;
+    const int bx = x <= 0 ? 0 : (x >= 1 ? 2 : 1);
+    const int by = y <= 0 ? 0 : (y >= 1 ? 2 : 1);
+    int i = static_cast<int>(X);
+    int j = static_cast<int>(Y);
+    if (i >= col) i = col - 1;
+    if (j >= row) j = row - 1;
+    if (i < 0) i = 0;
+    if (j < 0) j = 0;
+    const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+    const float sl = (x + 2) * 0.5f, sr = (x - 1) * 0.5f;
+    const float tt = (y + 2) * 0.5f, tb = (y - 1) * 0.5f;
+    switch (by * 3 + bx) {
+        case 0:  // left, top
+            return quad(F(-2, -2), F(0, -2), F(-2, 0), G(0, 0), sl, tt);
+        case 6:  // left, bottom
+            return quad(F(-2, 1), G(0, row), F(-2, 3), F(0, 3), sl, tb);
+        case 2:  // right, top
+            return quad(F(1, -2), F(3, -2), G(col, 0), F(3, 0), sr, tt);
+        case 8:  // right, bottom
+            return quad(G(col, row), F(3, 1), F(1, 3), F(3, 3), sr, tb);
+        case 3:  // left, middle
+            return quad(F(-2, fj / frow), G(0, j), F(-2, (fj + 1) / frow), G(0, j + 1), sl, Y - fj);
+        case 5:  // right, middle
+            return quad(G(col, j), F(3, fj / frow), G(col, j + 1), F(3, (fj + 1) / frow), sr, Y - fj);
+        case 1:  // middle, top
+            return quad(F(fi / fcol, -2), F((fi + 1) / fcol, -2), G(i, 0), G(i + 1, 0), X - fi, tt);
+        case 7:  // middle, bottom
+            return quad(G(i, row), G(i + 1, row), F(fi / fcol, 3), F((fi + 1) / fcol, 3), X - fi, tb);
+        default:  // middle, middle is inside
+            return F(x, y);
+    }
+}
 
+}  // namespace
+
+namespace {
+
+// One point after the other, for any layout: the cell rule inside the grid, the frame and
+// the bands around it outside.
+void warpEach(const float* g, int col, int row, const float* src, float* dst, int from, int numPoint, int ptOffset,
+              int ptStep, Frame& frame, bool& haveFrame) {
+    const int stride = col + 1;
+    const float fcol = static_cast<float>(col);
+    const float frow = static_cast<float>(row);
     const int end = numPoint * ptStep;
-    for (int k = ptOffset; k < end; k += ptStep) {
+    for (int k = ptOffset + from * ptStep; k < end; k += ptStep) {
         const float x = src[k], y = src[k + 1];
         const float X = x * fcol, Y = y * frow;
-        Vec r;
-        if ((X >= 0 && X < fcol && Y >= 0 && Y < frow) || (x > 0 && x < 1 && y > 0 && y < 1)) {
-            // Inside; a point the scaled test puts on the far edge is warped in the last cell.
-            int i = static_cast<int>(X);
-            int j = static_cast<int>(Y);
-            if (i >= col) i = col - 1;
-            if (j >= row) j = row - 1;
-            const float s = X - static_cast<float>(i), t = Y - static_cast<float>(j);
-            const float* a = g + 2 * (i + j * stride);  // G(i, j), G(i + 1, j) follows
-            const float* b = a + 2 * stride;            // G(i, j + 1), G(i + 1, j + 1) follows
-            if (s + t < 1) {
-                const float w = 1 - s - t;
-                dst[k] = a[0] * w + a[2] * s + b[0] * t;
-                dst[k + 1] = a[1] * w + a[3] * s + b[1] * t;
-            } else {
-                const float w = s + t - 1, u = 1 - s, v = 1 - t;
-                dst[k] = b[2] * w + b[0] * u + a[2] * v;
-                dst[k + 1] = b[3] * w + b[1] * u + a[3] * v;
-            }
+        if (!((X >= 0 && X < fcol && Y >= 0 && Y < frow) || (x > 0 && x < 1 && y > 0 && y < 1))) {
+            const Vec r = warpOutside(g, col, row, frame, haveFrame, x, y);
+            dst[k] = r.x;
+            dst[k + 1] = r.y;
             continue;
-        } else if (!(x > -2 && x < 3 && y > -2 && y < 3)) {
-            // Far outside (and anything that is not a number): the grid's frame alone.
-            r = F(x, y);
+        }
+        // Inside; a point the scaled test puts on the far edge is warped in the last cell.
+        int i = static_cast<int>(X);
+        int j = static_cast<int>(Y);
+        if (i >= col) i = col - 1;
+        if (j >= row) j = row - 1;
+        const float s = X - static_cast<float>(i), t = Y - static_cast<float>(j);
+        const float* a = g + 2 * (i + j * stride);  // G(i, j), G(i + 1, j) follows
+        const float* b = a + 2 * stride;            // G(i, j + 1), G(i + 1, j + 1) follows
+        if (s + t < 1) {
+            const float w = 1 - s - t;
+            dst[k] = a[0] * w + a[2] * s + b[0] * t;
+            dst[k + 1] = a[1] * w + a[3] * s + b[1] * t;
         } else {
-            const int bx = x <= 0 ? 0 : (x >= 1 ? 2 : 1);
-            const int by = y <= 0 ? 0 : (y >= 1 ? 2 : 1);
-            int i = static_cast<int>(X);
-            int j = static_cast<int>(Y);
-            if (i >= col) i = col - 1;
-            if (j >= row) j = row - 1;
-            if (i < 0) i = 0;
-            if (j < 0) j = 0;
-            const float fi = static_cast<float>(i), fj = static_cast<float>(j);
-            const float sl = (x + 2) * 0.5f, sr = (x - 1) * 0.5f;
-            const float tt = (y + 2) * 0.5f, tb = (y - 1) * 0.5f;
-            switch (by * 3 + bx) {
-                case 0:  // left, top
-                    r = quad(F(-2, -2), F(0, -2), F(-2, 0), G(0, 0), sl, tt);
-                    break;
-                case 6:  // left, bottom
-                    r = quad(F(-2, 1), G(0, row), F(-2, 3), F(0, 3), sl, tb);
-                    break;
-                case 2:  // right, top
-                    r = quad(F(1, -2), F(3, -2), G(col, 0), F(3, 0), sr, tt);
-                    break;
-                case 8:  // right, bottom
-                    r = quad(G(col, row), F(3, 1), F(1, 3), F(3, 3), sr, tb);
-                    break;
-                case 3:  // left, middle
-                    r = quad(F(-2, fj / frow), G(0, j), F(-2, (fj + 1) / frow), G(0, j + 1), sl, Y - fj);
-                    break;
-                case 5:  // right, middle
-                    r = quad(G(col, j), F(3, fj / frow), G(col, j + 1), F(3, (fj + 1) / frow), sr, Y - fj);
-                    break;
-                case 1:  // middle, top
-                    r = quad(F(fi / fcol, -2), F((fi + 1) / fcol, -2), G(i, 0), G(i + 1, 0), X - fi, tt);
-                    break;
-                case 7:  // middle, bottom
-                    r = quad(G(i, row), G(i + 1, row), F(fi / fcol, 3), F((fi + 1) / fcol, 3), X - fi, tb);
-                    break;
-                default:  // middle, middle is inside
-                    r = F(x, y);
-                    break;
+            const float w = s + t - 1, u = 1 - s, v = 1 - t;
+            dst[k] = b[2] * w + b[0] * u + a[2] * v;
+            dst[k + 1] = b[3] * w + b[1] * u + a[3] * v;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Packed points (x, y pairs) four at a time: the cell, the triangle and the weights in vector registers, the
+// corners read per point, the weighted sums again four at a time. The same operations
+// on the same values as the scalar code, so the results are the same bits.
+int warpPackedSSE2(const float* g, int col, int row, const float* src, float* dst, int numPoint, Frame& frame,
+                    bool& haveFrame) {
+    const int stride = col + 1;
+    const __m128 fcol = _mm_set1_ps(static_cast<float>(col));
+    const __m128 frow = _mm_set1_ps(static_cast<float>(row));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i lastCol = _mm_set1_epi32(col - 1);
+    const __m128i lastRow = _mm_set1_epi32(row - 1);
+    int k = 0;
+    for (; k + 4 <= numPoint; k += 4) {
+        const __m128 a = _mm_loadu_ps(src + 2 * k);      // x0 y0 x1 y1
+        const __m128 b = _mm_loadu_ps(src + 2 * k + 4);  // x2 y2 x3 y3
+        const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 X = _mm_mul_ps(x, fcol);
+        const __m128 Y = _mm_mul_ps(y, frow);
+        const __m128 insideScaled = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, zero), _mm_cmplt_ps(X, fcol)),
+                                               _mm_and_ps(_mm_cmpge_ps(Y, zero), _mm_cmplt_ps(Y, frow)));
+        const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
+                                             _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
+        const int inside = _mm_movemask_ps(_mm_or_ps(insideScaled, insideUnit));
+        alignas(16) float xv[4], yv[4];  // kept: dst may be src
+        _mm_store_ps(xv, x);
+        _mm_store_ps(yv, y);
+        // Cells of points outside are held to the grid, so that every lane reads corners
+        // inside the lattice; those lanes are warped apart below.
+        const __m128 Xc = _mm_min_ps(_mm_max_ps(X, zero), fcol);
+        const __m128 Yc = _mm_min_ps(_mm_max_ps(Y, zero), frow);
+        __m128i i = _mm_cvttps_epi32(Xc);
+        __m128i j = _mm_cvttps_epi32(Yc);
+        i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
+        j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
+        const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
+        const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
+        const __m128 sum = _mm_add_ps(s, t);
+        const __m128 lowerMask = _mm_cmplt_ps(sum, one);
+        auto pick = [lowerMask](__m128 lo, __m128 hi) {
+            return _mm_or_ps(_mm_and_ps(lowerMask, lo), _mm_andnot_ps(lowerMask, hi));
+        };
+        const __m128 wp = pick(_mm_sub_ps(_mm_sub_ps(one, s), t), _mm_sub_ps(sum, one));
+        const __m128 wq = pick(s, _mm_sub_ps(one, s));
+        const __m128 wr = pick(t, _mm_sub_ps(one, t));
+        // The corners' offsets from G(i, j) by the triangle, with masks: which side of the
+        // diagonal a point lies is as good as random.
+        const __m128i lowerInt = _mm_castps_si128(lowerMask);
+        const __m128i two = _mm_set1_epi32(2), rowStep = _mm_set1_epi32(2 * stride);
+        const __m128i offP = _mm_andnot_si128(lowerInt, _mm_add_epi32(rowStep, two));
+        const __m128i offQ = _mm_or_si128(_mm_and_si128(lowerInt, two), _mm_andnot_si128(lowerInt, rowStep));
+        const __m128i offR = _mm_or_si128(_mm_and_si128(lowerInt, rowStep), _mm_andnot_si128(lowerInt, two));
+
+        alignas(16) int is[4], js[4], ps[4], qs[4], rs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(is), i);
+        _mm_store_si128(reinterpret_cast<__m128i*>(js), j);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ps), offP);
+        _mm_store_si128(reinterpret_cast<__m128i*>(qs), offQ);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rs), offR);
+        alignas(16) float px[4], py[4], qx[4], qy[4], rx[4], ry[4];
+        for (int l = 0; l < 4; ++l) {
+            const float* c = g + 2 * (is[l] + js[l] * stride);  // G(i, j)
+            const float* p = c + ps[l];
+            const float* q = c + qs[l];
+            const float* r = c + rs[l];
+            px[l] = p[0];
+            py[l] = p[1];
+            qx[l] = q[0];
+            qy[l] = q[1];
+            rx[l] = r[0];
+            ry[l] = r[1];
+        }
+        const __m128 ox = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(px), wp), _mm_mul_ps(_mm_load_ps(qx), wq)),
+                                     _mm_mul_ps(_mm_load_ps(rx), wr));
+        const __m128 oy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(py), wp), _mm_mul_ps(_mm_load_ps(qy), wq)),
+                                     _mm_mul_ps(_mm_load_ps(ry), wr));
+        _mm_storeu_ps(dst + 2 * k, _mm_unpacklo_ps(ox, oy));
+        _mm_storeu_ps(dst + 2 * k + 4, _mm_unpackhi_ps(ox, oy));
+        if (inside != 0xF) {
+            for (int l = 0; l < 4; ++l) {
+                if ((inside >> l) & 1) continue;
+                const int m = k + l;
+                const Vec v = warpOutside(g, col, row, frame, haveFrame, xv[l], yv[l]);
+                dst[2 * m] = v.x;
+                dst[2 * m + 1] = v.y;
             }
         }
-        dst[k] = r.x;
-        dst[k + 1] = r.y;
     }
+    return k;
+}
+#endif
+
+}  // namespace
+
+void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, float* dst, int numPoint, int ptOffset,
+                           int ptStep) {
+    bool haveFrame = false;
+    Frame frame{};
+    int done = 0;
+#if defined(__SSE2__)
+    if (ptOffset == 0 && ptStep == 2) done = warpPackedSSE2(g, col, row, src, dst, numPoint, frame, haveFrame);
+#endif
+    warpEach(g, col, row, src, dst, done, numPoint, ptOffset, ptStep, frame, haveFrame);
 }
 
 }  // namespace mesh2d

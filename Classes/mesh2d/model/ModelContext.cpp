@@ -66,7 +66,7 @@ ModelContext::~ModelContext() {
     delete contextHolderGPU;
 }
 
-int ModelContext::getParamIndex(ParamID* id) {
+int ModelContext::findOrAddParam(ParamID* id) {
     const int no = id ? id->getNo() : -1;
     if (no >= 0) {
         if (no < paramIndexByID->size() && (*paramIndexByID)[no] >= 0) return (*paramIndexByID)[no];

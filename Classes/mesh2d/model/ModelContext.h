@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Mesh2DDef.h"
+#include "id/ID.h"
 #include "memory/LDObject.h"
 #include "type/LDVector.h"
 
@@ -52,7 +53,15 @@ public:
 
     // The index of the parameter; one the context does not know is added with value 0
     // and range -1000000 .. 1000000. An identifier listed twice gives its last index.
-    int getParamIndex(ParamID* id);
+    int getParamIndex(ParamID* id) {
+        // The per-frame case inline: a known parameter by its identifier's number.
+        const int no = id ? id->getNo() : -1;
+        if (no >= 0 && no < paramIndexByID->size()) {
+            const int index = (*paramIndexByID)[no];
+            if (index >= 0) return index;
+        }
+        return findOrAddParam(id);
+    }
     // Appends a parameter (value also as last value, change flag 1); returns its index.
     int addFloatParam(ParamID* id, float value, float min, float max);
     int getParamCount() const { return paramIDList->size(); }
@@ -119,6 +128,8 @@ public:
     float* getTmpPivotTableWeightsRef() { return pivotTableRatios; }
 
 private:
+    int findOrAddParam(ParamID* id);
+
     bool forceUpdate = true;
     AMesh2DModel* model;
     int initVersion = -1;

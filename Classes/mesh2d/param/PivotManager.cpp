@@ -98,6 +98,43 @@ int PivotManager::calcPivotValue(ModelContext& ctx, bool* outside) {
     return interpolating;
 }
 
+// The common table in one pass: every parameter on a pivot (index 0 or more) and the
+// combinations within 0 .. 0xFFFE. All steps then add, so an index can only leave the
+// range at its end, and each corner is the base plus the strides of its upper pivots:
+// the same table as the general walk below. False (nothing written) otherwise.
+bool PivotManager::fillTableDirect(unsigned short* indices, float* ratios, int m) const {
+    if (!paramPivotTable) return false;
+    int64_t base = 0, stride = 1;
+    int64_t steps[DEF::MAX_INTERPOLATING_PARAMS];
+    int j = 0;
+    for (const ParamPivots* pivots : *paramPivotTable) {
+        if (!pivots) continue;
+        const int64_t d = pivots->getTmpPivotIndex();
+        if (d < 0) return false;
+        if (pivots->getTmpT() != 0 && j < m) {
+            steps[j] = stride;
+            ratios[j++] = pivots->getTmpT();
+        }
+        base += stride * d;
+        stride *= pivots->getPivotCount();
+        if (stride > 0xFFFF) stride = 0x10000;
+        if (base >= 0xFFFF) return false;
+    }
+    if (j != m) return false;
+    const int count = 1 << m;
+    for (int k = 0; k < count; ++k) {
+        int64_t c = base;
+        for (int b = 0; b < m; ++b) {
+            if ((k >> b) & 1) c += steps[b];
+        }
+        if (c >= 0xFFFF) return false;
+        indices[k] = static_cast<unsigned short>(c);
+    }
+    indices[count] = ModelContext::PIVOT_TABLE_END;
+    ratios[m] = -1;
+    return true;
+}
+
 void PivotManager::calcPivotIndexies(unsigned short* indices, float* ratios, int m) {
     if (m < 0) m = 0;
     if (m > DEF::MAX_INTERPOLATING_PARAMS) {
@@ -112,6 +149,7 @@ void PivotManager::calcPivotIndexies(unsigned short* indices, float* ratios, int
         m = DEF::MAX_INTERPOLATING_PARAMS;
     }
     const int count = 1 << m;
+    if (fillTableDirect(indices, ratios, m)) return;
     // Combination indices that leave 0 .. 0xFFFE stay marked as invalid.
     const int64_t invalid = -1;
     int64_t combination[DEF::PIVOT_TABLE_SIZE];

@@ -81,6 +81,8 @@ public:
     LDVector<ParamPivots*>* getParamPivotTable() const { return paramPivotTable; }
 
 private:
+    bool fillTableDirect(unsigned short* indices, float* ratios, int m) const;
+
     LDVector<ParamPivots*>* paramPivotTable = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // The page that a screen shows until its own subsystem builds it: a full-screen white
 // page that swallows every touch, the screen's title across the top and a return button
 // at the top left. The screens the footer and the main menu open (dress-up, item list,
-// block list, profile, device transfer, notifications, present box, gacha, stamp shop)
+// block list, profile, device transfer, notifications, present box, stamp shop)
 // start as this page, with their final create signatures, names, tags and z-orders, so
 // that their openers work and are tested now; each screen drops the page when its real
 // content lands.

@@ -1,0 +1,247 @@
+// The gacha against the development server: opened from the footer, a ticket draw
+// confirmed on the choice page, the same draw sent again with its request token as the
+// queue would after a lost reply, and the way back to the choice page with one ticket
+// fewer.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "2d/Label.h"
+#include "2d/Layer.h"
+#include "2d/MenuItem.h"
+#include "2d/Scene.h"
+#include "ClassesTestSupport.h"
+#include "Common/PopupNoYes.h"
+#include "DevServer.h"
+#include "Scene/Common/Layer/Footer/FooterLayer.h"
+#include "Scene/Common/Layer/Gacha/ChoiceGachaLayer.h"
+#include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
+#include "Scene/Common/Layer/Gacha/GachaTabBase.h"
+#include "Tools/SaveData.h"
+#include "input/TouchInjector.h"
+#include "json11.hpp"
+#include "net/HostManager.h"
+#include "net/HttpConnectNew.h"
+#include "net/HttpCredential.h"
+#include "network/HttpClient.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+#include "ui/Widget.h"
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// One POST as the request queue sends it, with the given header lines.
+std::string post(const std::string& url, const std::string& body, const std::vector<std::string>& lines) {
+    CURL* curl = curl_easy_init();
+    std::string reply;
+    curl_slist* headers = nullptr;
+    for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+class GachaDevServerTest : public classestest::GameTest {
+public:
+    void SetUp() override {
+        GameTest::SetUp();
+        base = qm::test::devServerUrl();
+        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
+        vantor::HttpClient::destroyInstance();
+        HttpConnectNew::resetQueue();
+        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
+        HostManager::resetInstance();
+        HostManager::getInstance()->setHostName(base);
+
+        // Seed user 4, はると: a man with gacha tickets.
+        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string err;
+        const json11::Json u = json11::Json::parse(text.str(), err)["users"][3];
+        ASSERT_EQ(u["user_master_id"].int_value(), 4);
+        SaveData::saveString("user_master_id", "4");
+        SaveData::saveString("password", u["password"].string_value());
+
+        // Drawn for real on an offscreen 720 x 1280 view, so the test can keep screenshots.
+        director()->setFrameSize(720, 1280);
+        director()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
+        vantor::Renderer::instance().reset();
+        view = vantor::RefPtr<vantor::GLView>(vantor::GLView::createOffscreen("gacha", vantor::Size(720, 1280)));
+        if (view) {
+            director()->setOpenGLView(view.get());
+            vantor::Renderer::instance().setDesignSize(director()->getWinSize());
+        }
+
+        scene = vantor::Scene::create();
+        director()->runWithScene(scene);
+        host = vantor::Layer::create();
+        scene->addChild(host);
+    }
+    void TearDown() override {
+        director()->setOpenGLView(nullptr);
+        view.reset();
+        vantor::Renderer::instance().reset();
+        vantor::HttpClient::destroyInstance();
+        HttpConnectNew::resetQueue();
+        HostManager::resetInstance();
+        GameTest::TearDown();
+    }
+
+    /// Frames of 5 ms (and 5 ms of real time each) until pred holds, at most 10 s.
+    bool runUntil(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            director()->mainLoop(0.005f);
+        }
+        return true;
+    }
+    void runFor(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.005f); ++i) director()->mainLoop(0.005f);
+    }
+    static void tapNode(vantor::Node* node) {
+        const vantor::Size& s = node->getContentSize();
+        vantor::TouchInjector().tap(node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
+    }
+    static std::string ticketLabel(ChoiceGachaLayer* page) {
+        vantor::Node* plate = page->getChildByTag(ChoiceGachaLayer::kTicketPlateTag);
+        if (plate == nullptr) return "(no plate)";
+        for (vantor::Node* child : plate->getChildren())
+            if (auto* label = dynamic_cast<vantor::Label*>(child)) return label->getString();
+        return "(no label)";
+    }
+
+    /// Saves the next drawn frame as tests/gacha/screens/<name>.png under the build folder.
+    void screenshot(const std::string& name) {
+        if (!view) return;
+        const std::string path = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/gacha/screens/" + name + ".png";
+        bool saved = false;
+        vantor::Renderer::instance().captureScreen(path, [&](bool ok, const std::string&) { saved = ok; });
+        runFor(0.02f);
+        EXPECT_TRUE(saved) << path;
+    }
+
+    /// The dress-up list's owned parts: "<parts>:<no>" -> count.
+    json11::Json ownedParts() const {
+        std::string err;
+        const json11::Json reply = json11::Json::parse(
+            post(base + "user/get_user_avatar_list.php?a=a", "&user_master_id=4&application_version=1.01&os=android",
+                 HttpCredential::headers()),
+            err);
+        json11::Json::object counts;
+        for (const auto& item : reply["avatar_item_list"].object_items())
+            counts[item.second["parts"].string_value() + ":" + item.second["no"].string_value()] =
+                std::atoi(item.second["count"].string_value().c_str());
+        return counts;
+    }
+
+    std::string base;
+    vantor::RefPtr<vantor::GLView> view;
+    vantor::Scene* scene = nullptr;
+    vantor::Layer* host = nullptr;
+};
+
+TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice) {
+    FooterLayer* footer = FooterLayer::create([] { return true; }, nullptr, nullptr, host);
+    host->addChild(footer, 15, 16);
+    ASSERT_TRUE(runUntil([&] { return footer->getChildByTag(FooterLayer::kButtonTag) != nullptr; }));
+    footer->openFooterContents("gacha");
+    auto* gacha = dynamic_cast<GachaBackLayer*>(footer->getFooterContents(FooterLayer::kGachaTag));
+    ASSERT_NE(gacha, nullptr);
+    ASSERT_TRUE(runUntil([&] { return gacha->getLayerName() == "choice_layer"; }));
+    runFor(0.2f);
+    auto* page = dynamic_cast<ChoiceGachaLayer*>(gacha->getChildByTag(GachaBackLayer::kPageTag));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(gacha->getSex(), 1);
+    EXPECT_EQ(page->getCurrentTab(), "normal");
+    GachaTabBase* normal = page->getTabs().at("normal").tab;
+    ASSERT_TRUE(normal->getGachaOpenFlg());
+    screenshot("choice_normal");
+    const int before = std::atoi(ticketLabel(page).c_str());
+    const json11::Json ownedBefore = ownedParts();
+    ASSERT_GE(before, 1) << ticketLabel(page);
+
+    // The ticket button, then Yes on the confirmation.
+    vantor::Node* ticketButton = normal->getChildByTag(GachaTabBase::kButtonTag);
+    ASSERT_NE(ticketButton, nullptr);
+    tapNode(ticketButton);
+    PopupNoYes* confirm = nullptr;
+    for (vantor::Node* child : page->getChildren())
+        if (auto* p = dynamic_cast<PopupNoYes*>(child)) confirm = p;
+    ASSERT_NE(confirm, nullptr);
+    runFor(0.3f);
+    screenshot("choice_confirm");
+    std::vector<vantor::Node*> buttons;
+    std::function<void(vantor::Node*)> find = [&](vantor::Node* n) {
+        for (vantor::Node* c : n->getChildren()) {
+            if (dynamic_cast<vantor::MenuItem*>(c) || dynamic_cast<vantor::Widget*>(c)) buttons.push_back(c);
+            else find(c);
+        }
+    };
+    find(confirm);
+    ASSERT_EQ(buttons.size(), 2u);
+    tapNode(buttons[1]);
+    ASSERT_TRUE(runUntil([&] { return gacha->getLayerName() == "animation_layer"; }));
+    const json11::Json won = gacha->getResultList();
+    ASSERT_EQ(won["0"]["no"].string_value().empty(), false) << won.dump();
+    const std::string token = gacha->getLastRequestToken();
+    ASSERT_EQ(token.size(), 32u);
+
+    // The same draw again, as the queue resends it after a lost reply: the first reply, no
+    // second charge; the same token with another offer is refused.
+    std::vector<std::string> lines = HttpCredential::headers();
+    lines.push_back("X-Request-Token: " + token);
+    const std::string body = "user_master_id=4&gacha_id=2&application_version=1.01&os=android";
+    std::string err;
+    const json11::Json again = json11::Json::parse(post(base + "gacha/gacha.php", body, lines), err);
+    EXPECT_EQ(again["error_message"].string_value(), "");
+    EXPECT_EQ(again["result_list"], won);
+    const json11::Json other =
+        json11::Json::parse(post(base + "gacha/gacha.php", "user_master_id=4&gacha_id=3&application_version=1.01&os=android", lines), err);
+    EXPECT_NE(other["error_message"].string_value(), "");
+
+    // The dress-up list holds the prize once more than before.
+    const std::string prize = won["0"]["parts"].string_value() + ":" + won["0"]["no"].string_value();
+    EXPECT_EQ(ownedParts()[prize].int_value(), ownedBefore[prize].int_value() + 1) << prize;
+
+    // Through the results back to the choice page: one ticket fewer.
+    runFor(0.3f);
+    vantor::TouchInjector().tap(vantor::Vec2(360, 640));
+    ASSERT_TRUE(runUntil([&] { return gacha->getLayerName() == "result_layer"; }));
+    runFor(0.3f);
+    vantor::TouchInjector().tap(vantor::Vec2(360, 640));
+    ASSERT_TRUE(runUntil([&] { return gacha->getLayerName() == "choice_layer"; }));
+    runFor(0.3f);
+    page = dynamic_cast<ChoiceGachaLayer*>(gacha->getChildByTag(GachaBackLayer::kPageTag));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ticketLabel(page), std::to_string(before - 1));
+    page->tabChange("season");
+    runFor(0.1f);
+    screenshot("choice_closed");
+    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); }));
+}
+
+}  // namespace
