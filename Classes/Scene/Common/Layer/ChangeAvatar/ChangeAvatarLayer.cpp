@@ -88,7 +88,6 @@ void ChangeAvatarLayer::onExit() {
     HttpConnectNew::removeRequestByRequestedRefPointer(this);
     // A preview still being composed must not appear on a screen that has gone.
     _preview_guard.cancel();
-    ++_preview_generation;
 }
 
 void ChangeAvatarLayer::initEventListener() {
@@ -597,7 +596,6 @@ void ChangeAvatarLayer::addModel() {
     if (edited == nullptr) return;
     // Each rebuild outdates the ones before it: only the newest may show its model, and
     // none once the screen has left the scene (the guard checks both).
-    ++_preview_generation;
     Mesh2DAppModel::ReadyCallback onReady = _preview_guard.wrap([this] { addModelCallback(); });
     if (Mesh2DAppModel::prepare(0, edited->getSex(), edited->getPartList(), onReady)) addModelCallback();
 }
