@@ -238,7 +238,7 @@ void ChangeAvatarLayer::returnCheckMark() {
     if (saved == nullptr) return;
     switch (_avatar_category) {
     case HAIR: {
-        // Copied first: each change below may rebuild nothing of the list, but keeps it simple.
+        // A copy: the walk must not depend on the list staying as it is while each choice runs.
         const json11::Json list = _item_list;
         const int n = countJsonData(list);
         for (int i = 0; i < n; ++i) {
