@@ -1,6 +1,7 @@
 #include "Common/ClipMenuLayer.h"
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "actions/ActionInstant.h"
@@ -37,14 +38,7 @@ void ClipMenuLayer::onEnter() {
 }
 
 void ClipMenuLayer::initEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 vantor::Sprite* ClipMenuLayer::showBalloon(const std::string& picture) {

@@ -51,7 +51,7 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(
 
 /// Registers on layer, with its scene-graph priority, a swallowing one-by-one listener
 /// that hands began, moved, ended and cancelled to the layer's own touch handlers (the
-/// popups that override them, and the loading overlay). Returns it.
+/// popups, overlays and panels that override them). Returns it.
 vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer);
 
 } // namespace popup_parts

@@ -8,6 +8,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "actions/ActionInstant.h"
@@ -74,13 +75,7 @@ void WebViewLoadLayer::onEnter() {
 }
 
 void WebViewLoadLayer::setupTouch() {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     _first_load = true;
 }
 

@@ -10,6 +10,7 @@
 #include "Common/HeaderLayer.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Common/RegistrationScrollLayer.h"
 #include "Common/ScrollBarSprite.h"
 #include "Scene/Common/Layer/ChangeAvatar/AvatarData.h"
@@ -92,14 +93,7 @@ void ChangeAvatarLayer::onExit() {
 
 void ChangeAvatarLayer::initEventListener() {
     if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 // --- Records ---

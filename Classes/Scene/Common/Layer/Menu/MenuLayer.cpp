@@ -7,6 +7,7 @@
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/NewMarkSprite.h"
+#include "Common/PopupParts.h"
 #include "Common/SoundConfigurePopupLayer.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
@@ -81,14 +82,7 @@ bool MenuLayer::isAlreadyOpenMine(int tag) { return getChildByTag(tag) != nullpt
 
 void MenuLayer::initEventListener() {
     if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 void MenuLayer::createBack() {

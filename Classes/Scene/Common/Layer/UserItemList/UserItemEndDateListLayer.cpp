@@ -2,6 +2,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/UserItemList/UserItemListLayout.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -49,14 +50,7 @@ void UserItemEndDateListLayer::onExit() {
 
 void UserItemEndDateListLayer::initEventListener() {
     if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool UserItemEndDateListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
