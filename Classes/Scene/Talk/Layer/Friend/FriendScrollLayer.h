@@ -1,23 +1,35 @@
-// The friend page of the talk drawer (node name "FriendScrollLayer"). For now its lists
-// without rows: the players the player follows and the players who follow the player,
-// each a list of user records {"user_master_id" (int), "user_name", "comment",
-// "relations"}, and the friends, the players in both (in the order of the follow list).
-// The town reads the friends; the drawer hands the page the lists of its socket events.
-// The page's rows and touches come with the friend screens.
+// Page 1 of the talk drawer: the friend page (node name "FriendScrollLayer"). It keeps the
+// players the player follows and the players who follow the player; friends are the users
+// in both lists, in the order of the follow list. The drawer fills it from the
+// "get_group_friend" reply and hands copies of the friends to the group screens; the town's
+// meeting check reads their ids. The rows and the friend screens come with the friend
+// subsystem; for now the page lists nothing.
 //
 // Main thread only.
 #pragma once
 
-#include <vector>
-
 #include "Common/CommonScrollLayer.h"
-#include "Tools/QelVector.h"
-#include "json11.hpp"
+#include "Scene/Talk/Layer/Friend/FriendUserRecord.h"
+#include "json/json11.hpp"
 
 class FriendScrollLayer : public CommonScrollLayer {
 public:
     static FriendScrollLayer* create();
-    bool init(int width, int height) override;
+    bool init() override;
+
+    /// followJson and followedJson are JSON arrays of user objects (either may be null):
+    /// users not yet held are appended to the follow and followed lists.
+    void addFriend(const json11::Json& followJson, const json11::Json& followedJson);
+    /// Forgets the users with these ids in both lists.
+    void removeFriend(const QelVector<int>& ids);
+    /// "friend/friend_area_present.php" for the users of the JSON array friendUsers, sent
+    /// for node (the town scene); nothing is read from the reply.
+    void friendAreaPresentCheck(const json11::Json& friendUsers, vantor::Node* node);
+
+    /// The friends: users both followed and following, in follow-list order.
+    QelVector<FriendUserRecord> getFriendList() const;
+    const QelVector<FriendUserRecord>& getFollowList() const { return _follow_list; }
+    const QelVector<FriendUserRecord>& getFollowedList() const { return _followed_list; }
 
     bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
     void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
@@ -25,22 +37,12 @@ public:
     void scrollViewDidScroll(vantor::ScrollView* view) override;
     void scrollViewDidZoom(vantor::ScrollView* view) override;
 
-    /// Appends the users of both arrays (either may be null) that are not held yet.
-    void addFriend(json11::Json followJson, json11::Json followedJson);
-    /// Removes the users with these ids from both lists.
-    void removeFriend(const std::vector<int>& ids);
-    /// Asks "friend/friend_area_present.php" to hand out the friend rewards of these users.
-    void friendAreaPresentCheck(json11::Json friendUsers, vantor::Node* node);
-
-    /// The mutual friends, in the order of the follow list.
-    QelVector<json11::Json> getFriendList() const;
-    const QelVector<json11::Json>& getFollowList() const { return _follow_list; }
-    const QelVector<json11::Json>& getFollowerList() const { return _follower_list; }
-
 protected:
     FriendScrollLayer() = default;
 
 private:
-    QelVector<json11::Json> _follow_list;
-    QelVector<json11::Json> _follower_list;
+    void layout();
+
+    QelVector<FriendUserRecord> _follow_list;
+    QelVector<FriendUserRecord> _followed_list;
 };
