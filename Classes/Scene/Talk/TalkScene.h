@@ -1,40 +1,223 @@
-// The talk drawer of the town (node name "TalkScene") and the media fetchers that every
-// screen showing pictures uses. For now the avatar-thumbnail fetcher that the main
-// menu's profile card needs, and the drawer's least form: the town layer adds it to the
-// town scene (z 10, tag 10) once the area socket is in and hands it the user-tap
-// callback, and startTalk1on1 asks the room socket for a one-to-one room. The drawer's
-// pages, lists and slide come with the chat hub.
+// The talk drawer of the town (node name "TalkScene"): added by the town layer to the town
+// scene (z 10, tag 10) 0.1 s after the area socket is in, it lies over the town for the
+// scene's life. Closed (y -1124) only its header band shows at the bottom of the screen;
+// dragged by its handle (or slid by startTalk1on1) it rises to y -30 and covers the town
+// with three pages side by side in pageContainer (x 0, -720, -1440): the friend page, the
+// talk list with the open room over it, and the area chat. The tabs (a menu at z 100) page
+// between them; the room and area bars sit under the room and the area chat; overlays open
+// over the pages and append themselves to scrollLayers, which every vertical move sizes.
+//
+// Children: the shade (z 0), pageContainer (z 5), the tab menu (z 100), the handle (z 120).
+// In pageContainer: the header band (z 1), the page titles (z 200), the write button's menu
+// (z 100), both bars (z 200), the room's title node (z 1200), the room menu (z 1201, tag 1),
+// the friend page and talk list (z 10), the area chat (z 10), the open room (z 20).
+//
+// Requests: on entering, area socket "get_group_friend" {}; opening a room, area socket
+// "get_talk" {"last_id": 0, "size": 15, "talk_group_id": n} and "get_talk_group"; a tapped
+// avatar, room socket "start_talk_1on1" {"user_master_id": n}; "get_area_chat" for the
+// channel. Leaving the scene withdraws its HTTP requests and unregisters from both sockets.
+//
+// Media fetchers (static; TalkSceneMedia.cpp): each looks its medium up in the engine's
+// texture cache under its MediaTextureKey and, on a miss, asks the game server through
+// the request queue: thumbnails, link images and link texts with priority and tag -9999,
+// pictures, movie stills and movie URLs with -9998, always with an empty body, no resend
+// and the target as the requesting object (so a screen withdraws them by tag or by
+// target). A fetched picture goes into the texture cache and, as a whole-texture frame,
+// into the sprite-frame cache under the same key. Every image fetch holds its sprite until
+// the request is over, however it ends (reply, failure, drop, withdrawal); a reply for a
+// sprite that has left the running scene is dropped. Link texts are kept in files for the
+// day: Resources/url_info/<YYYYMMDD>/<encoded link>_title.txt and _description.txt
+// ("_title2.txt" / "_description2.txt" for thread comments); the two labels are held by
+// the fetch until it is over, and a file is cached only once it was written whole.
 //
 // Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
+
+#include <vector>
 
 #include "2d/Layer.h"
+#include "math/Math.h"
+#include "net/HttpConnectNew.h"
+#include "net/TalkSocketDelegate.h"
+#include "ui/EditBox.h"
 
 namespace vantor {
+class EventListenerTouchOneByOne;
+class Label;
+class MenuItemImage;
 class Sprite;
+class Texture2D;
 }
+class CommonScrollLayer;
 
-class TalkScene : public vantor::Layer {
+class TalkScene : public vantor::Layer, public TalkSocketDelegate {
 public:
+    /// The shared base of the two input bars.
+    class EditBlockNodeBase : public vantor::Node {
+    public:
+        bool init() override { return Node::init(); }
+
+    protected:
+        EditBlockNodeBase() = default;
+    };
+    /// The room bar under the open room; posts "talk" on the room socket.
+    class EditBlockNodeChat : public EditBlockNodeBase, public vantor::EditBoxDelegate {
+    public:
+        static EditBlockNodeChat* create();
+        bool init() override;
+
+    protected:
+        EditBlockNodeChat() = default;
+    };
+    /// The area bar under the area chat; posts "area_chat" on the area socket.
+    class EditBlockNodeArea : public EditBlockNodeBase, public vantor::EditBoxDelegate {
+    public:
+        static EditBlockNodeArea* create();
+        bool init() override;
+
+    protected:
+        EditBlockNodeArea() = default;
+    };
+    /// The header of the open room, over the talk list's header.
+    class TitleBlockNode : public vantor::Node {
+    public:
+        static TitleBlockNode* create();
+        vantor::Label* titleLabel = nullptr;
+
+    protected:
+        TitleBlockNode() = default;
+    };
+
+    static constexpr int kRoomMenuTag = 1;
+    static constexpr int kRoomMenuButtonTag = 2;
+    static constexpr float kTopY = -30.f;
+    static constexpr float kNoShiftY = -75.f;
+    static constexpr float kBarsY = -914.f;
+    static constexpr float kHandleLineY = -1040.f;
+    static constexpr float kSlideSpeed = 1500.f;
+
     /// A new drawer whose user-tap callback is userTap; null when init fails.
     static TalkScene* create(const std::function<void(int)>& userTap);
     virtual bool init(const std::function<void(int)>& userTap);
+    void onEnter() override;
+    void onExit() override;
+    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
+    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
+    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
 
-    /// Room socket "start_talk_1on1" with {"user_master_id": id}.
+    /// Pages the drawer: "1", "2", "3", "left", "right", "near" (the page nearest to the
+    /// container's x, in 0.25 s) or "default" (page 3 at once). Ignored while a paging
+    /// move runs (the room menu still closes); any other text does nothing.
+    void changeTab(std::string tab);
+    /// Opens room talkGroupId on page 2 and asks for its newest messages and its data.
+    void getChatAtId(int talkGroupId, bool isPair);
+    /// Room socket "start_talk_1on1" with {"user_master_id": id}, then slides up to y -124.
     void startTalk1on1(int userMasterId);
+    void setMenuLayerButtonVisible(bool visible);
+    void setMenuLayerButtonChange(bool open);
+    /// A one-to-one room with a player who is not a friend: no room bar, no room menu.
+    void chatEditBan();
+    void chatEditOpen();
+    void resetAreaChat();
+    /// Area socket "get_area_chat" for the stored town and channel, from the newest.
+    void getAreaChat();
+
+    /// Moves the drawer by dy between -1124 and -30: the handle's picture, the bars' heights
+    /// and every list's view height follow.
+    void scrollMove(float dy);
+    /// Slides the drawer to targetY at 1500 points a second.
+    void talkSceneMoveStart(float targetY);
+    void talkSceneMoveUpdate(float dt);
+    /// Page 2 shows the open room (roomOpen) or the talk list (when switchPage); the
+    /// overlay bars show at or above y -914.
+    void setChatVisible(bool roomOpen, float y, bool switchPage);
+
+    /// An overlay leaves: its entry in scrollLayers of the drawer of its scene, and its parent.
+    static void closeOverlay(CommonScrollLayer* overlay);
 
     /// Called with a user id when the player taps another user's avatar or thumbnail.
     std::function<void(int)> userTapCallback;
+    /// The layer that holds the pages side by side, the bars, the room header and overlays.
+    vantor::Layer* pageContainer = nullptr;
+    /// Friend page, talk list, area chat, open room, then every open overlay (not owned).
+    std::vector<CommonScrollLayer*> scrollLayers;
+    EditBlockNodeChat* chatBar = nullptr;
+    EditBlockNodeArea* areaBar = nullptr;
+    TitleBlockNode* titleNode = nullptr;
 
-    /// Replaces the sprite's picture by the avatar thumbnail of userId: at once when the
-    /// texture cache holds "avatar_" + id + ".png", otherwise once it has been fetched
-    /// from "town/compose_avatar.php" (queued behind every other request as a thumbnail;
-    /// not resent; the decoded picture is cached under that key). The sprite is kept alive
-    /// until the fetch is over; a reply that does not decode leaves its picture as it is.
-    static void getThumbnailRequest(vantor::Sprite* sprite, int userId);
+    // --- State (tests) ---
+    int getCurrentTab() const { return _current_tab; }
+    bool isTabMoving() const { return _tab_move; }
+    float getSlideTarget() const { return _slide_target_y; }
+    float getRestY() const { return _rest_y; }
+    vantor::Sprite* getHandle() const { return _handle; }
+    bool isHandleDragged() const { return _handle_drag; }
+    vantor::MenuItemImage* getTabButton(int tab) const;
+    vantor::MenuItemImage* getWriteButton() const { return _write_button; }
+    vantor::Label* getAreaTitle() const { return _area_title; }
+
+    // --- Media fetchers ---
+
+    /// The avatar thumbnail of userMasterId as the sprite's texture ("town/compose_avatar.php").
+    static void getThumbnailRequest(vantor::Sprite* sprite, int userMasterId);
+    /// An uploaded picture, fitted into box by adjustPictureSize, then onLoaded (at once
+    /// when it is cached). onLoaded must be callable.
+    static void getPictureRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
+                                  std::function<void()> onLoaded, vantor::Size box, bool fill);
+    /// The same for the still image of an uploaded movie.
+    static void getMovieImageRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
+                                     std::function<void()> onLoaded, vantor::Size box, bool fill);
+    /// Sets texture on sprite and fits it into box: fill covers the box and crops the
+    /// picture's centre; otherwise the picture is shrunk to fit (never enlarged).
+    static void adjustPictureSize(vantor::Sprite* sprite, vantor::Texture2D* texture, vantor::Size box, bool fill);
+    /// The preview image of a link in a chat message ("town/get_url_image.php").
+    static void getUrlImageRequest(vantor::Sprite* sprite, std::string url);
+    /// The preview image of a link in a thread comment ("town/get_url_image2.php").
+    static void getUrlImageRequestForComment(vantor::Sprite* sprite, std::string url);
+    /// The preview title and description of a link in a chat message ("town/get_url_info.php").
+    static void getUrlInfoRequest(vantor::Label* title, vantor::Label* description, std::string url);
+    /// The same for a thread comment ("town/get_url_info2.php").
+    static void getUrlInfoRequestForComment(vantor::Label* title, vantor::Label* description, std::string url);
+    /// The reply text of "upload/get_movie_url.php" for the upload, handed to onUrl. The
+    /// caller keeps owner alive or withdraws the request.
+    static void getMovieURLRequest(vantor::Sprite* owner, std::string uploadImageReferenceId,
+                                   std::function<void(std::string)> onUrl);
+
+    /// The day folder of the link-text cache: save path + "url_info/" + today's YYYYMMDD.
+    static std::string getUrlInfoDayFolder();
 
 protected:
     TalkScene() = default;
+    ~TalkScene() override;
+
+private:
+    struct ImageFetch;
+    static void fetchImage(vantor::Sprite* sprite, const ImageFetch& fetch);
+    static void fetchUrlInfo(vantor::Label* title, vantor::Label* description, const std::string& url,
+                             const std::string& path, const std::string& titleSuffix,
+                             const std::string& descriptionSuffix);
+
+    void buildChildren();
+    void buildTitleNode();
+    void openMakeTalkGroup();
+    void openMemberList();
+    void onReturn();
+    void onRoomMenu();
+    void setHandlePicture(const char* path, bool extraHeight);
+    void addOverlay(CommonScrollLayer* overlay);
+
+    vantor::Label* _area_title = nullptr;
+    float _slide_target_y = -1124.f;
+    vantor::EventListenerTouchOneByOne* _touch_listener = nullptr;
+    vantor::Sprite* _handle = nullptr;
+    bool _handle_drag = false;
+    vantor::MenuItemImage* _tab_buttons[3] = {nullptr, nullptr, nullptr};
+    vantor::MenuItemImage* _write_button = nullptr;
+    bool _tab_move = false;
+    int _current_tab = 1;
+    float _rest_y = -1124.f;
+    float _handle_extra_height = 35.f;
 };
