@@ -52,6 +52,17 @@ function userFromSeed(row, index) {
   return { user_master_id: id, password: row.password, user_name: row.user_name, comment: row.comment ?? '', coins, sex, registered: row.registered !== false };
 }
 
+// The hash of a seeded password. The tests start a fresh server on a fresh copy of the same
+// seed again and again in one process, so each seeded user's hash is made once per process
+// and reused (same salt) for every copy: a seeded password is no secret of any one store,
+// and a full scrypt per user and start would slow every such start down.
+const seedHashes = new Map();
+function seedHash(id, password) {
+  const key = `${id}\0${password}`;
+  if (!seedHashes.has(key)) seedHashes.set(key, hashPassword(password));
+  return seedHashes.get(key);
+}
+
 const USERS_SCHEMA = `
 CREATE TABLE IF NOT EXISTS users (
   user_master_id INTEGER PRIMARY KEY,
@@ -118,7 +129,7 @@ function usersTable(store) {
         if (seen.has(user.user_master_id)) throw new Error(`users.json: user ${user.user_master_id} is listed twice`);
         seen.add(user.user_master_id);
         const { password, ...rest } = user;
-        insert.run({ ...rest, password_hash: hashPassword(password), registered: user.registered ? 1 : 0 });
+        insert.run({ ...rest, password_hash: seedHash(user.user_master_id, password), registered: user.registered ? 1 : 0 });
       });
     },
   });
