@@ -17,6 +17,7 @@
 
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
+#include "2d/Sprite.h"
 #include "AvatarFixture.h"
 #include "DevServer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
