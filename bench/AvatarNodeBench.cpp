@@ -17,12 +17,23 @@
 //                             arrivals included), allocs_on_the_leg (what a frame in which
 //                             every avatar is between two points allocates beyond the same
 //                             frame of the town without avatars) and town_frame_allocs
-//                             (that frame of the town alone).
+//                             (that frame of the town alone), vertex (time per drawn
+//                             vertex); the ratio of the per-avatar cost at 50 to that at 1
+//                             is printed last.
+//   BM_AvatarSetup/0          setup of an avatar node (its four facings, motions, pose and
+//                             textures) while no other avatar is alive: every model file
+//                             is read (avatar_setup, facing_load = a quarter of it);
+//   BM_AvatarSetup/1          the same while another avatar of the same model set is
+//                             alive: the facings' model data is shared, not read again.
+//                             runtime_bytes_first_avatar and runtime_bytes_per_avatar: what
+//                             the Mesh2D runtime takes from its allocator for the first
+//                             avatar and for one more.
 // The goal is 50 walking avatars within 1 ms of one core per frame, with no allocation on
 // the leg.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +52,9 @@
 #include "image/Image.h"
 #include "image/TextureCache.h"
 #include "mesh2d_app/AvatarComposition.h"
+#include "Mesh2DModelOpenGL.h"
 #include "mesh2d_app/Mesh2DAppModel.h"
+#include "model/ModelContext.h"
 #include "mesh2d_platform/PlatformManager.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
@@ -73,6 +86,29 @@ namespace fs = std::filesystem;
 
 int64_t gNow = 1000000;
 int64_t benchClock() { return gNow; }
+
+// What the Mesh2D runtime takes from its allocator, live.
+class RuntimeAllocator : public mesh2d::LDAllocator {
+public:
+    void* allocate(size_t size, Type) override {
+        auto* p = static_cast<size_t*>(std::malloc(size + sizeof(size_t)));
+        if (!p) return nullptr;
+        *p = size;
+        live += size;
+        return p + 1;
+    }
+    void deallocate(void* ptr, Type) override {
+        if (!ptr) return;
+        size_t* p = static_cast<size_t*>(ptr) - 1;
+        live -= *p;
+        std::free(p);
+    }
+    size_t live = 0;
+};
+RuntimeAllocator gRuntimeAllocator;
+
+// Per-avatar time of BM_WalkingAvatars by avatar count, for the ratio printed at the end.
+std::vector<std::pair<int, double>> gWalkingMicros;
 
 bool writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -107,7 +143,7 @@ public:
         vantor::Director::getInstance()->setFrameSize(720, 1280);
         vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
         mesh2d::UtSystem::setClock(benchClock);
-        mesh2d::Mesh2D::init(nullptr);
+        mesh2d::Mesh2D::init(&gRuntimeAllocator);
         mesh2d::framework::Mesh2DFramework::setPlatformManager(&manager);
     }
     ~Setting() {
@@ -293,10 +329,24 @@ void BM_WalkingAvatars(benchmark::State& state) {
     director->mainLoop(1.f / 60.f);
     const size_t onTheLeg = gAllocations.load() - mark;
 
+    int vertices = 0;
+    if (mesh2d::Mesh2DModelOpenGL* model = avatars[0]->getCurrentModel()) {
+        for (int i = 0; i < model->getModelContext()->getDrawDataCount(); ++i) {
+            int n = 0;
+            model->getTransformedPoints(i, &n);
+            vertices += n;
+        }
+    }
+
     gl.resetTotal();
     const size_t start = gAllocations.load();
+    const auto began = std::chrono::steady_clock::now();
     for (auto _ : state) frame();
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count();
     const double avatarFrames = static_cast<double>(state.iterations()) * count;
+    gWalkingMicros.emplace_back(count, micros / avatarFrames);
+    state.counters["vertex"] = benchmark::Counter(
+        static_cast<double>(count) * vertices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["avatar_frame"] = benchmark::Counter(
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["gl_calls_per_avatar"] = static_cast<double>(gl.total()) / avatarFrames;
@@ -305,10 +355,74 @@ void BM_WalkingAvatars(benchmark::State& state) {
     state.counters["town_frame_allocs"] = static_cast<double>(withoutAvatars);
 }
 
+void BM_AvatarSetup(benchmark::State& state) {
+    const bool another = state.range(0) != 0;
+    Setting setting;
+    setting.writeModelSet();
+    setting.writeUserTextures(1);
+    setting.writeUserTextures(2);
+    vantor::Scene* scene = vantor::Scene::create();
+    vantor::Director* director = vantor::Director::getInstance();
+    director->runWithScene(scene);
+    director->mainLoop(1.f / 60.f);
+    auto show = [&](int id) {
+        Mesh2DAppModel* m = Mesh2DAppModel::create();
+        scene->addChild(m);
+        m->setup(id, "bench", "forward1", 0.35f, "bench");
+        return m;
+    };
+    Mesh2DAppModel* kept = nullptr;
+    size_t firstAvatar = 0, perAvatar = 0;
+    if (another) {
+        const size_t before = gRuntimeAllocator.live;
+        kept = show(1);
+        const size_t one = gRuntimeAllocator.live;
+        Mesh2DAppModel* second = show(2);
+        firstAvatar = one - before;
+        perAvatar = gRuntimeAllocator.live - one;
+        if (!kept->hasModel() || !second->hasModel()) {
+            state.SkipWithError("the model set did not load");
+            return;
+        }
+        second->removeFromParent();
+    }
+    for (auto _ : state) {
+        Mesh2DAppModel* m = show(2);
+        if (!m->hasModel()) {
+            state.SkipWithError("the model set did not load");
+            return;
+        }
+        m->removeFromParent();
+    }
+    const auto rate = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+    state.counters["avatar_setup"] = benchmark::Counter(1, rate);
+    state.counters["facing_load"] = benchmark::Counter(4, rate);
+    if (another) {
+        state.counters["runtime_bytes_first_avatar"] = static_cast<double>(firstAvatar);
+        state.counters["runtime_bytes_per_avatar"] = static_cast<double>(perAvatar);
+    }
+    if (kept) kept->removeFromParent();
+}
+
 }  // namespace
 
 BENCHMARK(BM_PrepareCacheHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareRedraw)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WalkingAvatars)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AvatarSetup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    double one = 0, fifty = 0;
+    for (const auto& [count, micros] : gWalkingMicros) {
+        if (count == 1) one = micros;
+        if (count == 50) fifty = micros;
+    }
+    if (one > 0 && fifty > 0) {
+        std::printf("per-avatar cost of walking avatars, 50 against 1: %.3f (%.2f us against %.2f us)\n", fifty / one,
+                    fifty, one);
+    }
+    return 0;
+}

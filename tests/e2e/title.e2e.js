@@ -1,8 +1,11 @@
 'use strict';
 // End to end, by the host's replay script: a fresh writable folder and a fresh development
-// server; the host registers, downloads the art set, accepts the terms and reaches the
-// sign-up scene; a second start of the same folder goes through the user check instead.
-//   node title.e2e.js <quillmoor-host> <devserver folder> <output folder>
+// server; the game, started by the Java activity as on the phone, registers, downloads and
+// unpacks the art set, accepts the terms and reaches the sign-up scene; a second start of
+// the same folder goes through the user check instead.
+//   node title.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
+// The art set is the build's generated tree, which the server serves (--art).
+// QM_E2E_PRELOAD: what to preload into the JVM (the sanitizer runtimes of such a build).
 // Screenshots go to <output>/screenshots, the host's and the server's output beside them,
 // and the cold-start figures (seconds from starting the host) to <output>/figures.txt.
 const { describe, it, before, after } = require('node:test');
@@ -11,14 +14,16 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [hostBinary, devserverDir, outDir] = process.argv.slice(2);
+const [java, jar, library, devserverDir, outDir, artDir] = process.argv.slice(2);
 const HERE = __dirname;
 const SHOTS = path.join(outDir, 'screenshots');
 
 function startServer(dataDir) {
   return new Promise((resolve, reject) => {
     const log = fs.openSync(path.join(outDir, 'server.log'), 'w');
-    const child = spawn(process.execPath, [devserverDir, '--port', '0', '--data', dataDir, '--lifetime', '1200'], {
+    const args = [devserverDir, '--port', '0', '--data', dataDir, '--lifetime', '1200'];
+    if (artDir) args.push('--art', artDir);
+    const child = spawn(process.execPath, args, {
       stdio: ['ignore', 'pipe', log],
     });
     let out = '';
@@ -39,10 +44,21 @@ function startServer(dataDir) {
 function runHost(script, writable, serverUrl, name) {
   return new Promise((resolve) => {
     const started = process.hrtime.bigint();
+    const env = { ...process.env };
+    if (process.env.QM_E2E_PRELOAD) env.LD_PRELOAD = process.env.QM_E2E_PRELOAD;
     const child = spawn(
-      hostBinary,
-      ['--headless', '--server', serverUrl, '--writable', writable, '--script', path.join(HERE, script), '--screenshot-dir', SHOTS],
-      { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS || 'detect_leaks=0' } },
+      java,
+      [
+        '-Xmx256m',
+        `-Djava.library.path=${path.dirname(library)}`,
+        `-Dquillmoor.library=${library}`,
+        '-cp',
+        jar,
+        'org.vantor.cpp.AppActivity',
+        ...['--headless', '--server', serverUrl, '--writable', writable],
+        ...['--script', path.join(HERE, script), '--screenshot-dir', SHOTS],
+      ],
+      { stdio: ['ignore', 'pipe', 'pipe'], env },
     );
     const lines = [];
     const log = fs.createWriteStream(path.join(outDir, `${name}.log`));
@@ -96,6 +112,13 @@ describe('title end to end', { timeout: 900000 }, () => {
     assert.equal(requests('user/user_check.php'), 0);
     assert.ok(requests('download/dl_list.php') >= 1);
     assert.ok(requests('files/other.zip') + requests('files/town1.zip') >= 1, 'the first-run archives were fetched');
+    // The archives were unpacked into the writable folder (and removed).
+    const resources = path.join(writable, 'Resources');
+    const unpacked = fs.readdirSync(resources, { recursive: true }).filter((f) => fs.statSync(path.join(resources, f)).isFile());
+    assert.ok(unpacked.some((f) => f.startsWith('download/Avatar/')), 'avatar parts unpacked');
+    assert.ok(unpacked.some((f) => f.startsWith('download/Town/')), 'town art unpacked');
+    assert.ok(!unpacked.some((f) => f.endsWith('.zip')), 'no archive left');
+    figures.push(`first start: ${unpacked.length} files unpacked`);
     for (const shot of ['title-opening', 'title-tap-to-start', 'terms', 'signup']) {
       assert.ok(fs.statSync(path.join(SHOTS, `${shot}.png`)).size > 1000, shot);
     }
