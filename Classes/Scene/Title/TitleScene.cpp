@@ -106,7 +106,7 @@ void TitleScene::checkUserData() {
 
 void TitleScene::userRegistRequest() {
     const std::string url = HostManager::getInstance()->getHostName() + "user/user_regist.php?a=a" + "&resource_version=" +
-                            SaveData::loadString("resource_version");
+                            URLEncode(SaveData::loadString("resource_version"));
     HttpConnect::sendHttpRequest(this, url, &TitleScene::userRegistCallback);
 }
 
