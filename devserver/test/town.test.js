@@ -162,12 +162,12 @@ describe('town relay', { timeout: 30000 }, () => {
     await srv.waitForLog(/town command dropped \(not the socket's own player\): "move:2,1,5,1"/);
     await srv.waitForLog(/town command dropped \(not a point of the town\): "move:1,1,999,1"/);
     // A move stores the point: a later look says where the player stands.
-    send(a, `move:${alice.user_master_id},1,20,1`);
+    send(a, `move:${alice.user_master_id},1,12,1`);
     await nextCommand(a);
     await nextCommand(b);
     send(b, `avatar_data:${alice.user_master_id},0`);
     const look = JSON.parse((await nextCommand(b)).slice('avatar_data:'.length));
-    assert.equal(look.start_index, '20');
+    assert.equal(look.start_index, '12');
     send(a, `leave:${alice.user_master_id},1`);
     assert.equal(await nextCommand(b), `leave:${alice.user_master_id},1`);
     assert.equal(srv.app.townRelay.presentCount(1, 3), 0);
@@ -250,6 +250,17 @@ describe('town relay', { timeout: 30000 }, () => {
     }
     c.close();
     d.close();
+  });
+});
+
+describe('town table', () => {
+  it('is the art set\'s own table, so the town data and the pictures agree', () => {
+    const fs = require('fs');
+    const path = require('path');
+    const root = path.join(__dirname, '..', '..');
+    const ours = fs.readFileSync(path.join(root, 'devserver', 'data', 'towns.json'), 'utf8');
+    const art = fs.readFileSync(path.join(root, 'tools', 'artset', 'towns.json'), 'utf8');
+    assert.equal(ours, art, 'copy tools/artset/towns.json to devserver/data/towns.json');
   });
 });
 

@@ -239,6 +239,24 @@ TEST_F(UtilityTest, DownloadPathsSearchPathsAndFolderLists) {
     EXPECT_EQ(Utility::getFilelistInDirectory(writable() + "missing/").size(), 0);
 }
 
+TEST_F(UtilityTest, PicturePathsFromTheServerStayUnderTheSearchPaths) {
+    const struct {
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        {"download/Item/item_1.png", true},
+        {"init/Common/back_white.png", true},
+        {"", true},  // no picture at all: the caller shows none
+        {"/etc/passwd", false},
+        {"\\server\\share.png", false},
+        {"download/../../secret.png", false},
+        {"..", false},
+        {"download/Item/..", false},
+        {"download/Item..png", false},  // any "..", to be safe
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utility::isServerPicturePathAllowed(c.path), c.allowed) << c.path;
+}
+
 TEST_F(UtilityTest, SmallTextAndVolumeTools) {
     const std::string original = "a-b-c";
     EXPECT_EQ(Utility::replaceStr(original, "-", "+"), "a+b+c");

@@ -88,7 +88,6 @@ void ChangeAvatarLayer::onExit() {
     HttpConnectNew::removeRequestByRequestedRefPointer(this);
     // A preview still being composed must not appear on a screen that has gone.
     _preview_guard.cancel();
-    ++_preview_generation;
 }
 
 void ChangeAvatarLayer::initEventListener() {
@@ -239,7 +238,7 @@ void ChangeAvatarLayer::returnCheckMark() {
     if (saved == nullptr) return;
     switch (_avatar_category) {
     case HAIR: {
-        // Copied first: each change below may rebuild nothing of the list, but keeps it simple.
+        // A copy: the walk must not depend on the list staying as it is while each choice runs.
         const json11::Json list = _item_list;
         const int n = countJsonData(list);
         for (int i = 0; i < n; ++i) {
@@ -597,7 +596,6 @@ void ChangeAvatarLayer::addModel() {
     if (edited == nullptr) return;
     // Each rebuild outdates the ones before it: only the newest may show its model, and
     // none once the screen has left the scene (the guard checks both).
-    ++_preview_generation;
     Mesh2DAppModel::ReadyCallback onReady = _preview_guard.wrap([this] { addModelCallback(); });
     if (Mesh2DAppModel::prepare(0, edited->getSex(), edited->getPartList(), onReady)) addModelCallback();
 }

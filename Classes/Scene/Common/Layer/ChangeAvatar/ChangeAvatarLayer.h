@@ -187,8 +187,6 @@ public:
     const QelVector<vantor::Vec2>& getThumbnailPositions() const { return _thumbnail_positions; }
     vantor::Sprite* getCategoryTab(int category) const { return _category_tabs[category].get(); }
     vantor::Node* getPreviewModel() const { return _preview_model.get(); }
-    /// Preview rebuilds started so far (each new one outdates the ones before).
-    int getPreviewGeneration() const { return _preview_generation; }
 
 protected:
     ChangeAvatarLayer() = default;
@@ -222,6 +220,5 @@ private:
     float _model_scale = 0.8f;
     vantor::Vec2 _model_position = vantor::Vec2(360.f, 720.f);
     bool _thumb_tap_enabled = true;
-    int _preview_generation = 0;
     AvatarPreviewGuard _preview_guard{this};
 };
