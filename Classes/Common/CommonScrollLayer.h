@@ -26,9 +26,19 @@ public:
     void scrollViewDidScroll(vantor::ScrollView* view) override = 0;
     void scrollViewDidZoom(vantor::ScrollView* view) override = 0;
 
+    /// What the talk drawer switches and sizes: null until the page has made them.
+    vantor::EventListenerTouchOneByOne* getTouchListener() const { return _touch_listener; }
+    vantor::ScrollView* getScrollView() const { return _scroll_view; }
+    int getContentHeight() const { return _content_height; }
+
 protected:
     CommonScrollLayer() = default;
     ~CommonScrollLayer() override = default;
+
+    /// For a page's init: a one-by-one listener bound to the page's touch handlers (not
+    /// swallowing, registered on the page), a vertical scroll view of viewSize with this
+    /// page as its delegate, and the container layer inside it.
+    void makeListAndListener(const vantor::Size& viewSize);
 
     vantor::EventListenerTouchOneByOne* _touch_listener = nullptr;
     vantor::ScrollView* _scroll_view = nullptr;

@@ -374,6 +374,22 @@ TEST_F(TownLayerTest, AnAvatarChangeFetchesTheNewLookAtTheCurrentPoint) {
     EXPECT_EQ(layer->getOutgoingCommands().size(), 1u);
 }
 
+TEST_F(TownLayerTest, TheOwnLookChangeLeavesNoStaleOwnAvatar) {
+    TownLayer* layer = makeLayer();
+    layer->addModelCallback(kOwn, "me", 2);
+    ASSERT_NE(layer->getOwnModel(), nullptr);
+    // The own "avatar:" comes back: the old model goes at once, and with it the own
+    // avatar (taps and enter see it gone) until the new look arrives.
+    layer->receiveTownCommand(TownCommand::toPayload("avatar:12345,2"));
+    layer->execCommand();
+    EXPECT_EQ(layer->getOwnModel(), nullptr);
+    EXPECT_EQ(layer->getOutgoingCommands().back(), "avatar_data:12345,2");
+    EXPECT_TRUE(layer->checkPoint(layer->getImagePosition(layer->getIndexPoint(3))));
+    EXPECT_EQ(layer->getOutgoingCommands().size(), 1u) << "no move without an own avatar";
+    layer->addModelCallback(kOwn, "me", 2);
+    EXPECT_NE(layer->getOwnModel(), nullptr);
+}
+
 TEST_F(TownLayerTest, NonPlayerCharactersStandOnlyOnConnectedPoints) {
     TownLayer* layer = makeLayer(towntest::townWith({{"town_npc_data", json11::Json::object{
         {"0", json11::Json::object{{"npc_chara_id", "501"}, {"start_index", "2"}, {"chara_type", "cat"}, {"sex", "1"},

@@ -14,6 +14,8 @@
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
+#include "Scene/Home/Layer/Screenshot/CaptchaScreenshotButton.h"
+#include "Scene/Home/Layer/TownMenu/TownMenuLayer.h"
 #include "Scene/Home/TownScene.h"
 #include "Scene/Talk/TalkScene.h"
 #include "TownTestSupport.h"
@@ -277,6 +279,34 @@ TEST_F(TownSceneTest, ALoginBonusComesOnlyWhenNoExplanationIsDue) {
         ASSERT_NE(enterTown(towntest::townWith({{"login_bonus", json11::Json::object{{"is_login_bonus", true}}}})), nullptr);
         EXPECT_EQ(Utility::searchNodeByName(townScene, "LoginBonusLayer") != nullptr, c.bonus);
     }
+}
+
+TEST_F(TownSceneTest, TheCameraKeepsOnlyTheTownAndShowsEverythingAgainOnceSaved) {
+    ASSERT_NE(enterTown(), nullptr);
+    auto* menu = dynamic_cast<TownMenuLayer*>(townScene->getChildByTag(TownScene::kMenuTag));
+    ASSERT_NE(menu, nullptr);
+    auto* camera = dynamic_cast<CaptchaScreenshotButton*>(menu->getStrip()->getChildByName("CaptchaScreenshotButton"));
+    ASSERT_NE(camera, nullptr);
+    QelVector<vantor::Node*> kept;
+    kept.insert(layer);
+    const QelVector<vantor::Node*> hidden = CaptchaScreenshotButton::invisibleDesuseObjects(townScene, kept);
+    EXPECT_FALSE(hidden.find(layer));
+    EXPECT_TRUE(hidden.find(menu));
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    CaptchaScreenshotButton::restoreInvisibleObjects(hidden);
+    EXPECT_TRUE(menu->isVisible());
+
+    // A tap saves "screenShot.png" and shows the hidden parts again afterwards.
+    menu->changeMenuMove();
+    run(0.3f);
+    clearSounds();
+    tap(camera);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"button.mp3"});
+    EXPECT_FALSE(townScene->getChildByTag(TownScene::kFooterTag)->isVisible()) << "hidden while the capture is saved";
+    run(0.1f);
+    EXPECT_TRUE(townScene->getChildByTag(TownScene::kFooterTag)->isVisible());
+    EXPECT_TRUE(vantor::FileUtils::instance().isFileExist(writable() + CaptchaScreenshotButton::kFileName));
 }
 
 } // namespace

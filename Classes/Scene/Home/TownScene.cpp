@@ -20,6 +20,7 @@
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/Layer/TownMenu/TownMenuLayer.h"
 #include "Scene/Talk/TalkScene.h"
+#include "Scene/Title/TitleScene.h"
 #include "Scene/Talk/Layer/ChannelList/ChannelListLayer.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -109,6 +110,7 @@ void TownScene::setup() {
     _gesture_recognizer->setPinchEnabled(true);
     _gesture_recognizer->setTapRequiresDoubleTapRecognitionToFail(false);
 
+    TitleScene::cutLeftAndRightVisibleSpace(this);
     setupBGM();
 }
 

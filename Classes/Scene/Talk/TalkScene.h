@@ -1,5 +1,21 @@
-// The talk drawer of the town (node name "TalkScene") and the media fetchers that every
-// screen showing pictures uses.
+// The talk drawer of the town (node name "TalkScene"): added by the town layer to the town
+// scene (z 10, tag 10) 0.1 s after the area socket is in, it lies over the town for the
+// scene's life. Closed (y -1124) only its header band shows at the bottom of the screen;
+// dragged by its handle (or slid by startTalk1on1) it rises to y -30 and covers the town
+// with three pages side by side in pageContainer (x 0, -720, -1440): the friend page, the
+// talk list with the open room over it, and the area chat. The tabs (a menu at z 100) page
+// between them; the room and area bars sit under the room and the area chat; overlays open
+// over the pages and append themselves to scrollLayers, which every vertical move sizes.
+//
+// Children: the shade (z 0), pageContainer (z 5), the tab menu (z 100), the handle (z 120).
+// In pageContainer: the header band (z 1), the page titles (z 200), the write button's menu
+// (z 100), both bars (z 200), the room's title node (z 1200), the room menu (z 1201, tag 1),
+// the friend page and talk list (z 10), the area chat (z 10), the open room (z 20).
+//
+// Requests: on entering, area socket "get_group_friend" {}; opening a room, area socket
+// "get_talk" {"last_id": 0, "size": 15, "talk_group_id": n} and "get_talk_group"; a tapped
+// avatar, room socket "start_talk_1on1" {"user_master_id": n}; "get_area_chat" for the
+// channel. Leaving the scene withdraws its HTTP requests and unregisters from both sockets.
 //
 // Media fetchers (static; TalkSceneMedia.cpp): each looks its medium up in the engine's
 // texture cache under its MediaTextureKey and, on a miss, asks the game server through
@@ -20,27 +36,128 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
 #include "2d/Layer.h"
 #include "math/Math.h"
 #include "net/HttpConnectNew.h"
+#include "net/TalkSocketDelegate.h"
+#include "ui/EditBox.h"
 
 namespace vantor {
+class EventListenerTouchOneByOne;
 class Label;
+class MenuItemImage;
 class Sprite;
 class Texture2D;
 }
+class CommonScrollLayer;
 
-class TalkScene : public vantor::Layer {
+class TalkScene : public vantor::Layer, public TalkSocketDelegate {
 public:
+    /// The shared base of the two input bars.
+    class EditBlockNodeBase : public vantor::Node {
+    public:
+        bool init() override { return Node::init(); }
+
+    protected:
+        EditBlockNodeBase() = default;
+    };
+    /// The room bar under the open room; posts "talk" on the room socket.
+    class EditBlockNodeChat : public EditBlockNodeBase, public vantor::EditBoxDelegate {
+    public:
+        static EditBlockNodeChat* create();
+        bool init() override;
+
+    protected:
+        EditBlockNodeChat() = default;
+    };
+    /// The area bar under the area chat; posts "area_chat" on the area socket.
+    class EditBlockNodeArea : public EditBlockNodeBase, public vantor::EditBoxDelegate {
+    public:
+        static EditBlockNodeArea* create();
+        bool init() override;
+
+    protected:
+        EditBlockNodeArea() = default;
+    };
+    /// The header of the open room, over the talk list's header.
+    class TitleBlockNode : public vantor::Node {
+    public:
+        static TitleBlockNode* create();
+        vantor::Label* titleLabel = nullptr;
+
+    protected:
+        TitleBlockNode() = default;
+    };
+
+    static constexpr int kRoomMenuTag = 1;
+    static constexpr int kRoomMenuButtonTag = 2;
+    static constexpr float kTopY = -30.f;
+    static constexpr float kNoShiftY = -75.f;
+    static constexpr float kBarsY = -914.f;
+    static constexpr float kHandleLineY = -1040.f;
+    static constexpr float kSlideSpeed = 1500.f;
+
     /// A new drawer whose user-tap callback is userTap; null when init fails.
     static TalkScene* create(const std::function<void(int)>& userTap);
     virtual bool init(const std::function<void(int)>& userTap);
+    void onEnter() override;
+    void onExit() override;
+    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
+    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
+    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
 
-    /// Room socket "start_talk_1on1" with {"user_master_id": id}.
+    /// Pages the drawer: "1", "2", "3", "left", "right", "near" (the page nearest to the
+    /// container's x, in 0.25 s) or "default" (page 3 at once). Ignored while a paging
+    /// move runs (the room menu still closes); any other text does nothing.
+    void changeTab(std::string tab);
+    /// Opens room talkGroupId on page 2 and asks for its newest messages and its data.
+    void getChatAtId(int talkGroupId, bool isPair);
+    /// Room socket "start_talk_1on1" with {"user_master_id": id}, then slides up to y -124.
     void startTalk1on1(int userMasterId);
+    void setMenuLayerButtonVisible(bool visible);
+    void setMenuLayerButtonChange(bool open);
+    /// A one-to-one room with a player who is not a friend: no room bar, no room menu.
+    void chatEditBan();
+    void chatEditOpen();
+    void resetAreaChat();
+    /// Area socket "get_area_chat" for the stored town and channel, from the newest.
+    void getAreaChat();
+
+    /// Moves the drawer by dy between -1124 and -30: the handle's picture, the bars' heights
+    /// and every list's view height follow.
+    void scrollMove(float dy);
+    /// Slides the drawer to targetY at 1500 points a second.
+    void talkSceneMoveStart(float targetY);
+    void talkSceneMoveUpdate(float dt);
+    /// Page 2 shows the open room (roomOpen) or the talk list (when switchPage); the
+    /// overlay bars show at or above y -914.
+    void setChatVisible(bool roomOpen, float y, bool switchPage);
+
+    /// An overlay leaves: its entry in scrollLayers of the drawer of its scene, and its parent.
+    static void closeOverlay(CommonScrollLayer* overlay);
 
     /// Called with a user id when the player taps another user's avatar or thumbnail.
     std::function<void(int)> userTapCallback;
+    /// The layer that holds the pages side by side, the bars, the room header and overlays.
+    vantor::Layer* pageContainer = nullptr;
+    /// Friend page, talk list, area chat, open room, then every open overlay (not owned).
+    std::vector<CommonScrollLayer*> scrollLayers;
+    EditBlockNodeChat* chatBar = nullptr;
+    EditBlockNodeArea* areaBar = nullptr;
+    TitleBlockNode* titleNode = nullptr;
+
+    // --- State (tests) ---
+    int getCurrentTab() const { return _current_tab; }
+    bool isTabMoving() const { return _tab_move; }
+    float getSlideTarget() const { return _slide_target_y; }
+    float getRestY() const { return _rest_y; }
+    vantor::Sprite* getHandle() const { return _handle; }
+    bool isHandleDragged() const { return _handle_drag; }
+    vantor::MenuItemImage* getTabButton(int tab) const;
+    vantor::MenuItemImage* getWriteButton() const { return _write_button; }
+    vantor::Label* getAreaTitle() const { return _area_title; }
 
     // --- Media fetchers ---
 
@@ -74,6 +191,7 @@ public:
 
 protected:
     TalkScene() = default;
+    ~TalkScene() override;
 
 private:
     struct ImageFetch;
@@ -81,4 +199,25 @@ private:
     static void fetchUrlInfo(vantor::Label* title, vantor::Label* description, const std::string& url,
                              const std::string& path, const std::string& titleSuffix,
                              const std::string& descriptionSuffix);
+
+    void buildChildren();
+    void buildTitleNode();
+    void openMakeTalkGroup();
+    void openMemberList();
+    void onReturn();
+    void onRoomMenu();
+    void setHandlePicture(const char* path, bool extraHeight);
+    void addOverlay(CommonScrollLayer* overlay);
+
+    vantor::Label* _area_title = nullptr;
+    float _slide_target_y = -1124.f;
+    vantor::EventListenerTouchOneByOne* _touch_listener = nullptr;
+    vantor::Sprite* _handle = nullptr;
+    bool _handle_drag = false;
+    vantor::MenuItemImage* _tab_buttons[3] = {nullptr, nullptr, nullptr};
+    vantor::MenuItemImage* _write_button = nullptr;
+    bool _tab_move = false;
+    int _current_tab = 1;
+    float _rest_y = -1124.f;
+    float _handle_extra_height = 35.f;
 };

@@ -2,6 +2,8 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Scene/Home/Layer/Screenshot/CaptchaScreenshotButton.h"
+#include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -99,6 +101,22 @@ void TownMenuLayer::createMenuButton() {
     const float h = _strip->getContentSize().height;
     _button_positions.clear();
     for (int i = 0; i < 3; ++i) _button_positions.insert(vantor::Vec2(_button_x, h / 2 + _button_spacing * (1 - i)));
+    // The capture keeps the town and what stands on it; everything else of the scene is
+    // hidden while it is taken.
+    QelVector<vantor::Node*> kept;
+    if (TownLayer* town = _scene != nullptr ? _scene->getTownLayer() : nullptr) {
+        kept.insert(town);
+        for (vantor::Node* child : town->getChildren()) kept.insert(child);
+    }
+    for (const char* name : {"left_sprite", "right_sprite"}) {
+        if (vantor::Node* side = getChildByName(name)) kept.insert(side);
+    }
+    if (_scene != nullptr) {
+        if (CaptchaScreenshotButton* capture = CaptchaScreenshotButton::create(_scene, kept, _scene->getTownLayer())) {
+            capture->setPosition(_button_positions.at(0));
+            _strip->addChild(capture, 2);
+        }
+    }
     vantor::Node* motion = createMotionButton();
     motion->setPosition(_button_positions.at(1));
     _strip->addChild(motion, 2);

@@ -1,10 +1,11 @@
 // The launcher at the right edge of the town screen (the town scene's child z 3, tag
 // 18): a strip "init/Main/TownMenuLayer/bk_launcher.png" that slides in from the right
 // (closed at (786, 640), open at (656, 640), 0.15 s) when its tab is tapped and back when
-// it is tapped again. It holds the motion button, which opens the motion picker on the
-// town scene (z 6, tag 6), and the channel button, which opens the channel list (z 3,
-// tag 11), each one at a time, with the stored channel number over the channel button
-// (tag 1). The screenshot button comes with the town menu.
+// it is tapped again. It holds, top to bottom, the screenshot button (the capture keeps
+// the town layer and its children visible), the motion button, which opens the motion
+// picker on the town scene (z 6, tag 6), and the channel button, which opens the channel
+// list (z 3, tag 11), each one at a time, with the stored channel number over the channel
+// button (tag 1).
 //
 // Main thread only.
 #pragma once

@@ -1,0 +1,110 @@
+#include "Scene/Home/Layer/Screenshot/CaptchaScreenshotButton.h"
+
+#include <limits>
+
+#include "2d/RenderTexture.h"
+#include "2d/Sprite.h"
+#include "Tools/Helpers.h"
+#include "Tools/QelConsoleUtil.h"
+#include "actions/ActionInstant.h"
+#include "actions/ActionInterval.h"
+#include "audio/AudioEngine.h"
+#include "base/Director.h"
+#include "base/Ref.h"
+#include "renderer/Renderer.h"
+
+CaptchaScreenshotButton* CaptchaScreenshotButton::create(vantor::Node* target, QelVector<vantor::Node*> useObjects,
+                                                         TownLayer* townLayer) {
+    auto* button = new CaptchaScreenshotButton();
+    if (button->init(target, useObjects, townLayer)) {
+        button->autorelease();
+        return button;
+    }
+    delete button;
+    return nullptr;
+}
+
+bool CaptchaScreenshotButton::init(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* townLayer) {
+    if (!initWithFiles("init/Main/TownMenuLayer/bt_capture.png", "", "")) return false;
+    if (target == nullptr) {
+        QelConsoleUtil::Log("target is null");
+        return false;
+    }
+    QelConsoleUtil::Log("CaptchaScreenshotButton::init()");
+    setName("CaptchaScreenshotButton");
+    setOnEnterCallback([this, target, useObjects, townLayer] { setup(target, useObjects, townLayer); });
+    return true;
+}
+
+void CaptchaScreenshotButton::setup(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* townLayer) {
+    _town_layer = townLayer;
+    setZoomScale(0);
+    addTouchEventListener([this, target, useObjects](vantor::Ref*, vantor::Widget::TouchEventType type) {
+        if (type != vantor::Widget::TouchEventType::ENDED) return;
+        if (calculateDistance(getTouchBeganPosition(), getTouchEndPosition()) > 30) return;
+        setTouchEnabled(false);
+        QelConsoleUtil::Log("タッチ");
+        vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f);
+        screenshot(target, invisibleDesuseObjects(target, useObjects));
+        setTouchEnabled(true);
+    });
+}
+
+QelVector<vantor::Node*> CaptchaScreenshotButton::invisibleDesuseObjects(vantor::Node* target,
+                                                                        const QelVector<vantor::Node*>& useObjects) {
+    QelVector<vantor::Node*> hidden;
+    for (vantor::Node* child : target->getChildren()) {
+        if (useObjects.find(child)) continue;
+        hidden.insert(child);
+        child->setVisible(false);
+    }
+    return hidden;
+}
+
+void CaptchaScreenshotButton::screenshot(vantor::Node* target, QelVector<vantor::Node*> invisibleObjects) {
+    const vantor::Size visible = vantor::Director::getInstance()->getVisibleSize();
+    vantor::RenderTexture* texture =
+        vantor::RenderTexture::create(static_cast<int>(visible.width), static_cast<int>(visible.height));
+    if (texture == nullptr) {
+        restoreInvisibleObjects(invisibleObjects);
+        return;
+    }
+    texture->setPosition(visible.width / 2, visible.height / 2);
+    texture->setGlobalZOrder(-std::numeric_limits<float>::infinity());
+    texture->begin();
+    vantor::Sprite* logo = vantor::Sprite::create("init/Common/logo_s.png");
+    if (logo != nullptr) {
+        logo->setAnchorPoint(vantor::Vec2(0, 1));
+        logo->setPosition(0, 1280);
+        target->addChild(logo, 0);
+    }
+    target->visit(&vantor::Renderer::instance(), vantor::Mat4(), 0);
+    texture->setGlobalZOrder(std::numeric_limits<float>::infinity());
+    texture->end();
+    if (logo != nullptr) logo->removeFromParentAndCleanup(true);
+    // The hidden nodes are held until the save has come back.
+    std::vector<vantor::RefPtr<vantor::Node>> held;
+    for (vantor::Node* node : invisibleObjects) held.emplace_back(node);
+    const vantor::RefPtr<vantor::Node> heldTarget(target);
+    texture->saveToFile(kFileName, true, [held, heldTarget, invisibleObjects](vantor::RenderTexture*, const std::string& path) {
+        restoreInvisibleObjects(invisibleObjects);
+        flashEffect(heldTarget.get());
+        QelConsoleUtil::Log("CaptchaScreenshotButton: saved %s", path.c_str());
+    });
+}
+
+void CaptchaScreenshotButton::restoreInvisibleObjects(const QelVector<vantor::Node*>& invisibleObjects) {
+    for (vantor::Node* node : invisibleObjects) {
+        if (node != nullptr) node->setVisible(true);
+    }
+}
+
+void CaptchaScreenshotButton::flashEffect(vantor::Node* target) {
+    vantor::Sprite* flash = vantor::Sprite::create();
+    flash->setTextureRect(vantor::Rect(0, 0, 720, 1280));
+    flash->setColor(vantor::Color3B::WHITE);
+    flash->setOpacity(125);
+    flash->setPosition(360, 640);
+    target->addChild(flash, 100000);
+    flash->runAction(vantor::Sequence::create(vantor::FadeTo::create(0.5f, 0), vantor::RemoveSelf::create()));
+}

@@ -1,0 +1,22 @@
+// The sent-requests overlay over the friend page. An empty list until the friend screens
+// come.
+//
+// Main thread only.
+#pragma once
+
+#include "Common/CommonScrollLayer.h"
+
+class RequestingFriendLayer : public CommonScrollLayer {
+public:
+    static RequestingFriendLayer* create();
+    bool init() override;
+
+    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
+    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
+    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
+    void scrollViewDidScroll(vantor::ScrollView* view) override;
+    void scrollViewDidZoom(vantor::ScrollView* view) override;
+
+protected:
+    RequestingFriendLayer() = default;
+};
