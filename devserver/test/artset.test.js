@@ -41,6 +41,7 @@ function treeFiles(root, prefix = '') {
   const out = [];
   for (const d of fs.readdirSync(path.join(root, prefix), { withFileTypes: true })) {
     const rel = prefix + d.name;
+    if (d.name.startsWith('.')) continue; // the generator's own marker, never a list cell
     if (d.isDirectory()) out.push(...treeFiles(root, `${rel}/`));
     else if (d.isFile()) out.push(rel);
   }

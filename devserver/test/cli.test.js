@@ -16,10 +16,11 @@ function run(args) {
     const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
+    // A loaded machine (the whole suite runs at once) can take seconds to start node.
     const timer = setTimeout(() => {
       child.kill('SIGKILL');
       reject(new Error(`server did not start: ${stderr}`));
-    }, 5000);
+    }, 20000);
     child.stdout.on('data', (d) => {
       stdout += d;
       if (stdout.includes('\n')) {

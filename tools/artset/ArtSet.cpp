@@ -379,6 +379,12 @@ Files makeViewerSet(const Catalogue& c) {
 }
 
 WriteCount writeFiles(const std::string& dir, const Files& files) {
+    // Only a folder this tool made is swept of files the set no longer has: a mistyped
+    // --out must not lose anything.
+    const std::filesystem::path marker = std::filesystem::path(dir) / ".quillmoor-artset";
+    std::error_code mc;
+    const bool ours = std::filesystem::exists(marker, mc) || !std::filesystem::exists(dir, mc) ||
+                      std::filesystem::is_empty(dir, mc);
     std::vector<const Files::value_type*> jobs;
     for (const auto& f : files) jobs.push_back(&f);
     std::atomic<size_t> next{0};
@@ -403,14 +409,17 @@ WriteCount writeFiles(const std::string& dir, const Files& files) {
     for (std::thread& t : threads) t.join();
     // Files of an earlier set that this one no longer has would still be listed and served.
     std::error_code ec;
-    std::vector<std::filesystem::path> stale;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
-         it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        const std::string rel = std::filesystem::relative(it->path(), dir, ec).generic_string();
-        if (!files.count(rel)) stale.push_back(it->path());
+    if (ours) {
+        writeFile(marker.string(), std::string("written by quillmoor-artset; files not in the set are removed\n"));
+        std::vector<std::filesystem::path> stale;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
+             it.increment(ec)) {
+            if (!it->is_regular_file() || it->path() == marker) continue;
+            const std::string rel = std::filesystem::relative(it->path(), dir, ec).generic_string();
+            if (!files.count(rel)) stale.push_back(it->path());
+        }
+        for (const auto& p : stale) std::filesystem::remove(p, ec);
     }
-    for (const auto& p : stale) std::filesystem::remove(p, ec);
     return {int(files.size()), written.load(), failed.load()};
 }
 
