@@ -6,6 +6,8 @@
 #include "Scene/AllTown/AllTownScene.h"
 #include "Scene/SignUp/Layer/RegistrationChoiceGachaLayer.h"
 #include "Scene/SignUp/Layer/RegistrationConfirmLayer.h"
+#include "Scene/SignUp/Layer/RegistrationFinishLayer.h"
+#include "base/Log.h"
 #include "Scene/SignUp/Layer/RegistrationGachaAnimationLayer.h"
 #include "Scene/SignUp/Layer/RegistrationSelectAvatarLayer.h"
 #include "Tools/Helpers.h"
@@ -215,4 +217,35 @@ TEST_F(RegistrationTest, ASecondListReplyDoesNotBuildTheStepsAgain) {
     for (vantor::Node* child : signUp->getChildren()) layers += child->getLocalZOrder() == RegistrationScene::kStepZ;
     EXPECT_EQ(layers, 7);
     EXPECT_EQ(signUp->getLayerName(), "name_layer");
+}
+
+TEST_F(RegistrationTest, TheRecordIsLoggedEveryFiveSecondsAndThePasswordNever) {
+    QelConsoleUtil::setVisibleLog(true);
+    vantor::LogCapture log;
+    ASSERT_NE(startDefault(), nullptr);
+    signUp->setUserName("たろう");
+    signUp->setSex(2);
+    auto records = [&] {
+        int n = 0;
+        for (const std::string& line : log.texts(vantor::LogSink::Platform))
+            n += line == "user_data:id=12345,name=たろう,sex=2,avatar=1,1,1 0,0,0";
+        return n;
+    };
+    advance(4.6f);  // 4.8 s since the list arrived
+    EXPECT_EQ(records(), 0);
+    advance(0.4f);
+    EXPECT_EQ(records(), 1);  // 5 s after the list arrived, then every 5 s
+    advance(5.f);
+    EXPECT_EQ(records(), 2);
+
+    // The two requests that carry the password, and their replies.
+    moveTo("choice_layer");
+    static_cast<RegistrationChoiceGachaLayer*>(signUp->getChildByTag(104))->sendDataRequest();
+    reply(callsTo(std::string(kHost) + "user/update_registration_data.php").back(), "{\"error_message\":\"\",\"set_body_flg\":false}");
+    moveTo("finish_layer");
+    tap(static_cast<RegistrationFinishLayer*>(signUp->getChildByTag(107))->getTownButton());
+    ASSERT_EQ(bodiesTo("user/finish_registration_data.php").size(), 1u);
+    EXPECT_NE(bodiesTo("user/finish_registration_data.php")[0].find(kPassword), std::string::npos);
+    for (const std::string& line : log.texts(vantor::LogSink::Platform)) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    QelConsoleUtil::setVisibleLog(false);
 }
