@@ -86,7 +86,8 @@ function checkCredential(app, header, params) {
   if ('user_master_id' in params && parseUserId(params.user_master_id) !== user.user_master_id) {
     return { why: `user_master_id does not match the credential of user ${cred.id}` };
   }
-  if ('password' in params && !samePassword(params.password, user.password)) {
+  // The header's password has just been checked against the store; the body's must equal it.
+  if ('password' in params && !samePassword(params.password, cred.password)) {
     return { why: `body password does not match the credential of user ${cred.id}` };
   }
   return { user };

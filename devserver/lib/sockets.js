@@ -6,7 +6,7 @@
 // "user_auth" naming the same user. Families add their events through the tables in sockets/.
 
 const { Server } = require('socket.io');
-const { parseUserId, samePassword, authenticate } = require('./credential');
+const { parseUserId, checkPassword, authenticate } = require('./credential');
 const { describe, HIDDEN } = require('./log');
 
 const ROOM_NAMESPACE = '/room';
@@ -60,7 +60,7 @@ function onUserAuth(app, session, payload) {
   if (!ok) throw new BadPayload('expected [id] or [id, password]');
   if (session.refused) throw new BadPayload('socket already refused');
   const id = parseUserId(payload[0]);
-  const passwordOk = payload.length === 1 || samePassword(payload[1], session.user.password);
+  const passwordOk = payload.length === 1 || checkPassword(payload[1], session.user.password_hash);
   if (id !== session.userId || !passwordOk) {
     // Answer nothing and ignore the socket from now on: a disconnect would only make the
     // client reconnect and try again in a loop.

@@ -2,10 +2,17 @@
 // The server's state: the store in the data folder (lib/store.js) with the users' table,
 // seeded from users.json the first time the folder is used; the families add their own
 // tables and keep what never changes (menus, page texts) beside it in `state`.
+//
+// The users' table keeps a salted hash of each password (lib/credential.js), never the
+// password: users.json holds clear passwords for the tests to log in with, and they are
+// hashed as they are seeded. A folder made before the table held hashes is brought over
+// on start. `state.serverKey` is a random key made once per data folder ("server.key")
+// for the values the server must derive again later without storing them.
 
 const fs = require('fs');
 const path = require('path');
-const { parseUserId } = require('./credential');
+const crypto = require('crypto');
+const { parseUserId, hashPassword, isPasswordHash } = require('./credential');
 const { openStore } = require('./store');
 
 const PASSWORD = /^[A-Za-z0-9]{8,64}$/;
@@ -45,10 +52,21 @@ function userFromSeed(row, index) {
   return { user_master_id: id, password: row.password, user_name: row.user_name, comment: row.comment ?? '', coins, sex, registered: row.registered !== false };
 }
 
+// The hash of a seeded password. The tests start a fresh server on a fresh copy of the same
+// seed again and again in one process, so each seeded user's hash is made once per process
+// and reused (same salt) for every copy: a seeded password is no secret of any one store,
+// and a full scrypt per user and start would slow every such start down.
+const seedHashes = new Map();
+function seedHash(id, password) {
+  const key = `${id}\0${password}`;
+  if (!seedHashes.has(key)) seedHashes.set(key, hashPassword(password));
+  return seedHashes.get(key);
+}
+
 const USERS_SCHEMA = `
 CREATE TABLE IF NOT EXISTS users (
   user_master_id INTEGER PRIMARY KEY,
-  password TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
   user_name TEXT NOT NULL DEFAULT '',
   comment TEXT NOT NULL DEFAULT '',
   coins INTEGER NOT NULL DEFAULT 0 CHECK (coins >= 0),
@@ -58,7 +76,9 @@ CREATE TABLE IF NOT EXISTS users (
 );`;
 
 // The columns a request may change; everything else about a user is fixed at creation.
+// "password" takes the new clear password and stores its hash.
 const USER_FIELDS = ['password', 'user_name', 'comment', 'coins', 'sex', 'registered'];
+const COLUMN = { password: 'password_hash' };
 
 function toRecord(row) {
   if (!row) return undefined;
@@ -67,11 +87,33 @@ function toRecord(row) {
 }
 
 function toColumn(field, value) {
+  if (field === 'password') {
+    if (typeof value !== 'string' || !PASSWORD.test(value)) throw new Error('users: a password is 8 to 64 characters of [A-Za-z0-9]');
+    return hashPassword(value);
+  }
   return field === 'registered' ? (value ? 1 : 0) : value;
 }
 
-// The users: get(id) → a copy of the record (or undefined); create(fields) → the new record
-// with the next free id; update(id, fields) writes the named fields; all() lists them.
+// A table written before passwords were hashed has a "password" column of clear text:
+// rename it and hash every value that is not a hash yet, in one transaction, so a folder
+// is never left half brought over.
+function migrateClearPasswords(store) {
+  store.transaction(() => {
+    const columns = store.db.prepare("SELECT name FROM pragma_table_info('users')").all().map((c) => c.name);
+    if (columns.includes('password') && !columns.includes('password_hash')) {
+      store.db.exec('ALTER TABLE users RENAME COLUMN password TO password_hash');
+    }
+    const rows = store.db.prepare('SELECT user_master_id, password_hash FROM users').all();
+    const put = store.db.prepare('UPDATE users SET password_hash = ? WHERE user_master_id = ?');
+    for (const row of rows) {
+      if (!isPasswordHash(row.password_hash)) put.run(hashPassword(String(row.password_hash)), row.user_master_id);
+    }
+  });
+}
+
+// The users: get(id) → a copy of the record (or undefined; it holds `password_hash`, never
+// the password); create(fields) → the new record with the next free id (`fields.password`
+// is the clear password, stored hashed); update(id, fields) writes the named fields; all() lists them.
 function usersTable(store) {
   const db = store.family('users', {
     schema: USERS_SCHEMA,
@@ -79,23 +121,25 @@ function usersTable(store) {
       const seed = readJson(store.dataDir, 'users.json');
       if (!seed || !Array.isArray(seed.users)) throw new Error('users.json: expected {"users": [...]}');
       const insert = handle.prepare(
-        'INSERT INTO users (user_master_id, password, user_name, comment, coins, sex, registered) VALUES (@user_master_id, @password, @user_name, @comment, @coins, @sex, @registered)',
+        'INSERT INTO users (user_master_id, password_hash, user_name, comment, coins, sex, registered) VALUES (@user_master_id, @password_hash, @user_name, @comment, @coins, @sex, @registered)',
       );
       const seen = new Set();
       seed.users.forEach((row, i) => {
         const user = userFromSeed(row, i);
         if (seen.has(user.user_master_id)) throw new Error(`users.json: user ${user.user_master_id} is listed twice`);
         seen.add(user.user_master_id);
-        insert.run({ ...user, registered: user.registered ? 1 : 0 });
+        const { password, ...rest } = user;
+        insert.run({ ...rest, password_hash: seedHash(user.user_master_id, password), registered: user.registered ? 1 : 0 });
       });
     },
   });
+  migrateClearPasswords(store);
   const byId = db.prepare('SELECT * FROM users WHERE user_master_id = ?');
   const everyone = db.prepare('SELECT * FROM users ORDER BY user_master_id');
   const insert = db.prepare(
-    'INSERT INTO users (password, user_name, comment, coins, sex, registered) VALUES (@password, @user_name, @comment, @coins, @sex, @registered)',
+    'INSERT INTO users (password_hash, user_name, comment, coins, sex, registered) VALUES (@password_hash, @user_name, @comment, @coins, @sex, @registered)',
   );
-  const updates = new Map(USER_FIELDS.map((f) => [f, db.prepare(`UPDATE users SET ${f} = ? WHERE user_master_id = ?`)]));
+  const updates = new Map(USER_FIELDS.map((f) => [f, db.prepare(`UPDATE users SET ${COLUMN[f] ?? f} = ? WHERE user_master_id = ?`)]));
 
   return {
     get(id) {
@@ -109,8 +153,8 @@ function usersTable(store) {
     },
     create(fields) {
       if (typeof fields.password !== 'string' || !PASSWORD.test(fields.password)) throw new Error('users: a new user needs a password of [A-Za-z0-9]');
-      const row = { user_name: '', comment: '', coins: 0, sex: 0, registered: false, ...fields };
-      const { lastInsertRowid } = insert.run({ ...row, registered: row.registered ? 1 : 0 });
+      const { password, ...row } = { user_name: '', comment: '', coins: 0, sex: 0, registered: false, ...fields };
+      const { lastInsertRowid } = insert.run({ ...row, password_hash: hashPassword(password), registered: row.registered ? 1 : 0 });
       return this.get(Number(lastInsertRowid));
     },
     update(id, fields) {
@@ -126,15 +170,33 @@ function usersTable(store) {
   };
 }
 
+const SERVER_KEY_FILE = 'server.key';
+
+// The data folder's server key (32 random bytes, hex), made on the first start and only
+// readable by the server's own account.
+function serverKey(dataDir) {
+  const file = path.join(dataDir, SERVER_KEY_FILE);
+  if (!fs.existsSync(file)) {
+    try {
+      fs.writeFileSync(file, `${crypto.randomBytes(32).toString('hex')}\n`, { flag: 'wx', mode: 0o600 });
+    } catch (e) {
+      if (e.code !== 'EEXIST') throw new Error(`cannot write ${file}: ${e.message}`);
+    }
+  }
+  const text = fs.readFileSync(file, 'utf8').trim();
+  if (!/^[0-9a-f]{64}$/.test(text)) throw new Error(`${file}: expected 64 hex digits`);
+  return Buffer.from(text, 'hex');
+}
+
 function loadState(dataDir) {
   if (!fs.existsSync(dataDir)) throw new Error(`no data folder ${dataDir} (it needs at least users.json)`);
   const store = openStore(dataDir);
   try {
-    return { dataDir, store, db: store.db, users: usersTable(store) };
+    return { dataDir, store, db: store.db, users: usersTable(store), serverKey: serverKey(dataDir) };
   } catch (e) {
     store.close();
     throw e;
   }
 }
 
-module.exports = { loadState, readJson, readOptionalJson };
+module.exports = { loadState, readJson, readOptionalJson, SERVER_KEY_FILE };

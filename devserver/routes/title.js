@@ -11,22 +11,12 @@
 
 const crypto = require('crypto');
 const { readOptionalJson } = require('../lib/state');
+const { newPassword } = require('../lib/credential');
 
 const TEXT = {
   credential: '認証に失敗しました。アプリを再起動してください。',
   versionDefault: '1.01',
 };
-
-const PASSWORD_ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
-// 22 characters of 62 carry 130 bits.
-const PASSWORD_LENGTH = 22;
-
-// A random password of [A-Za-z0-9] (uniform per character).
-function newPassword() {
-  let out = '';
-  for (let i = 0; i < PASSWORD_LENGTH; i++) out += PASSWORD_ALPHABET[crypto.randomInt(PASSWORD_ALPHABET.length)];
-  return out;
-}
 
 const SETTINGS = {
   maintenance: { type: 'boolean', value: false },
@@ -141,15 +131,17 @@ module.exports = {
   routes: [
     {
       // GET "?a=a&resource_version=<rv>": a new account for a device that has none. The
-      // password is the server's, random, and travels only in this reply.
+      // password is the server's, random, and travels only in this reply: the store keeps
+      // its hash.
       path: 'user/user_regist.php',
       auth: 'public',
       refuse: (message) => ({ user_master_id: '', check_error_message: message }),
       handler(ctx) {
-        const user = ctx.app.state.users.create({ password: newPassword(), registered: false });
+        const password = newPassword();
+        const user = ctx.app.state.users.create({ password, registered: false });
         return {
           user_master_id: String(user.user_master_id),
-          password: user.password,
+          password,
           download_info: downloadInfo(ctx.app, ctx.params.resource_version ?? ''),
           ng_word_list: ngWordList(ctx.app.state.title),
           check_error_message: '',

@@ -11,13 +11,18 @@
 //   closed right there. A lost finish therefore leaves nothing open, and finish itself
 //   only confirms a transfer that was redeemed into the account.
 // - The device that redeemed a code gets the same answer when it sends the redeem again
-//   (a resend after a lost reply), not a used-code refusal.
+//   (a resend after a lost reply), not a used-code refusal. The store keeps only the
+//   password's hash, so the issued password is not drawn at random but derived: an HMAC,
+//   under the data folder's server key, of what the redeemed code's row fixes for good
+//   (code, account, redeeming device, time of the redeem). A resend derives it again. A
+//   resend after the account's password has changed once more (a later transfer) gets the
+//   same, by then stale, password: never the account's current one.
 // - Redeem attempts are limited per requesting device and per code: at most
 //   MAX_ATTEMPTS in ATTEMPT_WINDOW_SECONDS; a resend of a redeem that succeeded is not an
 //   attempt.
 
 const crypto = require('crypto');
-const { newPassword } = require('./title');
+const { derivedPassword } = require('../lib/credential');
 
 const CODE_TTL_SECONDS = 7 * 24 * 3600;
 const ATTEMPT_WINDOW_SECONDS = 15 * 60;
@@ -50,7 +55,9 @@ CREATE INDEX IF NOT EXISTS transfer_attempts_by_key ON transfer_attempts (kind, 
 const nowSeconds = () => Math.floor(Date.now() / 1000);
 
 function transferTables(app) {
-  const { store, users } = app.state;
+  const { store, users, serverKey } = app.state;
+  const issuedPassword = (row) =>
+    derivedPassword(serverKey, `transfer\0${row.code}\0${row.user_master_id}\0${row.redeemed_by}\0${row.redeemed_at}`);
   const db = store.family('transfer', { schema: SCHEMA });
   const q = {
     dropOpen: db.prepare('DELETE FROM transfer_codes WHERE user_master_id = ? AND redeemed_by IS NULL'),
@@ -85,8 +92,7 @@ function transferTables(app) {
       const now = nowSeconds();
       const row = /^[0-9]{1,12}$/.test(code) ? q.get.get(code) : undefined;
       if (row && row.redeemed_by === deviceId) {
-        const user = users.get(row.user_master_id);
-        return { err: 'true', user_master_id: String(user.user_master_id), password: user.password, message: '' };
+        return { err: 'true', user_master_id: String(row.user_master_id), password: issuedPassword(row), message: '' };
       }
       q.forget.run(now - ATTEMPT_WINDOW_SECONDS);
       const since = now - ATTEMPT_WINDOW_SECONDS;
@@ -100,8 +106,9 @@ function transferTables(app) {
       if (row.expires_at <= now) return refusal(TEXT.expired);
       if (row.user_master_id === deviceId) return refusal(TEXT.own);
       q.redeem.run(deviceId, now, code);
-      const user = users.update(row.user_master_id, { password: newPassword() });
-      return { err: 'true', user_master_id: String(user.user_master_id), password: user.password, message: '' };
+      const password = issuedPassword({ ...row, redeemed_by: deviceId, redeemed_at: now });
+      users.update(row.user_master_id, { password });
+      return { err: 'true', user_master_id: String(row.user_master_id), password, message: '' };
     });
   }
 

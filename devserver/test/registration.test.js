@@ -17,7 +17,8 @@ describe('sign-up endpoints', { timeout: 20000 }, () => {
   after(() => srv.close());
 
   // A fresh account, as the title's registration leaves it: credentials, no name, not registered.
-  const newUser = () => srv.app.state.users.create({ password: 'Fresh1234abcd', registered: false });
+  // The store keeps only the hash: the test holds on to the clear password itself.
+  const newUser = () => ({ ...srv.app.state.users.create({ password: 'Fresh1234abcd', registered: false }), password: 'Fresh1234abcd' });
   const auth = (u) => basic(u.user_master_id, u.password);
   const check = (u, name, sex) => request(`${srv.base}user/check_user_data.php`, { body: `user_name=${enc(name)}&sex=${sex}${SUF}`, authorization: auth(u) });
   const lookBody = (u, { name = 'はなこ', sex = 2, hair = 33, eye = 2, mouth = 3, costume = 4, head = costume, upper = costume, lower = costume } = {}) =>

@@ -7,6 +7,7 @@ const path = require('path');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 const { openStore } = require('../lib/store');
+const { checkPassword } = require('../lib/credential');
 const { request, basic, seedFile, SEED, SUF } = require('./support/harness');
 
 function seedCopy() {
@@ -75,7 +76,9 @@ describe('the store in the data folder', { timeout: 20000 }, () => {
       const a = app.state.users.create({ password: 'Aa1Aa1Aa1Aa1' });
       const b = app.state.users.create({ password: 'Bb2Bb2Bb2Bb2' });
       assert.deepEqual([a.user_master_id, b.user_master_id], [6, 7]);
-      assert.deepEqual({ ...a, user_master_id: 0 }, { user_master_id: 0, password: 'Aa1Aa1Aa1Aa1', user_name: '', comment: '', coins: 0, sex: 0, registered: false });
+      const { password_hash: hash, ...rest } = a;
+      assert.deepEqual({ ...rest, user_master_id: 0 }, { user_master_id: 0, user_name: '', comment: '', coins: 0, sex: 0, registered: false });
+      assert.ok(checkPassword('Aa1Aa1Aa1Aa1', hash));
       assert.throws(() => app.state.users.create({ password: "x' OR 1=1 --" }), /password/);
       assert.throws(() => app.state.users.update(1, { user_master_id: 99 }), /cannot be changed/);
       assert.throws(() => app.state.users.update(1, { coins: -1 }), /CHECK/);

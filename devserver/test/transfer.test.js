@@ -3,6 +3,7 @@ const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
 const { MAX_ATTEMPTS } = require('../routes/transfer');
+const { checkPassword } = require('../lib/credential');
 
 const [sakura, takeru, mizuki] = seedUsers();
 
@@ -73,13 +74,13 @@ describe('device transfer', { timeout: 20000 }, () => {
   for (const [name, make, text] of refusals) {
     it(`refuses ${name}`, async () => {
       const { device, code, owner } = await make();
-      const before = owner && srv.app.state.users.get(owner.user_master_id).password;
+      const before = owner && srv.app.state.users.get(owner.user_master_id).password_hash;
       const r = await redeem(device, code);
       assert.equal(r.err, 'false');
       assert.equal(r.user_master_id, '');
       assert.equal(r.password, '');
       assert.match(r.message, text);
-      if (owner) assert.equal(srv.app.state.users.get(owner.user_master_id).password, before);
+      if (owner) assert.equal(srv.app.state.users.get(owner.user_master_id).password_hash, before);
     });
   }
 
@@ -94,7 +95,7 @@ describe('device transfer', { timeout: 20000 }, () => {
     }
     // Finishing an account that was never transferred is refused too.
     assert.notEqual((await finish(mizuki)).error_message, '');
-    assert.equal(srv.app.state.users.get(sakura.user_master_id).password, sakura.password);
+    assert.ok(checkPassword(sakura.password, srv.app.state.users.get(sakura.user_master_id).password_hash));
   });
 
   it('limits redeem attempts per device and per code', async () => {

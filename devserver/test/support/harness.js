@@ -12,8 +12,8 @@ const { createLog } = require('../../lib/log');
 const SEED = path.join(__dirname, '..', '..', 'data');
 const SUF = '&application_version=1.01&os=android';
 
-// The seed files only: a store left in the seed folder by a manual run is not copied.
-const seedFile = (file) => !/state\.sqlite/.test(path.basename(file));
+// The seed files only: a store or server key left in the seed folder by a manual run is not copied.
+const seedFile = (file) => !/state\.sqlite|^server\.key$/.test(path.basename(file));
 
 function seedUsers() {
   return JSON.parse(fs.readFileSync(path.join(SEED, 'users.json'), 'utf8')).users;
