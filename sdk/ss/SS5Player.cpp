@@ -20,6 +20,48 @@ std::vector<Player*>& players() {
     return list;
 }
 
+// The placeholder's letters: as large as this, smaller where the canvas is small.
+constexpr float kTextSize = 16.f, kMinTextSize = 6.f, kMargin = 4.f, kBorder = 2.f, kBarHeight = 4.f;
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A light colour of the data's own, the same on every run (FNV-1a of the name).
+vantor::Color3B colourOf(const std::string& key) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : key) h = (h ^ c) * 16777619u;
+    const float hue = static_cast<float>(h % 360u) / 60.f;
+    const float x = 1.f - std::fabs(std::fmod(hue, 2.f) - 1.f);
+    float r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue)) {
+        case 0: r = 1, g = x; break;
+        case 1: r = x, g = 1; break;
+        case 2: g = 1, b = x; break;
+        case 3: g = x, b = 1; break;
+        case 4: r = x, b = 1; break;
+        default: r = 1, b = x; break;
+    }
+    // Mostly white: the text must stay legible on it.
+    auto light = [](float c) { return static_cast<uint8_t>(255.f * (0.72f + 0.28f * c)); };
+    return vantor::Color3B(light(r), light(g), light(b));
+}
+
+vantor::Color3B shade(const vantor::Color3B& c, float f) {
+    return vantor::Color3B(static_cast<uint8_t>(c.r * f), static_cast<uint8_t>(c.g * f), static_cast<uint8_t>(c.b * f));
+}
+
+// A solid rectangle from (x, y), w x h, in colour.
+vantor::Sprite* box(float x, float y, float w, float h, const vantor::Color3B& colour) {
+    vantor::Sprite* s = vantor::Sprite::create();
+    s->setTextureRect(vantor::Rect(0, 0, std::max(0.f, w), std::max(0.f, h)));
+    s->setAnchorPoint(vantor::Vec2(0, 0));
+    s->setPosition(x, y);
+    s->setColor(colour);
+    return s;
+}
+
 std::string dataNameOf(const std::string& path) {
     std::string name = path;
     const size_t slash = name.find_last_of('/');
@@ -76,6 +118,10 @@ std::string ResourceManager::addData(const std::string& ssbpPath) {
                 animation.fps = fps;
                 const int frames = item.second["frames"].int_value();
                 animation.frames = frames > 0 ? frames : kDefaultFrames;
+                const int width = item.second["width"].int_value();
+                const int height = item.second["height"].int_value();
+                animation.width = width > 0 ? width : kDefaultWidth;
+                animation.height = height > 0 ? height : kDefaultHeight;
                 data.animations[item.first] = animation;
             }
         }
@@ -99,6 +145,11 @@ bool ResourceManager::findAnimation(const std::string& dataName, const std::stri
     if (animation == data->second.animations.end()) return false;
     out = animation->second;
     return true;
+}
+
+std::string ResourceManager::dataPath(const std::string& dataName) const {
+    auto data = data_.find(dataName);
+    return data == data_.end() ? std::string() : data->second.path;
 }
 
 std::vector<std::string> ResourceManager::dataNames() const {
@@ -166,6 +217,64 @@ void Player::play(const std::string& animationName, int loop, int startFrameNo) 
     position_ = std::min(std::max(0, startFrameNo), animation_.frames - 1);
     playing_ = true;
     paused_ = false;
+    buildPlaceholder();
+}
+
+void Player::buildPlaceholder() {
+    const float w = static_cast<float>(animation_.width), h = static_cast<float>(animation_.height);
+    const vantor::Color3B fill = colourOf(dataName_ + "/" + animationName_);
+    const vantor::Color3B edge = shade(fill, 0.55f), ink = shade(fill, 0.3f);
+
+    placeholder_ = vantor::RefPtr<vantor::Node>(vantor::Node::create());
+    placeholder_->setCascadeOpacityEnabled(true);
+    placeholder_->setContentSize(vantor::Size(w, h));
+    placeholder_->setPosition(-w / 2, -h / 2);
+    placeholder_->addChild(box(0, 0, w, h, fill));
+    placeholder_->addChild(box(0, 0, w, kBorder, edge));
+    placeholder_->addChild(box(0, h - kBorder, w, kBorder, edge));
+    placeholder_->addChild(box(0, 0, kBorder, h, edge));
+    placeholder_->addChild(box(w - kBorder, 0, kBorder, h, edge));
+    bar_ = box(kBorder, kBorder, 0, kBarHeight, edge);
+    placeholder_->addChild(bar_);
+
+    // Up to three lines in the middle: the file, the animation, the frame; a small canvas
+    // keeps the first ones that fit.
+    const float room = h - 2 * (kBorder + kBarHeight + kMargin);
+    const int lines = std::min(3, static_cast<int>(room / (kMinTextSize * 1.25f)));
+    const float size = lines > 0 ? std::min(kTextSize, room / (lines * 1.25f)) : 0.f;
+    const float step = size * 1.25f;
+    const std::string path = resourceManager_->dataPath(dataName_);
+    const std::string texts[3] = {path.empty() ? dataName_ : fileNameOf(path), animationName_, ""};
+    frameText_ = nullptr;
+    for (int i = 0; i < lines; ++i) {
+        vantor::Label* label = vantor::Label::createWithSystemFont(texts[i], "", size);
+        label->setTextColor(vantor::Color4B(ink.r, ink.g, ink.b, 255));
+        label->setPosition(w / 2, h / 2 + step * ((lines - 1) / 2.f - i));
+        const float width = label->getContentSize().width;
+        const float fit = w - 2 * (kBorder + kMargin);
+        if (width > fit && width > 0) label->setScale(std::max(0.f, fit) / width);
+        placeholder_->addChild(label);
+        if (i == 2) frameText_ = label;
+    }
+    shownFrame_ = -1;
+    updatePlaceholder();
+}
+
+void Player::updatePlaceholder() {
+    const int frame = getFrameNo();
+    if (frame == shownFrame_) return;
+    shownFrame_ = frame;
+    const float inner = static_cast<float>(animation_.width) - 2 * kBorder;
+    const float done = static_cast<float>(frame + 1) / static_cast<float>(animation_.frames);
+    bar_->setTextureRect(vantor::Rect(0, 0, std::max(0.f, inner * done), kBarHeight));
+    if (frameText_) frameText_->setString(std::to_string(frame) + " / " + std::to_string(animation_.frames));
+}
+
+void Player::draw(vantor::Renderer* renderer, const vantor::Mat4& transform, uint32_t flags) {
+    if (!isPlaceholderShown()) return;
+    updatePlaceholder();
+    placeholder_->updateDisplayedOpacity(getDisplayedOpacity());
+    placeholder_->visit(renderer, transform, flags);
 }
 
 void Player::pause() { paused_ = true; }

@@ -1,13 +1,15 @@
 // Stand-in for the sprite animation player: the shared resource store of ".ssbp" data,
-// the player node and the effect buffer. Nothing is drawn; what is real is the timing:
-// which animation plays, its frame, its loops, pause and resume, and the end callback.
+// the player node and the effect buffer. What is real is the timing: which animation
+// plays, its frame, its loops, pause and resume, and the end callback. What is drawn is a
+// placeholder of the animation, so that a screen shows which animation plays where.
 //
 // Data: ResourceManager::addData(path) reads a ".ssbp" file and registers it under its
 // data name, the file's name without folder and extension ("init/Loading/download.ssbp"
 // -> "download"). Our ".ssbp" files are JSON:
 //     {"format": "quillmoor-ssbp", "version": 1, "fps": F,
-//      "animations": {"download/anime_1": {"frames": N}}}
-// One loop of an animation lasts N / F seconds. A file that is missing or not of this
+//      "animations": {"download/anime_1": {"frames": N, "width": W, "height": H}}}
+// One loop of an animation lasts N / F seconds; W x H is its canvas (files without it
+// get kDefaultWidth x kDefaultHeight). A file that is missing or not of this
 // format is logged and its data name still registered, with no animations; an animation
 // that the data does not hold plays with the default length, kDefaultFrames at
 // kDefaultFps (one second), after a log line. Adding a path again reads it again.
@@ -21,6 +23,15 @@
 // endless animation never calls it. pause() holds the current frame (right after play,
 // frame startFrame); resume() goes on from there.
 //
+// Drawing: while an animation plays (paused included), the player draws its canvas as a
+// framed, lightly coloured rectangle centred on the player's position (the animation's
+// origin; the player's own content size stays 0, so its anchor does not move it), with
+// the data file's name, the animation's name and the frame number in small text (those
+// the canvas has room for) and a bar along the bottom that fills as the loop goes on. It
+// is drawn with the player's transform, visibility and displayed opacity, from its
+// draw(), between its children below and above it. Nothing is drawn before play, after
+// stop, or once the last loop has ended.
+//
 // Main thread only.
 #pragma once
 
@@ -29,7 +40,9 @@
 #include <string>
 #include <vector>
 
+#include "2d/Label.h"
 #include "2d/Node.h"
+#include "2d/Sprite.h"
 
 namespace ss {
 
@@ -53,11 +66,15 @@ class ResourceManager {
 public:
     static constexpr int kDefaultFrames = 30;
     static constexpr int kDefaultFps = 30;
+    static constexpr int kDefaultWidth = 100;
+    static constexpr int kDefaultHeight = 100;
 
-    /// The one length an animation has.
+    /// The one length an animation has, and its canvas.
     struct Animation {
         int frames = kDefaultFrames;
         int fps = kDefaultFps;
+        int width = kDefaultWidth;
+        int height = kDefaultHeight;
     };
 
     /// The shared store players are made on by default.
@@ -74,6 +91,8 @@ public:
     /// The animation's length; false (and the default) when the data or the animation is
     /// not known.
     bool findAnimation(const std::string& dataName, const std::string& animationName, Animation& out) const;
+    /// The path the data was added from; empty when the data name is not known.
+    std::string dataPath(const std::string& dataName) const;
 
     // Test hooks.
     /// Every path given to addData, in order, repeats included (removeAllData keeps them).
@@ -135,6 +154,13 @@ public:
     bool finishNow();
     /// Every player alive, in the order they were made.
     static std::vector<Player*> livePlayers();
+    /// The placeholder drawn for the animation (children: the fill, the frame, the bar and
+    /// the texts), in the player's coordinates; null before the first play.
+    vantor::Node* getPlaceholder() const { return placeholder_.get(); }
+    /// Whether draw() draws the placeholder now.
+    bool isPlaceholderShown() const { return playing_ && placeholder_; }
+
+    void draw(vantor::Renderer* renderer, const vantor::Mat4& transform, uint32_t flags) override;
 
     void onEnter() override;
     void onExit() override;
@@ -146,6 +172,8 @@ protected:
 
 private:
     void end();
+    void buildPlaceholder();
+    void updatePlaceholder();
 
     ResourceManager* resourceManager_ = nullptr;
     std::string dataName_;
@@ -157,6 +185,10 @@ private:
     bool playing_ = false;
     bool paused_ = false;
     PlayEndCallback endCallback_;
+    vantor::RefPtr<vantor::Node> placeholder_;
+    vantor::Sprite* bar_ = nullptr;        // a child of placeholder_
+    vantor::Label* frameText_ = nullptr;   // a child of placeholder_
+    int shownFrame_ = -1;
 };
 
 } // namespace ss

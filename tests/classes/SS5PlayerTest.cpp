@@ -98,12 +98,85 @@ TEST_F(SS5PlayerTest, TheGeneratedPlaceholderFilesGiveTheirLength) {
     ASSERT_NE(binary, nullptr);
     vantor::FileUtils::instance().addSearchPath(std::string(binary) + "/assets");
     // "init/Common/TapEffect/tap.ssbp" is written with frames=12 at the default 30 fps.
-    const std::string name = ss::ResourceManager::getInstance()->addData("init/Common/TapEffect/tap.ssbp");
-    EXPECT_EQ(name, "tap");
-    ss::ResourceManager::Animation animation;
-    ASSERT_TRUE(ss::ResourceManager::getInstance()->findAnimation("tap", "tap/anime_1", animation));
-    EXPECT_EQ(animation.frames, 12);
-    EXPECT_EQ(animation.fps, 30);
+    // "init/Common/TapEffect/tap.ssbp" is written with frames=12 at the default 30 fps on
+    // a 100x100 canvas, the title's opening with 90 frames over the whole screen.
+    struct Case {
+        const char* path;
+        const char* data;
+        int frames, width, height;
+    };
+    const std::vector<Case> cases = {
+        {"init/Common/TapEffect/tap.ssbp", "tap", 12, 100, 100},
+        {"init/Title/animation/opening1.ssbp", "opening1", 90, 720, 1280},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string name = ss::ResourceManager::getInstance()->addData(c.path);
+        EXPECT_EQ(name, c.data);
+        ss::ResourceManager::Animation animation;
+        ASSERT_TRUE(ss::ResourceManager::getInstance()->findAnimation(name, name + "/anime_1", animation));
+        EXPECT_EQ(animation.frames, c.frames);
+        EXPECT_EQ(animation.fps, 30);
+        EXPECT_EQ(animation.width, c.width);
+        EXPECT_EQ(animation.height, c.height);
+    }
+}
+
+TEST_F(SS5PlayerTest, TheCanvasComesFromTheFileOrTheDefault) {
+    struct Case {
+        const char* what;
+        std::string body;  // the animation's entry
+        int width, height;
+    };
+    const int w = ss::ResourceManager::kDefaultWidth, h = ss::ResourceManager::kDefaultHeight;
+    const std::vector<Case> cases = {
+        {"given", R"({"frames": 10, "width": 320, "height": 48})", 320, 48},
+        {"a file written before canvases", R"({"frames": 10})", w, h},
+        {"nonsense sizes", R"({"frames": 10, "width": -4, "height": "tall"})", w, h},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ss::ResourceManager::getInstance()->reset();
+        writeFile(writable() + "canvas.ssbp",
+                  R"({"format": "quillmoor-ssbp", "version": 1, "fps": 30, "animations": {"canvas/anime_1": )" +
+                      c.body + "}}\n");
+        const std::string name = ss::ResourceManager::getInstance()->addData("canvas.ssbp");
+        EXPECT_EQ(ss::ResourceManager::getInstance()->dataPath(name), "canvas.ssbp");
+        ss::Player* player = startPlayer(name, 0);
+        EXPECT_EQ(player->getMaxFrame(), 10);
+        ASSERT_NE(player->getPlaceholder(), nullptr);
+        EXPECT_EQ(player->getPlaceholder()->getContentSize(), vantor::Size(c.width, c.height));
+        player->removeFromParent();
+    }
+}
+
+// Without a GL context the renderer still collects what the scene queues: the player's
+// placeholder is in the frame exactly while its animation plays.
+TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedOnlyWhileAnAnimationPlays) {
+    const std::string name = ss::ResourceManager::getInstance()->addData(writeData("blink", 6, 30));  // 12 frames
+    auto queued = [this] {
+        vantor::Renderer& renderer = vantor::Renderer::instance();
+        renderer.beginFrame();
+        scene->visit(&renderer, vantor::Mat4(), 0);
+        const size_t n = renderer.queuedCount();
+        renderer.endFrame();
+        return n;
+    };
+    const size_t empty = queued();
+    auto* player = ss::Player::create();
+    scene->addChild(player);
+    player->setData(name);
+    EXPECT_EQ(queued(), empty) << "no animation set";
+    player->play("blink/anime_1", 1, 0);
+    EXPECT_GT(queued(), empty) << "playing";
+    director()->advance(kFrame * 6, kFrame);
+    EXPECT_GT(queued(), empty) << "halfway";
+    director()->advance(kFrame * 6, kFrame);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(queued(), empty) << "after its one loop";
+    player->play("blink/anime_1", 0, 0);
+    director()->advance(kFrame * 100, kFrame);
+    EXPECT_GT(queued(), empty) << "endless";
 }
 
 TEST_F(SS5PlayerTest, LoopCountsAndStartFrames) {

@@ -105,16 +105,16 @@ TEST_F(PlaceholderGeneratorTest, ShippedTableGivesSizedImagesTheLoadingSheetAnim
     EXPECT_EQ(count, 12);
     EXPECT_FALSE(frames.getSpriteFrameByName("01.png")->getRect() == frames.getSpriteFrameByName("02.png")->getRect());
 
-    // Animation stand-ins name their data's animation and its length.
+    // Animation stand-ins name their data's animation, its length and its canvas.
     struct AnimCase {
         const char* path;
         const char* animation;
-        int frames;
+        int frames, width, height;
     };
     const AnimCase anims[] = {
-        {"init/Common/TapEffect/tap.ssbp", "tap/anime_1", 12},
-        {"init/Loading/data_check.ssbp", "data_check/anime_1", 60},
-        {"init/Tutorial/Animation/tutorial3.ssbp", "tutorial3/anime_1", 90},
+        {"init/Common/TapEffect/tap.ssbp", "tap/anime_1", 12, 100, 100},
+        {"init/Loading/data_check.ssbp", "data_check/anime_1", 60, 240, 160},
+        {"init/Tutorial/Animation/tutorial3.ssbp", "tutorial3/anime_1", 90, 600, 900},
     };
     for (const auto& c : anims) {
         SCOPED_TRACE(c.path);
@@ -122,6 +122,8 @@ TEST_F(PlaceholderGeneratorTest, ShippedTableGivesSizedImagesTheLoadingSheetAnim
         EXPECT_EQ(doc["format"], "quillmoor-ssbp");
         EXPECT_EQ(doc["fps"], 30);
         EXPECT_EQ(doc["animations"][c.animation]["frames"], c.frames);
+        EXPECT_EQ(doc["animations"][c.animation]["width"], c.width);
+        EXPECT_EQ(doc["animations"][c.animation]["height"], c.height);
     }
 
     // Silent sounds: whole MPEG audio frames, about as long as asked (0.3 s).

@@ -21,10 +21,11 @@ What is written, by extension:
           own colour with a border. No trimming, no rotation.
   .ssbp   The animation player's stand-in file, JSON text:
             {"format": "quillmoor-ssbp", "version": 1, "fps": F,
-             "animations": {"<name>/anime_1": {"frames": N}}}
+             "animations": {"<name>/anime_1": {"frames": N, "width": W, "height": H}}}
           where <name> is the file's name without extension (the data name the game
           sets), N from frames=N (default 30) and F from fps=F (default 30); the play
-          length of one loop is N / F seconds. anims=a,b lists other animation names
+          length of one loop is N / F seconds. W x H, the animation's canvas, comes from
+          size=WxH (default 100x100); the player draws its placeholder that large. anims=a,b lists other animation names
           of the same data (written as "<name>/a", "<name>/b").
   .mp3    Silence: MPEG-1 Layer III frames (44.1 kHz, mono, 128 kbit/s) whose sample
           data are all zero, length=S seconds (default 0.5).
@@ -231,12 +232,13 @@ def make_animation(path, options, where):
     fps = int(options.get("fps", "30"))
     if frames < 1 or fps < 1:
         raise TableError(f"{where}: frames and fps must be positive")
+    width, height = parse_size(options.get("size", "100x100"), where)
     anims = options.get("anims", "anime_1").split(",")
     doc = {
         "format": "quillmoor-ssbp",
         "version": 1,
         "fps": fps,
-        "animations": {f"{name}/{a}": {"frames": frames} for a in anims if a},
+        "animations": {f"{name}/{a}": {"frames": frames, "width": width, "height": height} for a in anims if a},
     }
     return {path: (json.dumps(doc, indent=2, sort_keys=True) + "\n").encode("utf-8")}
 
