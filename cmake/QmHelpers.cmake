@@ -1,13 +1,14 @@
 # Shared helpers for the project's build files.
 include(GoogleTest)
 
-# qm_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [FIXTURES ...])
+# qm_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [FIXTURES ...] [LOCK name])
 # Builds one GoogleTest executable and registers each of its cases with CTest.
 # ENV entries are KEY=VALUE pairs set for every case (QM_SOURCE_DIR and QM_BINARY_DIR
 # always are); FIXTURES names CTest fixtures that the cases require (for instance the
-# development server).
+# development server); LOCK names a resource that no two cases holding it use at once (for
+# instance one seeded player in one town of the shared development server).
 function(qm_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LOCK" "SOURCES;LIBS;LABELS;ENV;FIXTURES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # Test discovery cannot carry list-valued properties, so the environment travels as
@@ -27,6 +28,9 @@ function(qm_add_gtest)
     message(FATAL_ERROR "qm_add_gtest: give one fixture")
   elseif(n EQUAL 1)
     list(APPEND props FIXTURES_REQUIRED ${T_FIXTURES})
+  endif()
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

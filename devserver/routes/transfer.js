@@ -17,6 +17,10 @@
 //   (code, account, redeeming device, time of the redeem). A resend derives it again. A
 //   resend after the account's password has changed once more (a later transfer) gets the
 //   same, by then stale, password: never the account's current one.
+// - A code is a bearer secret for the account while it is open, so the store keeps only
+//   an HMAC of it under the server key (a lookup needs the same value every time, hence
+//   keyed, not salted); the clear code travels only in the issue reply. The attempt
+//   counts key on the same HMAC.
 // - Redeem attempts are limited per requesting device and per code: at most
 //   MAX_ATTEMPTS in ATTEMPT_WINDOW_SECONDS; a resend of a redeem that succeeded is not an
 //   attempt.
@@ -56,6 +60,7 @@ const nowSeconds = () => Math.floor(Date.now() / 1000);
 
 function transferTables(app) {
   const { store, users, serverKey } = app.state;
+  const codeKey = (code) => crypto.createHmac('sha256', serverKey).update(`transfer code\0${code}`).digest('hex');
   const issuedPassword = (row) =>
     derivedPassword(serverKey, `transfer\0${row.code}\0${row.user_master_id}\0${row.redeemed_by}\0${row.redeemed_at}`);
   const db = store.family('transfer', { schema: SCHEMA });
@@ -73,14 +78,22 @@ function transferTables(app) {
     forget: db.prepare('DELETE FROM transfer_attempts WHERE at <= ?'),
   };
 
+  // Codes written before they were kept as HMACs (12 digits in the clear) are brought over.
+  store.transaction(() => {
+    const rename = db.prepare('UPDATE transfer_codes SET code = ? WHERE code = ?');
+    for (const { code } of db.prepare("SELECT code FROM transfer_codes WHERE length(code) = 12").all()) rename.run(codeKey(code), code);
+    const rekey = db.prepare("UPDATE transfer_attempts SET key = ? WHERE kind = 'code' AND key = ?");
+    for (const { key } of db.prepare("SELECT DISTINCT key FROM transfer_attempts WHERE kind = 'code' AND length(key) != 64").all()) rekey.run(codeKey(key), key);
+  });
+
   function issue(userId) {
     return store.transaction(() => {
       q.dropOpen.run(userId);
       const now = nowSeconds();
       for (;;) {
         const code = String(crypto.randomInt(0, 1e12)).padStart(12, '0');
-        if (q.get.get(code)) continue;
-        q.insert.run(code, userId, now, now + CODE_TTL_SECONDS);
+        if (q.get.get(codeKey(code))) continue;
+        q.insert.run(codeKey(code), userId, now, now + CODE_TTL_SECONDS);
         return code;
       }
     });
@@ -90,22 +103,23 @@ function transferTables(app) {
   function redeem(deviceId, code) {
     return store.transaction(() => {
       const now = nowSeconds();
-      const row = /^[0-9]{1,12}$/.test(code) ? q.get.get(code) : undefined;
+      const key = codeKey(code.slice(0, 64));
+      const row = /^[0-9]{1,12}$/.test(code) ? q.get.get(key) : undefined;
       if (row && row.redeemed_by === deviceId) {
         return { err: 'true', user_master_id: String(row.user_master_id), password: issuedPassword(row), message: '' };
       }
       q.forget.run(now - ATTEMPT_WINDOW_SECONDS);
       const since = now - ATTEMPT_WINDOW_SECONDS;
       const tooMany =
-        q.attempts.get('device', String(deviceId), since).n >= MAX_ATTEMPTS || q.attempts.get('code', code.slice(0, 64), since).n >= MAX_ATTEMPTS;
+        q.attempts.get('device', String(deviceId), since).n >= MAX_ATTEMPTS || q.attempts.get('code', key, since).n >= MAX_ATTEMPTS;
       if (tooMany) return refusal(TEXT.tooMany);
       q.attempt.run('device', String(deviceId), now);
-      q.attempt.run('code', code.slice(0, 64), now);
+      q.attempt.run('code', key, now);
       if (!row) return refusal(TEXT.unknown);
       if (row.redeemed_by !== null) return refusal(TEXT.used);
       if (row.expires_at <= now) return refusal(TEXT.expired);
       if (row.user_master_id === deviceId) return refusal(TEXT.own);
-      q.redeem.run(deviceId, now, code);
+      q.redeem.run(deviceId, now, key);
       const password = issuedPassword({ ...row, redeemed_by: deviceId, redeemed_at: now });
       users.update(row.user_master_id, { password });
       return { err: 'true', user_master_id: String(row.user_master_id), password, message: '' };
@@ -118,7 +132,7 @@ function transferTables(app) {
     return true;
   }
 
-  return { issue, redeem, finish, code: (c) => q.get.get(c), db };
+  return { issue, redeem, finish, code: (c) => q.get.get(codeKey(c)), codeKey, db };
 }
 
 function refusal(message) {

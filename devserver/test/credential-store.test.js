@@ -186,6 +186,48 @@ describe('stored credentials', { timeout: 60000 }, () => {
   });
 });
 
+describe('stored transfer codes', { timeout: 60000 }, () => {
+  const tableText = (app, table) => JSON.stringify(app.state.transfer.db.prepare(`SELECT * FROM ${table}`).all());
+
+  it('keeps no code in the clear, issued, redeemed or tried, and still redeems by the code', async () => {
+    const dir = seedCopy();
+    try {
+      const app = await started(dir);
+      const device = await register(app);
+      const { code: open } = (await post(app, 'user/new_code.php', `user_master_id=${takeru.user_master_id}`, takeru)).json;
+      const { code, reply } = await transfer(app, sakura, device);
+      assert.equal(reply.err, 'true');
+      await post(app, 'user/new_models.php', `user_master_id=${mizuki.user_master_id}&handling_code=${open.slice(0, 11)}9`, mizuki);
+      for (const table of ['transfer_codes', 'transfer_attempts']) {
+        for (const c of [open, code]) assert.ok(!tableText(app, table).includes(c), `${table} holds ${c}`);
+      }
+      assert.equal(app.state.transfer.code(open).user_master_id, takeru.user_master_id);
+    } finally {
+      await closeAll();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it('brings clear codes of an older store over on start, so they still redeem', async () => {
+    const dir = seedCopy();
+    try {
+      let app = await started(dir);
+      const device = await register(app);
+      const now = Math.floor(Date.now() / 1000);
+      app.state.transfer.db.prepare('INSERT INTO transfer_codes (code, user_master_id, created_at, expires_at) VALUES (?, ?, ?, ?)').run('123456789012', sakura.user_master_id, now, now + 3600);
+      await stop(app);
+      app = await started(dir);
+      assert.ok(!tableText(app, 'transfer_codes').includes('123456789012'));
+      const r = (await post(app, 'user/new_models.php', `user_master_id=${device.user_master_id}&handling_code=123456789012`, device)).json;
+      assert.equal(r.user_master_id, String(sakura.user_master_id));
+      assert.ok(await canPlay(app, { user_master_id: sakura.user_master_id, password: r.password }));
+    } finally {
+      await closeAll();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('checkPassword and authenticate', () => {
   const stored = hashPassword('Rp7nXc4sJd8e');
   const other = hashPassword('Ty9kGa3rNv7p');

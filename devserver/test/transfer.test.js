@@ -57,7 +57,7 @@ describe('device transfer', { timeout: 20000 }, () => {
     }, /使用済み/],
     ['an expired code', async () => {
       const { code } = await issue(sakura);
-      srv.app.state.transfer.db.prepare('UPDATE transfer_codes SET expires_at = ? WHERE code = ?').run(Math.floor(Date.now() / 1000) - 1, code);
+      srv.app.state.transfer.db.prepare('UPDATE transfer_codes SET expires_at = ? WHERE code = ?').run(Math.floor(Date.now() / 1000) - 1, srv.app.state.transfer.codeKey(code));
       return { device: takeru, code, owner: sakura };
     }, /有効期限/],
     ['an unknown code', async () => ({ device: takeru, code: '000000000000', owner: null }), /正しくありません/],

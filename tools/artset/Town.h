@@ -39,7 +39,7 @@ struct TownNpc {
 struct Town {
     int id = 0;
     std::string name, theme, event;
-    int width = 1600, height = 1600;
+    int width = 2000, height = 2000;
     std::vector<std::pair<float, float>> points;  // map coordinates, y up
     std::vector<std::pair<int, int>> connections;
     std::vector<TownBuilding> buildings;

@@ -17,6 +17,7 @@
 
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
+#include "2d/Sprite.h"
 #include "AvatarFixture.h"
 #include "DevServer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
@@ -166,6 +167,14 @@ TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
     // touch while it is open), is put away.
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
     town->removeChildByTag(TownScene::kReviewTag);
+    // The art set's map covers all the ground the scene pans over: a smaller picture leaves
+    // a black band along the top of the view.
+    if (haveArt) {
+        ASSERT_NE(layer->getBackgroundSprite(), nullptr);
+        const vantor::Size picture = layer->getBackgroundSprite()->getContentSize();
+        EXPECT_EQ(picture.width, town->getMapWidth());
+        EXPECT_EQ(picture.height, town->getMapHeight());
+    }
     // The map as the player sees it, saved under the build tree.
     runFor(1.0);
     if (haveArt && view) {
