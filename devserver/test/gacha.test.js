@@ -139,6 +139,26 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
     assert.equal(coins(1), byId(1).coins - 200);
   });
 
+  it('serves a thumbnail for every prize and a name picture for every pickup, and animation files of the app', async () => {
+    const fs = require('fs');
+    const path = require('path');
+    const seed = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'data', 'gacha.json'), 'utf8'));
+    const wanted = new Set();
+    for (const sex of ['man', 'woman']) {
+      for (const offer of seed.offers) for (const p of offer.pool) wanted.add(`download/Avatar/thumbnail/clothes/${sex}/${p.no}/${p.parts}.png`);
+      for (const type of Object.values(seed.types)) for (const p of type.pickups) wanted.add(`download/Gacha/name/${sex}/${p.no}.png`);
+    }
+    for (const rel of wanted) {
+      const res = await request(`${srv.base}files/${rel}`, { method: 'GET' });
+      assert.equal(res.status, 200, rel);
+      assert.equal(res.raw.subarray(1, 4).toString(), 'PNG', rel);
+    }
+    const reply = await draw(1, 2);
+    for (const [key, value] of Object.entries(reply.gacha_animation_data)) {
+      if (key.endsWith('_path') || key.endsWith('_mp3')) assert.match(value, /^init\/Gacha\/animation\//, key);
+    }
+  });
+
   it('answers the balance as text, and a refused credential with error true', async () => {
     const ok = await request(`${srv.base}user/get_coin_data.php?`, { body: `&user_master_id=4${SUF}`, authorization: auth(4) });
     assert.deepEqual(ok.json, { error: false, coin: '300' });

@@ -279,22 +279,6 @@ TEST_F(GachaBackLayerTest, AMoveAskedForDuringASwitchRunsWhenItEnds) {
     EXPECT_EQ(hooks, (std::vector<std::string>{"coin", "drawStart"}));
 }
 
-TEST_F(GachaBackLayerTest, TheLeastPagesMoveOnByATap) {
-    openWithList();
-    gacha->gachaRequest(2);
-    answer("gacha/gacha.php", successReply());
-    advance(0.2f);
-    tap(vantor::Vec2(360, 640));
-    advance(0.2f);
-    EXPECT_EQ(gacha->getLayerName(), "result_layer");
-    const size_t lists = callCount("gacha/get_gacha_list.php");
-    tap(vantor::Vec2(360, 640));
-    EXPECT_EQ(callCount("gacha/get_gacha_list.php"), lists + 1);
-    answer("gacha/gacha_list", listReply());
-    advance(0.2f);
-    EXPECT_EQ(gacha->getLayerName(), "choice_layer");
-}
-
 TEST_F(GachaBackLayerTest, AFinishedPurchaseRefreshesTheOwnerAndTheChoicePageOnly) {
     struct Case {
         const char* page;

@@ -24,6 +24,8 @@
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Gacha/ChoiceGachaLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
+#include "Scene/Common/Layer/Gacha/GachaResultLayer.h"
+#include "Scene/Common/Layer/Shop/CoinLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaTabBase.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
@@ -83,6 +85,7 @@ public:
         ASSERT_EQ(u["user_master_id"].int_value(), 4);
         SaveData::saveString("user_master_id", "4");
         SaveData::saveString("password", u["password"].string_value());
+        users4Coins = u["coins"].int_value();
 
         // Drawn for real on an offscreen 720 x 1280 view, so the test can keep screenshots.
         director()->setFrameSize(720, 1280);
@@ -159,6 +162,7 @@ public:
     }
 
     std::string base;
+    int users4Coins = 0;
     vantor::RefPtr<vantor::GLView> view;
     vantor::Scene* scene = nullptr;
     vantor::Layer* host = nullptr;
@@ -227,12 +231,23 @@ TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice)
     const std::string prize = won["0"]["parts"].string_value() + ":" + won["0"]["no"].string_value();
     EXPECT_EQ(ownedParts()[prize].int_value(), ownedBefore[prize].int_value() + 1) << prize;
 
-    // Through the results back to the choice page: one ticket fewer.
+    // The animation: a tap starts it, a second skips it; the results: a tap opens every
+    // capsule at once, OK reloads the gacha: back on the choice page with one ticket fewer.
     runFor(0.3f);
+    screenshot("animation_prompt");
+    vantor::TouchInjector().tap(vantor::Vec2(360, 640));
+    runFor(0.5f);
     vantor::TouchInjector().tap(vantor::Vec2(360, 640));
     ASSERT_TRUE(runUntil([&] { return gacha->getLayerName() == "result_layer"; }));
-    runFor(0.3f);
-    vantor::TouchInjector().tap(vantor::Vec2(360, 640));
+    runFor(2.0f);
+    screenshot("results");
+    auto* results = dynamic_cast<GachaResultLayer*>(gacha->getChildByTag(GachaBackLayer::kPageTag));
+    ASSERT_NE(results, nullptr);
+    vantor::TouchInjector().tap(vantor::Vec2(600, 1100));
+    EXPECT_TRUE(results->getIsSkipped());
+    vantor::Node* ok = results->getChildByTag(GachaResultLayer::kOkTag);
+    ASSERT_NE(ok, nullptr);
+    tapNode(ok);
     ASSERT_TRUE(runUntil([&] { return gacha->getLayerName() == "choice_layer"; }));
     runFor(0.3f);
     page = dynamic_cast<ChoiceGachaLayer*>(gacha->getChildByTag(GachaBackLayer::kPageTag));
@@ -241,6 +256,19 @@ TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice)
     page->tabChange("season");
     runFor(0.1f);
     screenshot("choice_closed");
+
+    // The town's coin widget shows the server's balance.
+    footer->removeAllFooterContents();
+    CoinLayer* coin = CoinLayer::create(CoinLayer::TYPE_PLUS_BUTTON, [] {}, vantor::Vec2(596, 1210));
+    host->addChild(coin, 14);
+    vantor::Node* frame = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        frame = coin->getChildByTag(CoinLayer::kFrameTag);
+        return frame && frame->getChildByTag(CoinLayer::kType0LabelTag);
+    }));
+    auto* number = dynamic_cast<vantor::Label*>(frame->getChildByTag(CoinLayer::kType0LabelTag));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->getString(), std::to_string(users4Coins));
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); }));
 }
 

@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "2d/Sprite.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Tools/QelConsoleUtil.h"
+#include "Tools/Utility.h"
+#include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
+#include "ss/SS5Player.h"
 
 GachaAnimationLayer* GachaAnimationLayer::create(json11::Json data) {
     auto* layer = new GachaAnimationLayer();
@@ -17,27 +21,101 @@ GachaAnimationLayer* GachaAnimationLayer::create(json11::Json data) {
     return nullptr;
 }
 
+GachaAnimationLayer::~GachaAnimationLayer() = default;
+
 bool GachaAnimationLayer::init(json11::Json data) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("GachaAnimationLayer::init()");
-    gachaAnimationData = std::move(data);
+    animationData = std::move(data);
     return true;
 }
 
 void GachaAnimationLayer::onEnter() {
     Layer::onEnter();
+    initEventListener();
+    // Built once: the page is shown for one draw.
+    if (getChildByTag(kDrawTag) != nullptr || isTapped) return;
+    initGachaAnimation();
+    const std::string back = fileOf("back_image_path");
+    if (vantor::Sprite* sprite = back.empty() ? nullptr : vantor::Sprite::create(back)) {
+        sprite->setPosition(360.f, 640.f);
+        addChild(sprite, kBackZ, kBackTag);
+    }
+}
+
+void GachaAnimationLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
     touchListener = vantor::EventListenerTouchOneByOne::create();
     touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
     touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
     vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         touchListener.get(), this);
 }
 
-bool GachaAnimationLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
-
-void GachaAnimationLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {
-    auto* gacha = dynamic_cast<GachaBackLayer*>(getParent());
-    if (gacha == nullptr || gacha->getLayerName() != "animation_layer") return;
-    gacha->moveNext();
+std::string GachaAnimationLayer::fileOf(const char* key) const {
+    const std::string path = animationData[key].string_value();
+    return Utility::isServerPicturePathAllowed(path) ? path : std::string();
 }
+
+void GachaAnimationLayer::initGachaAnimation() {
+    pauseAt1FrameGachaAnimation();
+    loopTapAnimation();
+}
+
+void GachaAnimationLayer::loopTapAnimation() {
+    ss::ResourceManager::getInstance()->addData(fileOf("tap_animation_path"));
+    const std::string key = animationData["tap_animation_data_key"].string_value();
+    ss::Player* player = ss::Player::create();
+    player->setData(key);
+    player->play(key + "/anime_1", 100, 0);
+    player->setPosition(360.f, 433.f);
+    addChild(player, kTapZ, kTapTag);
+}
+
+void GachaAnimationLayer::pauseAt1FrameGachaAnimation() {
+    ss::ResourceManager::getInstance()->addData(fileOf("gacha_animation_path"));
+    const std::string key = animationData["gacha_animation_data_key"].string_value();
+    ss::Player* player = ss::Player::create();
+    player->setData(key);
+    player->play(key + "/anime_1", 1, 0);
+    player->pause();
+    player->setPosition(360.f, 640.f);
+    player->setPlayEndCallback([this](ss::Player*) { endGachaAnimation(); });
+    addChild(player, kDrawZ, kDrawTag);
+}
+
+void GachaAnimationLayer::removeTapAnimation() {
+    if (getChildByTag(kTapTag) != nullptr) removeChildByTag(kTapTag, true);
+}
+
+void GachaAnimationLayer::startGachaAnimation() {
+    auto* player = dynamic_cast<ss::Player*>(getChildByTag(kDrawTag));
+    if (player == nullptr) return;
+    player->resume();
+    soundId = vantor::AudioEngine::instance().playEffect(fileOf("gacha_animation_mp3"), false, 1.0f, 0.0f, 1.0f);
+}
+
+void GachaAnimationLayer::endGachaAnimation() {
+    vantor::Node* player = getChildByTag(kDrawTag);
+    if (player == nullptr) return;
+    player->removeFromParentAndCleanup(true);
+    vantor::AudioEngine::instance().stopEffect(soundId);
+    auto* gacha = dynamic_cast<GachaBackLayer*>(getParent());
+    if (gacha != nullptr && gacha->getLayerName() == "animation_layer") gacha->moveNext();
+}
+
+bool GachaAnimationLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {
+    if (!isTapped) {
+        isTapped = true;
+        removeTapAnimation();
+        startGachaAnimation();
+    } else {
+        endGachaAnimation();
+    }
+    return true;
+}
+void GachaAnimationLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void GachaAnimationLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void GachaAnimationLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
