@@ -21,6 +21,7 @@
 #include "2d/Sprite.h"
 #include "AvatarFixture.h"
 #include "DevServer.h"
+#include "../../town/devserver/TownDevServerFixture.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
 #include "Scene/Talk/MediaTextureKey.h"
@@ -52,94 +53,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-json11::Json seedUser(int index) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    return json11::Json::parse(text.str(), err)["users"][index];
-}
+using town_devserver::seedUser;
 
-class TalkDevServerTest : public ::testing::Test {
+class TalkDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    void SetUp() override {
-        base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
-        vantor::Renderer::instance().reset();
-        view = vantor::RefPtr<vantor::GLView>(vantor::GLView::createOffscreen("talk", vantor::Size(360, 640)));
-        vantor::AutoreleasePool::instance().drain();
-        if (view) {
-            mesh2d::DrawParam_OpenGLES2::contextLost_notForClientCall();
-            mesh2d::DrawProfileVantor::reset_notForClientCall();
-        }
-        env = std::make_unique<avatar_fixture::AvatarEnvironment>();
-        vantor::Director::getInstance()->setFrameSize(360, 640);
-        vantor::Renderer::instance().setDesignSize(vantor::Size(720, 1280));
-        vantor::KeyValueStore::instance().reopen();
-        vantor::MainThreadQueue::instance().setMainThread(std::this_thread::get_id());
-        vantor::AudioEngine::instance().reset();
-        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
-        if (const char* art = std::getenv("QM_ARTSET_DIR"); art != nullptr && fs::is_directory(art)) {
-            const fs::path resources = env->writable() + "Resources/";
-            fs::create_directories(resources);
-            fs::copy(art, resources, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-            haveArt = true;
-        }
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HttpConnect::reset();
-        vantor::SocketIO::destroyInstance();
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName(base);
-        const json11::Json user = seedUser(0);
-        own = user["user_master_id"].int_value();
-        SaveData::saveString("user_master_id", std::to_string(own));
-        SaveData::saveString("password", user["password"].string_value());
-        SaveData::saveInt("town_id", 1);
-        SaveData::saveInt("channel_no", 0);
-        for (int i = 1; i <= 4; ++i) SaveData::saveInt(("tutirial_explnation" + std::to_string(i)).c_str(), 1);
-        SaveData::saveInt("tutorial_explanation_all_finish", 1);
-    }
-    void TearDown() override {
-        vantor::Director::resetInstance();
-        TalkSocket::resetInstance();
-        TalkSocketArea::resetInstance();
-        vantor::SocketIO::destroyInstance();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HttpConnect::reset();
-        HostManager::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        env.reset();
-        if (view) {
-            mesh2d::DrawParam_OpenGLES2::disposeShader();
-            mesh2d::DrawParam_OpenGLES2::contextLost_notForClientCall();
-        }
-        view.reset();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::Renderer::instance().reset();
-    }
-
-    /// Frames of 20 ms (and as much real time) until pred holds, at most `seconds` (the
-    /// machine the suite runs on may be busy with much else).
-    bool runUntil(const std::function<bool()>& pred, double seconds = 60) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            vantor::Director::getInstance()->mainLoop(0.02f);
-        }
-        return true;
-    }
-    void runFor(double seconds) {
-        runUntil([] { return false; }, seconds);
-    }
-
-    std::string base;
-    int own = 0;
-    bool haveArt = false;
-    vantor::RefPtr<vantor::GLView> view;
-    std::unique_ptr<avatar_fixture::AvatarEnvironment> env;
+    TalkDevServerTest() : TownDevServerFixture("talk") {}
 };
 
 TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches) {
