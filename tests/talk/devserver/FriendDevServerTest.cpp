@@ -1,7 +1,7 @@
-// The friend page against the development server, end to end: entering town 1 as its first
+// The friend page against the development server, end to end: entering town 1 as its second
 // seeded player, the opened drawer's friend page lists the seeded mutual friends under
-// "フレンド(2)" and the seeded player with no edge as the recommendation; its block opens the
-// recommended users list. With the art set's downloads in place both are drawn on Mesa's
+// "フレンド(3)" and the seeded player with no edge among the recommendations; its block opens
+// the recommended users list. With the art set's downloads in place both are drawn on Mesa's
 // GLES2 and saved under the build tree as tests/talk/screens/friend_page.png and
 // friend_recommend.png.
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ using town_devserver::seedUser;
 
 class FriendDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    FriendDevServerTest() : TownDevServerFixture("friend") {}
+    // The second seeded player: the other town entries take the first and the third.
+    FriendDevServerTest() : TownDevServerFixture("friend", 1) {}
 
     void screenshot(const std::string& name) {
         if (!haveArt || !view) return;
@@ -67,17 +68,22 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
     TalkSocketArea::addDelegate(&feed);
     TalkSocketArea::emit("get_group_friend", "{}");
 
-    // Seeded: users 1, 2 and 3 friends of each other, 4 following 1, 5 with no edge.
-    ASSERT_TRUE(runUntil([&] { return page->getFriendRows().size() == 2 && !page->getRecommendList().empty(); }))
+    // Seeded: users 1, 2 and 3 friends of each other, 2 and 4 friends, 5 with no edge (the
+    // suite's sign-up runs may add players without edges to the recommendations).
+    ASSERT_TRUE(runUntil([&] { return page->getFriendRows().size() == 3 && !page->getRecommendList().empty(); }))
         << "the friend reply or the recommendations never came";
     std::vector<int> ids;
     for (auto* row : page->getFriendRows()) ids.push_back(row->getUserMasterId());
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<int>{seedUser(1)["user_master_id"].int_value(), seedUser(2)["user_master_id"].int_value()}));
-    EXPECT_EQ(page->getHeading()->getLabel()->getString(), "フレンド(2)");
-    ASSERT_EQ(page->getRecommendList().size(), 1u);
-    EXPECT_EQ(page->getRecommendList()[0]["user_master_id"].int_value(), seedUser(4)["user_master_id"].int_value());
-    EXPECT_EQ(page->getRecommendBlock()->getNameLabel()->getString(), seedUser(4)["user_name"].string_value());
+    auto seededId = [](int index) { return seedUser(index)["user_master_id"].int_value(); };
+    EXPECT_EQ(ids, (std::vector<int>{seededId(0), seededId(2), seededId(3)}));
+    EXPECT_EQ(page->getHeading()->getLabel()->getString(), "フレンド(3)");
+    std::vector<int> recommended;
+    for (const json11::Json& u : page->getRecommendList()) recommended.push_back(u["user_master_id"].int_value());
+    EXPECT_NE(std::find(recommended.begin(), recommended.end(), seededId(4)), recommended.end());
+    for (int friendId : ids) EXPECT_EQ(std::find(recommended.begin(), recommended.end(), friendId), recommended.end());
+    EXPECT_EQ(page->getRecommendBlock()->getNameLabel()->getString(),
+              FriendScrollLayer::FriendRecommendBlockSprite::namesText(page->getRecommendList()));
 
     // Opened by its handle onto the friend page.
     const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
@@ -91,8 +97,7 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
     vantor::TouchInjector().tap(page->getRecommendBlock()->convertToWorldSpace(vantor::Vec2(360, 47)));
     auto* list = dynamic_cast<FriendRecommendScrollLayer*>(talk->scrollLayers.back());
     ASSERT_NE(list, nullptr) << "the recommended users list did not open";
-    ASSERT_EQ(list->getBlockList().size(), 1u);
-    EXPECT_EQ(list->getBlockList()[0]->user_name, seedUser(4)["user_name"].string_value());
+    EXPECT_EQ(list->getBlockList().size(), recommended.size());
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
     screenshot("friend_recommend.png");
 
