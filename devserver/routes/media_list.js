@@ -11,7 +11,7 @@
 // Each list type has a source: (relatedId, userId) → {media: [{key, id, type}], error?} where
 // key is the related id of each item (a talk_id for a room) and id its upload. The room
 // source reads the rooms of the store; the families that keep the area chat and the threads
-// add theirs with app.mediaLists.set(type, source).
+// add theirs with (app.mediaLists ??= new Map()).set(type, source), in any family order.
 
 const DECIMAL = /^[1-9][0-9]{0,14}$/;
 const TEXT = {
@@ -50,7 +50,7 @@ function listReply(found, key) {
 
 module.exports = {
   init(app) {
-    app.mediaLists = new Map([['talk', roomSource(app)]]);
+    (app.mediaLists ??= new Map()).set('talk', roomSource(app));
   },
   routes: [
     {
