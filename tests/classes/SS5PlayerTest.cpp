@@ -151,8 +151,8 @@ TEST_F(SS5PlayerTest, TheCanvasComesFromTheFileOrTheDefault) {
 }
 
 // Without a GL context the renderer still collects what the scene queues: the player's
-// placeholder is in the frame exactly while its animation plays.
-TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedOnlyWhileAnAnimationPlays) {
+// placeholder is in the frame from the first play on, and an ended one stays on its last frame.
+TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedFromTheFirstPlayAndHoldsTheLastFrame) {
     const std::string name = ss::ResourceManager::getInstance()->addData(writeData("blink", 6, 30));  // 12 frames
     auto queued = [this] {
         vantor::Renderer& renderer = vantor::Renderer::instance();
@@ -173,7 +173,8 @@ TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedOnlyWhileAnAnimationPlays) {
     EXPECT_GT(queued(), empty) << "halfway";
     director()->advance(kFrame * 6, kFrame);
     EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(queued(), empty) << "after its one loop";
+    EXPECT_GT(queued(), empty) << "after its one loop, on its last frame";
+    EXPECT_EQ(player->getFrameNo(), 5) << "the last of its 6 frames";
     player->play("blink/anime_1", 0, 0);
     director()->advance(kFrame * 100, kFrame);
     EXPECT_GT(queued(), empty) << "endless";
