@@ -97,9 +97,9 @@ TEST_F(SS5PlayerTest, TheGeneratedPlaceholderFilesGiveTheirLength) {
     const char* binary = std::getenv("QM_BINARY_DIR");
     ASSERT_NE(binary, nullptr);
     vantor::FileUtils::instance().addSearchPath(std::string(binary) + "/assets");
-    // "init/Common/TapEffect/tap.ssbp" is written with frames=12 at the default 30 fps.
     // "init/Common/TapEffect/tap.ssbp" is written with frames=12 at the default 30 fps on
-    // a 100x100 canvas, the title's opening with 90 frames over the whole screen.
+    // a 100x100 canvas; the title's two openings with 90 frames, the background one over the
+    // whole screen and the one in front of it on a logo-sized canvas.
     struct Case {
         const char* path;
         const char* data;
@@ -107,7 +107,8 @@ TEST_F(SS5PlayerTest, TheGeneratedPlaceholderFilesGiveTheirLength) {
     };
     const std::vector<Case> cases = {
         {"init/Common/TapEffect/tap.ssbp", "tap", 12, 100, 100},
-        {"init/Title/animation/opening1.ssbp", "opening1", 90, 720, 1280},
+        {"init/Title/animation/opening1.ssbp", "opening1", 90, 600, 400},
+        {"init/Title/animation/opening2.ssbp", "opening2", 90, 720, 1280},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
