@@ -4,8 +4,13 @@
 // channel is kept while it is a channel of the town with room left; otherwise the least
 // full channel (the lowest number among equals). Lists go out numbered ("0", "1", …), the
 // point and connection lists as comma-separated text, NPC values as strings.
+//
+// "town/get_category_list.php?a=a": the town category map, one entry per town of
+// data/town_categories.json (button position, the town id as text, the town's name), the
+// room and area socket addresses, no login bonus and no invited-friend reward.
 
 const { loadTowns } = require('../lib/towns');
+const { readJson } = require('../lib/state');
 
 const TEXT = { noTown: 'この町には入れません。' };
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
@@ -43,12 +48,37 @@ function townData(app, town, channel, user) {
   };
 }
 
+function loadCategories(dataDir, towns) {
+  const seed = readJson(dataDir, 'town_categories.json');
+  if (!seed || !Array.isArray(seed.categories)) throw new Error('town_categories.json: expected {"categories": [...]}');
+  return seed.categories.map((c, i) => {
+    const town = towns.get(c.category_main_id);
+    if (!town) throw new Error(`town_categories.json entry ${i}: category_main_id must be a town of towns.json`);
+    if (![c.x, c.y].every(Number.isSafeInteger)) throw new Error(`town_categories.json entry ${i}: x and y must be whole numbers`);
+    return { x: c.x, y: c.y, category_main_id: String(town.town_id), name: town.name };
+  });
+}
+
 module.exports = {
   chooseChannel,
   init(app) {
     app.state.towns = loadTowns(app.state.dataDir);
+    app.state.townCategories = loadCategories(app.state.dataDir, app.state.towns);
   },
   routes: [
+    {
+      // Body "&resource_version=<v>&user_master_id=<id>&device_token=<token>".
+      path: 'town/get_category_list.php',
+      handler({ app }) {
+        return {
+          category_main: numbered(app.state.townCategories),
+          login_bonus: { is_login_bonus: false },
+          friend_area_present: { result_message: '' },
+          socket_uri: app.roomSocketUrl(),
+          socket_area_uri: app.areaSocketUrl(1, 1),
+        };
+      },
+    },
     {
       path: 'town/get_town_data.php',
       handler(ctx) {
