@@ -7,6 +7,8 @@
 // and the finish name it, and only the player's own unfinished run is accepted, otherwise
 // the reply says "event_flg" false (the event is over for the client).
 //
+// The data folder's events.json is optional: without it no event runs.
+//
 // - "event/get_event_data.php" (user_master_id, town_id): {"event_flg", "event_data": {"0":
 //   the running event with this player's progress}}; "event_flg" is always sent.
 // - "event/treasure_event_get_treasure.php" (user_master_id, town_id, no, event_log_id): a
@@ -20,7 +22,7 @@
 //   finds are complete ("reward_flg" false otherwise); coins, meetings and postings happen on
 //   the device, so their finish is taken as it comes.
 
-const { readJson } = require('../lib/state');
+const { readOptionalJson } = require('../lib/state');
 
 const KINDS = ['collection', 'treasure', 'meeting', 'meeting_friend', 'hunting', 'screenshot_posting', 'thread_posting'];
 const DECIMAL = /^(0|[1-9][0-9]{0,8})$/;
@@ -44,7 +46,7 @@ CREATE TABLE IF NOT EXISTS event_finds (
 );`;
 
 function loadEvents(dataDir) {
-  const seed = readJson(dataDir, 'events.json');
+  const seed = readOptionalJson(dataDir, 'events.json', { events: [] });
   if (!seed || !Array.isArray(seed.events)) throw new Error('events.json: expected {"events": [...]}');
   const ids = new Set();
   return seed.events.map((e, i) => {

@@ -7,10 +7,11 @@
 //
 // "town/get_category_list.php?a=a": the town category map, one entry per town of
 // data/town_categories.json (button position, the town id as text, the town's name), the
-// room and area socket addresses, no login bonus and no invited-friend reward.
+// room and area socket addresses, no login bonus and no invited-friend reward (an optional
+// file: without it the map has no buttons).
 
 const { loadTowns } = require('../lib/towns');
-const { readJson } = require('../lib/state');
+const { readOptionalJson } = require('../lib/state');
 
 const TEXT = { noTown: 'この町には入れません。' };
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
@@ -49,7 +50,7 @@ function townData(app, town, channel, user) {
 }
 
 function loadCategories(dataDir, towns) {
-  const seed = readJson(dataDir, 'town_categories.json');
+  const seed = readOptionalJson(dataDir, 'town_categories.json', { categories: [] });
   if (!seed || !Array.isArray(seed.categories)) throw new Error('town_categories.json: expected {"categories": [...]}');
   return seed.categories.map((c, i) => {
     const town = towns.get(c.category_main_id);
