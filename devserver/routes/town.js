@@ -8,8 +8,9 @@
 //
 // "town/get_category_list.php?a=a": the town category map, one entry per town of
 // data/town_categories.json (button position, the town id as text, the town's name), the
-// room and area socket addresses, no login bonus and no invited-friend reward (an optional
-// file: without it the map has no buttons).
+// room and area socket addresses, the login bonus as the town data carries it, and no
+// invited-friend reward (the friend page asks for that). The file is optional: without it
+// the map has no buttons.
 
 const { loadTowns } = require('../lib/towns');
 const { readOptionalJson } = require('../lib/state');
@@ -71,10 +72,10 @@ module.exports = {
     {
       // Body "&resource_version=<v>&user_master_id=<id>&device_token=<token>".
       path: 'town/get_category_list.php',
-      handler({ app }) {
+      handler({ app, user }) {
         return {
           category_main: numbered(app.state.townCategories),
-          login_bonus: { is_login_bonus: false },
+          login_bonus: app.state.loginBonus ? app.state.loginBonus.reply(user.user_master_id) : { is_login_bonus: false },
           friend_area_present: { result_message: '' },
           socket_uri: app.roomSocketUrl(),
           socket_area_uri: app.areaSocketUrl(1, 1),

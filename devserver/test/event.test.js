@@ -126,7 +126,7 @@ describe('town events', { timeout: 30000 }, () => {
     assert.equal((await eventOf(mizuki, 2)).event_data[0].event_type, 'collection');
   });
 
-  it('sends the category list with a button per town and both socket addresses', async () => {
+  it('sends the category list with a button per town, the login bonus and both socket addresses', async () => {
     const r = await post('town/get_category_list.php?a=a', '&resource_version=1&device_token=', sakura);
     const entries = Object.values(r.category_main);
     assert.deepEqual(entries.map((c) => c.category_main_id), ['1', '2']);
@@ -135,7 +135,10 @@ describe('town events', { timeout: 30000 }, () => {
       assert.equal(typeof c.y, 'number');
       assert.equal(c.name, srv.app.state.towns.get(Number(c.category_main_id)).name);
     }
-    assert.equal(r.login_bonus.is_login_bonus, false);
+    // The day's first reply claims the login bonus; the next one says there is none.
+    assert.equal(r.login_bonus.is_login_bonus, true);
+    const again = await post('town/get_category_list.php?a=a', '&resource_version=1&device_token=', sakura);
+    assert.equal(again.login_bonus.is_login_bonus, false);
     assert.equal(r.friend_area_present.result_message, '');
     assert.equal(r.socket_uri, `${srv.app.origin}/room`);
     assert.equal(typeof r.socket_area_uri, 'string');

@@ -2,6 +2,8 @@
 // End to end, by the host's replay scripts: two players meet in a town. Two devices (two
 // writable folders, two seeded accounts), each started from the Java side as on the phone,
 // against one fresh development server serving the art set:
+//   0. both players' login bonus of the day is claimed beforehand, so that no popup covers
+//      the town;
 //   1. the first device's store is given player 1's account, the agreed terms, the seen
 //      explanations and town 1 (as after sign-up); a first run downloads the art and enters
 //      the town;
@@ -16,6 +18,7 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 
 const [java, jar, library, devserverDir, outDir, artDir] = process.argv.slice(2);
@@ -97,6 +100,27 @@ function writeStore(writable, user) {
   }
 }
 
+// Asks for town 1's data as the player once, which claims the day's login bonus: its popup
+// would otherwise cover the town on the player's first entry today.
+function claimLoginBonus(serverUrl, user) {
+  return new Promise((resolve, reject) => {
+    const body = `user_master_id=${user.user_master_id}&town_id=1&channel_no=1&application_version=1.01&os=android`;
+    const req = http.request(`${serverUrl}town/get_town_data.php`, {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/x-www-form-urlencoded',
+        'Content-Length': Buffer.byteLength(body),
+        Authorization: `Basic ${Buffer.from(`${user.user_master_id}:${user.password}`).toString('base64')}`,
+      },
+    }, (res) => {
+      res.resume();
+      res.on('end', () => (res.statusCode === 200 ? resolve() : reject(new Error(`town data: ${res.statusCode}`))));
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
 describe('two players meet in a town', { timeout: 900000 }, () => {
   let server;
   before(async () => {
@@ -115,6 +139,7 @@ describe('two players meet in a town', { timeout: 900000 }, () => {
 
   it('each sees the other, a tap walks one on both screens, and one leaving disappears from the other', async () => {
     const [one, two] = users;
+    for (const u of [one, two]) await claimLoginBonus(server.url, u);
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
     writeStore(a, one);
