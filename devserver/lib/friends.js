@@ -71,8 +71,7 @@ function userRecord(app, viewerId, userId) {
   };
 }
 
-// True when either player has blocked the other (the block list lives with the block family,
-// when there is one).
+// True when either player has blocked the other (the blocks: lib/blocks.js).
 function blockedEitherWay(app, a, b) {
   const blocks = app.state.ngUsers;
   if (!blocks) return false;

@@ -9,7 +9,6 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "FooterTestSupport.h"
-#include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
 #include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
@@ -33,7 +32,6 @@ class StandInScreensTest : public FooterTest {};
 
 TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
     const Screen screens[] = {
-        {"NgUserListLayer", "ブロック設定", [](vantor::Node*) { return NgUserListLayer::create(); }},
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
         {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},

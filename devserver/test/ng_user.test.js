@@ -1,0 +1,83 @@
+'use strict';
+// The block family: the block list with its plain-text name search, unblocking, and the
+// seeded blocks as the town data and the recommendations see them.
+const { describe, it, beforeEach, afterEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
+
+const users = seedUsers();
+const [sakura, takeru, mizuki, haruto] = users;
+// Seeded blocks (data/blocks.json): 1 -> 3 (2026-12-20), 1 -> 4 (2026-12-24), 4 -> 3.
+
+describe('block family', { timeout: 30000 }, () => {
+  let srv;
+  beforeEach(async () => {
+    srv = await startServer();
+  });
+  afterEach(async () => {
+    await srv.close();
+  });
+
+  function post(user, path, fields) {
+    const body = Object.entries({ user_master_id: user.user_master_id, ...fields })
+      .map(([k, v]) => `${k}=${encodeURIComponent(v)}`)
+      .join('&');
+    return request(`${srv.base}${path}`, { body: body + SUF, authorization: basic(user.user_master_id, user.password) });
+  }
+  const list = async (user, word) => {
+    const r = await post(user, 'ng_user/get_ng_user_list.php', { search_word: word });
+    assert.equal(r.status, 200);
+    assert.equal(r.json.error_message, '');
+    const keys = Object.keys(r.json.ng_user_list);
+    assert.deepEqual(keys, keys.map((_, i) => String(i)), 'a numbered object');
+    return Object.values(r.json.ng_user_list);
+  };
+
+  it('lists the credential player\'s blocks, every value a string, filtered by plain substring', async () => {
+    const all = await list(sakura, '');
+    assert.deepEqual(all.map((b) => b.to_user_master_id), [String(mizuki.user_master_id), String(haruto.user_master_id)]);
+    for (const b of all) {
+      assert.deepEqual(Object.keys(b).sort(), ['last_update_date', 'ng_user_id', 'ng_user_name', 'to_user_master_id']);
+      assert.ok(Object.values(b).every((v) => typeof v === 'string'));
+      assert.match(b.last_update_date, /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/);
+    }
+    assert.equal(all[0].ng_user_name, mizuki.user_name);
+    const cases = [
+      [mizuki.user_name.slice(1), [mizuki.user_name]],
+      [haruto.user_name, [haruto.user_name]],
+      ['%', []], // a LIKE pattern would match everyone
+      ['_', []],
+      [`${mizuki.user_name}' OR '1'='1`, []],
+      [takeru.user_name, []], // not blocked
+    ];
+    for (const [word, names] of cases) {
+      assert.deepEqual((await list(sakura, word)).map((b) => b.ng_user_name), names, `search ${JSON.stringify(word)}`);
+    }
+    assert.deepEqual((await list(takeru, '')), []);
+    assert.deepEqual((await list(haruto, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
+  });
+
+  it('unblocks once, then reports the missing block; the town data follows', async () => {
+    const to = String(haruto.user_master_id);
+    const cases = [
+      [to, { error_message: '', message: 'ブロックを解除しました' }],
+      [to, null],
+      [String(takeru.user_master_id), null],
+      ['4x', null],
+      ['', null],
+    ];
+    for (const [id, want] of cases) {
+      const r = await post(sakura, 'ng_user/unregist_ng_user.php', { to_user_master_id: id });
+      assert.equal(r.status, 200);
+      if (want) assert.deepEqual(r.json, want, `unblock ${id}`);
+      else {
+        assert.ok(r.json.error_message.length > 0, `unblock ${JSON.stringify(id)} refused`);
+        assert.equal(r.json.message, undefined);
+      }
+    }
+    assert.deepEqual((await list(sakura, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
+    assert.deepEqual(srv.app.state.ngUsers.get(sakura.user_master_id), [mizuki.user_master_id]);
+    // Another player's block of the same user is untouched.
+    assert.deepEqual(srv.app.state.ngUsers.get(haruto.user_master_id), [mizuki.user_master_id]);
+  });
+});

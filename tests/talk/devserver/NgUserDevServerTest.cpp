@@ -1,0 +1,130 @@
+// The block list against the development server, end to end: in town 1 as the first seeded
+// player, the footer's menu opens the block list, which shows the player's seeded blocks
+// newest first; a name search narrows it, the oldest-first tab re-sorts it, and one block is
+// released after the confirmation, after which the list reloads without it. With the art
+// set's downloads in place the screens are drawn on Mesa's GLES2 and saved under the build
+// tree as tests/talk/screens/ng_user_list.png and ng_user_list_unblocked.png.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../town/devserver/TownDevServerFixture.h"
+#include "2d/MenuItem.h"
+#include "Common/PopupNoYes.h"
+#include "Common/PopupOk.h"
+#include "Scene/Common/Layer/Footer/FooterLayer.h"
+#include "Scene/Common/Layer/Menu/MenuLayer.h"
+#include "Scene/Common/Layer/NgUserList/NgUserCellData.h"
+#include "Scene/Common/Layer/NgUserList/NgUserCellSprite.h"
+#include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
+#include "Scene/Common/Layer/NgUserList/NgUserScrollLayer.h"
+
+namespace {
+
+using town_devserver::seedUser;
+
+class NgUserDevServerTest : public town_devserver::TownDevServerFixture {
+public:
+    NgUserDevServerTest() : TownDevServerFixture("ng_user", 0) {}
+
+    void screenshot(const std::string& name) {
+        if (!haveArt || !view) return;
+        runFor(0.5);
+        bool saved = false;
+        std::string path;
+        vantor::utils::captureScreen(
+            [&](bool ok, const std::string& full) {
+                saved = ok;
+                path = full;
+            },
+            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name);
+        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
+        EXPECT_TRUE(saved) << path;
+    }
+    static vantor::Vec2 centreOf(vantor::Node* n) {
+        const vantor::Size& s = n->getContentSize();
+        return n->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));
+    }
+    static void tap(vantor::Node* n) { vantor::TouchInjector().tap(centreOf(n)); }
+    static bool idle() { return HttpConnectNew::getRequestList().empty(); }
+    static std::vector<std::string> names(NgUserListLayer* screen) {
+        std::vector<std::string> out;
+        if (auto* rows = dynamic_cast<NgUserScrollLayer*>(screen->getChildByTag(NgUserListLayer::TAG_LIST)))
+            for (NgUserCellData* r : rows->getRecords()) out.push_back(r->getNgUserName());
+        return out;
+    }
+};
+
+TEST_F(NgUserDevServerTest, TheMenusBlockListSearchesSortsAndUnblocks) {
+    vantor::Scene* s = TownScene::createScene();
+    vantor::Director::getInstance()->runWithScene(s);
+    vantor::Director::getInstance()->mainLoop(0.02f);
+    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    ASSERT_NE(town, nullptr);
+    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the town never finished";
+    closeLoginBonus(town);
+    town->removeChildByTag(TownScene::kReviewTag);
+    auto* footer = dynamic_cast<FooterLayer*>(town->getChildByTag(TownScene::kFooterTag));
+    ASSERT_NE(footer, nullptr);
+    ASSERT_TRUE(runUntil([&] { return footer->getChildByTag(FooterLayer::kButtonTag) != nullptr; })) << "no footer bar";
+
+    // The menu is the footer's fifth button; the block list its second grid button.
+    std::vector<vantor::Node*> buttons;
+    for (vantor::Node* child : footer->getChildren())
+        if (child->getTag() == FooterLayer::kButtonTag) buttons.push_back(child);
+    ASSERT_GE(buttons.size(), 5u);
+    tap(buttons[4]);
+    runFor(0.5);
+    auto* menu = dynamic_cast<MenuLayer*>(footer->getFooterContents(FooterLayer::kMenuTag));
+    ASSERT_NE(menu, nullptr) << "the menu did not open";
+    vantor::TouchInjector().tap(vantor::Vec2(540, 945));
+    auto* screen = dynamic_cast<NgUserListLayer*>(menu->getChildByTag(5));
+    ASSERT_NE(screen, nullptr) << "the block list did not open";
+
+    // Seeded (data/blocks.json): みずき on 2026-12-20 and はると on 2026-12-24.
+    const std::string mizuki = seedUser(2)["user_name"].string_value();
+    const std::string haruto = seedUser(3)["user_name"].string_value();
+    ASSERT_TRUE(runUntil([&] { return names(screen).size() == 2; })) << "the block list never came";
+    EXPECT_EQ(names(screen), (std::vector<std::string>{haruto, mizuki}));
+    ASSERT_TRUE(runUntil(idle));
+    screenshot("ng_user_list.png");
+
+    screen->onInputSearchBox(mizuki.substr(0, 3));  // its first character
+    ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 1; })) << "the search never narrowed";
+    EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki}));
+    screen->onEndSearch();
+    ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 2; }));
+
+    vantor::TouchInjector().tap(vantor::Vec2(540, 1130));
+    EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki, haruto}));
+
+    // Release はると: his row is the second, oldest first.
+    auto* rows = dynamic_cast<NgUserScrollLayer*>(screen->getChildByTag(NgUserListLayer::TAG_LIST));
+    ASSERT_NE(rows, nullptr);
+    auto* row = dynamic_cast<NgUserCellSprite*>(rows->getScrollView()->getContainer()->getChildByTag(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getRecord()->getNgUserName(), haruto);
+    tap(row->getChildByTag(NgUserCellSprite::kReleaseButtonTag));
+    auto* confirm = dynamic_cast<PopupNoYes*>(screen->getChildByTag(NgUserListLayer::TAG_POPUP));
+    ASSERT_NE(confirm, nullptr) << "no confirmation";
+    runFor(0.3);
+    vantor::Menu* choice = nullptr;
+    for (vantor::Node* n : confirm->getFrame()->getChildren())
+        if (auto* m = dynamic_cast<vantor::Menu*>(n)) choice = m;
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->getChildren().size(), 2u);
+    tap(choice->getChildren()[1]);
+    PopupOk* done = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        done = dynamic_cast<PopupOk*>(screen->getChildByTag(NgUserListLayer::TAG_POPUP));
+        return done != nullptr;
+    })) << "no unblock reply";
+    runFor(0.3);
+    vantor::TouchInjector().tap(vantor::Vec2(360, 900));  // outside the frame: closes like OK
+    ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 1; })) << "the list did not reload";
+    EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki}));
+    screenshot("ng_user_list_unblocked.png");
+}
+
+} // namespace
