@@ -9,8 +9,6 @@
 // "ng_user/unregist_ng_user.php" with "to_user_master_id": removes that block:
 //   {"error_message": "", "message": text}, or {"error_message": text} when there is none.
 
-const { blocksTable } = require('../lib/blocks');
-
 const ID = /^[1-9][0-9]{0,9}$/;
 const MAX_WORD = 250;
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
@@ -37,7 +35,4 @@ module.exports = {
       },
     },
   ],
-  init(app) {
-    app.state.ngUsers = blocksTable(app.state.store, app.state.users);
-  },
 };

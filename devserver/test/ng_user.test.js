@@ -7,12 +7,13 @@ const { startServer, seedUsers, request, basic, SUF } = require('./support/harne
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto] = users;
-// Seeded blocks (data/blocks.json): 1 -> 3 (2026-12-20), 1 -> 4 (2026-12-24), 4 -> 3.
+// Seeded blocks (data/blocks.json): 2 -> 3 (2026-12-20), 2 -> 4 (2026-12-24).
 
 describe('block family', { timeout: 30000 }, () => {
   let srv;
   beforeEach(async () => {
-    srv = await startServer();
+    // haruto's block of mizuki comes over the room socket's "register_ng".
+    srv = await startServer({ setup: (app) => app.state.ngUsers.add(haruto.user_master_id, mizuki.user_master_id) });
   });
   afterEach(async () => {
     await srv.close();
@@ -34,7 +35,7 @@ describe('block family', { timeout: 30000 }, () => {
   };
 
   it('lists the credential player\'s blocks, every value a string, filtered by plain substring', async () => {
-    const all = await list(sakura, '');
+    const all = await list(takeru, '');
     assert.deepEqual(all.map((b) => b.to_user_master_id), [String(mizuki.user_master_id), String(haruto.user_master_id)]);
     for (const b of all) {
       assert.deepEqual(Object.keys(b).sort(), ['last_update_date', 'ng_user_id', 'ng_user_name', 'to_user_master_id']);
@@ -48,12 +49,12 @@ describe('block family', { timeout: 30000 }, () => {
       ['%', []], // a LIKE pattern would match everyone
       ['_', []],
       [`${mizuki.user_name}' OR '1'='1`, []],
-      [takeru.user_name, []], // not blocked
+      [sakura.user_name, []], // not blocked
     ];
     for (const [word, names] of cases) {
-      assert.deepEqual((await list(sakura, word)).map((b) => b.ng_user_name), names, `search ${JSON.stringify(word)}`);
+      assert.deepEqual((await list(takeru, word)).map((b) => b.ng_user_name), names, `search ${JSON.stringify(word)}`);
     }
-    assert.deepEqual((await list(takeru, '')), []);
+    assert.deepEqual((await list(sakura, '')), []);
     assert.deepEqual((await list(haruto, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
   });
 
@@ -62,12 +63,12 @@ describe('block family', { timeout: 30000 }, () => {
     const cases = [
       [to, { error_message: '', message: 'ブロックを解除しました' }],
       [to, null],
-      [String(takeru.user_master_id), null],
+      [String(sakura.user_master_id), null],
       ['4x', null],
       ['', null],
     ];
     for (const [id, want] of cases) {
-      const r = await post(sakura, 'ng_user/unregist_ng_user.php', { to_user_master_id: id });
+      const r = await post(takeru, 'ng_user/unregist_ng_user.php', { to_user_master_id: id });
       assert.equal(r.status, 200);
       if (want) assert.deepEqual(r.json, want, `unblock ${id}`);
       else {
@@ -75,8 +76,11 @@ describe('block family', { timeout: 30000 }, () => {
         assert.equal(r.json.message, undefined);
       }
     }
-    assert.deepEqual((await list(sakura, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
-    assert.deepEqual(srv.app.state.ngUsers.get(sakura.user_master_id), [mizuki.user_master_id]);
+    assert.deepEqual((await list(takeru, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
+    assert.deepEqual(srv.app.state.ngUsers.get(takeru.user_master_id), [mizuki.user_master_id]);
+    // The town data of the blocker reads the same state.
+    const town = await post(takeru, 'town/get_town_data.php', { town_id: 1 });
+    assert.deepEqual(town.json.ng_user_list, { 0: { to_user_master_id: String(mizuki.user_master_id) } });
     // Another player's block of the same user is untouched.
     assert.deepEqual(srv.app.state.ngUsers.get(haruto.user_master_id), [mizuki.user_master_id]);
   });

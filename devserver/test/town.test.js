@@ -57,8 +57,7 @@ describe('town data', { timeout: 30000 }, () => {
         assert.ok(ends.includes(Number(npc.start_index)), 'an NPC starts on a connected point');
       }
       assert.equal(typeof json.login_bonus.is_login_bonus, 'boolean');
-      // The seeded blocks (data/blocks.json) of the asker, oldest first.
-      assert.deepEqual(json.ng_user_list, { 0: { to_user_master_id: '3' }, 1: { to_user_master_id: '4' } });
+      assert.deepEqual(json.ng_user_list, {});
     }
   });
 

@@ -1,4 +1,4 @@
-// The block list against the development server, end to end: in town 1 as the first seeded
+// The block list against the development server, end to end: in town 1 as the second seeded
 // player, the footer's menu opens the block list, which shows the player's seeded blocks
 // newest first; a name search narrows it, the oldest-first tab re-sorts it, and one block is
 // released after the confirmation, after which the list reloads without it. With the art
@@ -26,7 +26,7 @@ using town_devserver::seedUser;
 
 class NgUserDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    NgUserDevServerTest() : TownDevServerFixture("ng_user", 0) {}
+    NgUserDevServerTest() : TownDevServerFixture("ng_user", 1) {}
 
     void screenshot(const std::string& name) {
         if (!haveArt || !view) return;
