@@ -119,6 +119,8 @@ public:
     vantor::Node* createShopItem(const json11::Json& item);
     vantor::ScrollView* createVerticalScrollView(vantor::Node* container, float contentHeight, float viewHeight);
 
+    /// The opener's callback (its tests run it as the store would).
+    const FinishCallback& getOnFinish() const { return _on_finish; }
     int getAgeBracket() const { return _age_type; }
     void setAgeBracket(int bracket) { _age_type = bracket; }
     bool isPurchasePending() const { return _purchase_pending; }
