@@ -11,6 +11,8 @@
 
 #include "2d/Label.h"
 #include "Common/DebugPopupOk.h"
+#include "Common/HeaderData.h"
+#include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
 #include "FooterTestSupport.h"
 #include "Scene/Common/Layer/Shop/PagedRewardPopupLayer.h"
@@ -477,6 +479,29 @@ TEST_F(PurchaseLayerTest, LastMonthsBonusShowsWhenTheServerSaysSo) {
             EXPECT_EQ(popup->getLocalZOrder(), PurchaseLayer::kLastMonthBonusTag);
         }
         leave();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PurchaseLayerTest, LeavingByTheHeaderOrOutsideTheAgeQuestionCallsNothing) {
+    for (bool byHeader : {true, false}) {
+        SCOPED_TRACE(byHeader ? "header" : "outside the age question");
+        open();
+        auto* header = dynamic_cast<HeaderLayer*>(store->getChildByTag(PurchaseLayer::kHeaderTag));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->getLocalZOrder(), PurchaseLayer::kHeaderTag);
+        if (byHeader) {
+            header->getHeaderData()->getOnTouchReturnButton()();
+        } else {
+            advance(0.2f);
+            tap(Vec2(20, 20));
+        }
+        EXPECT_EQ(store->getParent(), nullptr);
+        EXPECT_EQ(sent("user/pay_check.php"), 0u);
+        EXPECT_TRUE(finished.empty());
     }
 }
 

@@ -80,8 +80,9 @@ std::string unbase64url(const std::string& text) {
 
 class StoreDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    // みずき (users.json entry 2), whom no other end-to-end test charges or credits.
-    StoreDevServerTest() : TownDevServerFixture("store", 2) {}
+    // たける (users.json entry 1), whom no other end-to-end test charges, credits or takes
+    // into a town (the login bonus case needs entry 2's first entry of the day).
+    StoreDevServerTest() : TownDevServerFixture("store", 1) {}
 
     void SetUp() override {
         env_ = qmtest::bridgesEnv();
@@ -91,7 +92,7 @@ public:
         qmtest::setProperty(env_, "quillmoor.billing.server", base);
         const json11::Json user = town_devserver::seedUser(userIndex);
         password = user["password"].string_value();
-        other = town_devserver::seedUser(1);
+        other = town_devserver::seedUser(0);
     }
     void TearDown() override {
         qmtest::setProperty(env_, "quillmoor.billing.server", "");
