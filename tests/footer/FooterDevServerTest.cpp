@@ -3,6 +3,8 @@
 // menu's profile card.
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,12 +25,40 @@
 #include "input/TouchInjector.h"
 #include "json11.hpp"
 #include "net/HostManager.h"
+#include "net/HttpCredential.h"
 #include "net/HttpConnectNew.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
 
 namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The player's coins as the server has them now: other suites on the same server (the
+// login bonus, the coin store) may have changed the seeded figure before this one runs.
+std::string currentCoins(const std::string& base, const std::string& id, const std::string& password) {
+    CURL* curl = curl_easy_init();
+    std::string reply;
+    const std::string auth = "Authorization: Basic " + HttpCredential::base64(id + ":" + password);
+    curl_slist* headers = curl_slist_append(nullptr, auth.c_str());
+    const std::string url = base + "user/get_profile_simple.php?a=a";
+    const std::string body = "user_master_id=" + id + "&application_version=1.01&os=android";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    std::string error;
+    return json11::Json::parse(reply, error)["coin"].string_value();
+}
 
 class FooterDevServerTest : public classestest::GameTest {
 public:
@@ -130,7 +160,9 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     };
     ASSERT_TRUE(runUntil([&] { return labelText(137, 1100) != "(none)"; }));
     EXPECT_EQ(labelText(137, 1100), "さくら");
-    EXPECT_EQ(labelText(164, 1060), "1200");
+    const std::string coins = currentCoins(qm::test::devServerUrl(), "1", SaveData::loadString("password"));
+    ASSERT_FALSE(coins.empty());
+    EXPECT_EQ(labelText(164, 1060), coins);
     ASSERT_NE(menu->getNewsNewMark(), nullptr);
     EXPECT_TRUE(menu->getNewsNewMark()->isVisible());
     ASSERT_TRUE(runUntil(queueIdle));  // the card's thumbnail too
