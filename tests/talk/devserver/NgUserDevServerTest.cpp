@@ -121,7 +121,18 @@ TEST_F(NgUserDevServerTest, TheMenusBlockListSearchesSortsAndUnblocks) {
         return done != nullptr;
     })) << "no unblock reply";
     runFor(0.3);
-    vantor::TouchInjector().tap(vantor::Vec2(360, 900));  // outside the frame: closes like OK
+    // The success text, then its OK button.
+    vantor::Label* text = nullptr;
+    vantor::Menu* ok = nullptr;
+    for (vantor::Node* n : done->getFrame()->getChildren()) {
+        if (auto* l = dynamic_cast<vantor::Label*>(n)) text = l;
+        if (auto* m = dynamic_cast<vantor::Menu*>(n)) ok = m;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "ブロックを解除しました");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_FALSE(ok->getChildren().empty());
+    tap(ok->getChildren()[0]);
     ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 1; })) << "the list did not reload";
     EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki}));
     screenshot("ng_user_list_unblocked.png");
