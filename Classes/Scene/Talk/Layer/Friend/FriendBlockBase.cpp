@@ -6,6 +6,7 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "ui/Widget.h"
 
 void FriendBlockBase::onEnter() {
     Node::onEnter();
@@ -24,6 +25,7 @@ void FriendBlockBase::slideTo(const vantor::Vec2& target, bool open) {
     _content->runAction(vantor::Sequence::create(
         vantor::EaseSineOut::create(vantor::MoveTo::create(kSlideSeconds, target)), vantor::CallFunc::create([this, open] {
             vantor::Node* button = getChildByTag(kButtonTag);
+            if (auto* widget = dynamic_cast<vantor::Widget*>(button)) widget->setTouchEnabled(open);
             if (auto* menu = dynamic_cast<vantor::Menu*>(button)) menu->setEnabled(open);
             if (auto* item = dynamic_cast<vantor::MenuItem*>(button)) item->setEnabled(open);
             _is_busy = false;
