@@ -1,13 +1,14 @@
 // The talk list's and the open room's layouts, on one core, with the fake font metrics
-// (the label layout is the engine's, the glyph shaping is left out) and every avatar
-// thumbnail already in the texture cache (no request is queued):
+// (the label layout is the engine's, the glyph shaping is left out), the build's placeholder
+// pictures, and every avatar thumbnail already in the texture cache (no request is queued):
 //
 //   BM_RoomPages/N        the open room filled as a reader scrolls up: the first page of 15,
 //                         then pages of 10 older messages until N rows are held; each page is
-//                         one setScroll (new rows, calcScroll, the read mark). us_per_row is
-//                         the cost of one page divided by the rows held after it, averaged
-//                         over the pages; store_writes_per_page counts the read-mark writes.
-//                         Goal: us_per_row flat as N grows, one store write per page at most.
+//                         one setScroll (new rows, calcScroll, the read mark).
+//                         us_per_added_row is the whole fill divided by N (a row's making
+//                         plus its share of the layouts); last_page_us_per_held_row the last
+//                         page divided by the N rows it lays out; store_writes_per_page the
+//                         read-mark writes. Goal: flat as N grows, under one write per page.
 //   BM_RoomRelayout/N     calcScroll(false) over N held rows, as each loaded picture asks for
 //                         it: us_per_row.
 //   BM_TalkIntoList/N     one "talk" message merged into a talk list of N rooms (merge,
@@ -56,7 +57,7 @@ public:
         vantor::FileUtils& files = vantor::FileUtils::instance();
         files.reset();
         files.setWritablePath(root);
-        files.setSearchPaths({root});
+        files.setSearchPaths({root, QM_ASSETS_DIR});
         vantor::KeyValueStore::instance().reopen();
         vantor::Director::resetInstance();
         vantor::Director::getInstance()->setFrameSize(720, 1280);
@@ -119,12 +120,16 @@ ChatRoomScrollLayer* openRoom(Setting& setting) {
     room->setPosition(vantor::Vec2(720, 125));
     setting.pages->addChild(room);
     room->setTalkGroupId(kRoom);
+    // The talk list beside it, as in the drawer, whose row the read mark refreshes.
+    TalkScrollLayer* list = TalkScrollLayer::create();
+    setting.pages->addChild(list);
     return room;
 }
 
 void BM_RoomPages(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    double perRow = 0;
+    double total = 0;
+    double lastPage = 0;
     double pages = 0;
     double writes = 0;
     for (auto _ : state) {
@@ -133,15 +138,14 @@ void BM_RoomPages(benchmark::State& state) {
         ChatRoomScrollLayer* room = openRoom(setting);
         const std::string key = MessageRule::readMarkKey(kRoom);
         state.ResumeTiming();
-        int newest = rows;
         int oldest = rows - 14;
         int lastMark = 0;
-        Json next = page(oldest, newest);
+        Json next = page(oldest, rows);
         while (true) {
             const auto start = std::chrono::steady_clock::now();
             room->setScroll(next, false);
-            const double spent = micros(std::chrono::steady_clock::now() - start);
-            perRow += spent / static_cast<double>(room->getRows().size());
+            lastPage = micros(std::chrono::steady_clock::now() - start);
+            total += lastPage;
             pages += 1;
             const int mark = SaveData::loadInt(key.c_str());
             if (mark != lastMark) writes += 1;
@@ -155,7 +159,8 @@ void BM_RoomPages(benchmark::State& state) {
         setting.scene->removeAllChildren();
         state.ResumeTiming();
     }
-    state.counters["us_per_row"] = perRow / pages;
+    state.counters["us_per_added_row"] = total / static_cast<double>(state.iterations()) / rows;
+    state.counters["last_page_us_per_held_row"] = lastPage / rows;
     state.counters["store_writes_per_page"] = writes / pages;
 }
 

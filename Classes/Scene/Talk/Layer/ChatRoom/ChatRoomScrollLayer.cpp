@@ -89,9 +89,16 @@ void ChatRoomScrollLayer::setScroll(const json11::Json& messages, bool toBottom)
     int highest = stored;
     for (vantor::Node* row : _rows) highest = std::max(highest, asRow(row)->getTalkNo());
     if (highest > stored) SaveData::saveInt(key.c_str(), highest);
-    if (auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(this, "TalkScrollLayer"))) {
+    if (TalkScrollLayer* list = talkList()) {
         if (TalkBlockSprite* row = list->findRow(_talk_group_id)) row->updateBlock();
     }
+}
+
+TalkScrollLayer* ChatRoomScrollLayer::talkList() {
+    // The talk list is the room's sibling in the drawer; the search is for other places.
+    vantor::Node* sibling = getParent() != nullptr ? getParent()->getChildByName("TalkScrollLayer") : nullptr;
+    if (auto* list = dynamic_cast<TalkScrollLayer*>(sibling)) return list;
+    return dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(this, "TalkScrollLayer"));
 }
 
 void ChatRoomScrollLayer::calcScroll(bool toBottom) {
@@ -246,7 +253,7 @@ void ChatRoomScrollLayer::closeNotFriendAction() {
 }
 
 void ChatRoomScrollLayer::leaveChatRoom() {
-    if (auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(this, "TalkScrollLayer"))) {
+    if (TalkScrollLayer* list = talkList()) {
         list->leaveGroup(_talk_group_id);
         list->calcScroll();
     }

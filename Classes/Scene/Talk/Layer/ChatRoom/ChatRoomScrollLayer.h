@@ -24,6 +24,7 @@
 #include "json/json11.hpp"
 
 class CommentBlockSprite;
+class TalkScrollLayer;
 
 class ChatRoomScrollLayer : public CommonScrollLayer {
 public:
@@ -80,6 +81,7 @@ protected:
     ChatRoomScrollLayer() = default;
 
 private:
+    TalkScrollLayer* talkList();
     void addPlaceholderThumbnail(vantor::Node* placeholder, int userMasterId);
 
     bool _loading = false;

@@ -89,8 +89,16 @@ int CommentBlockSprite::stampPackageId(const std::string& stampPath) {
 
 bool CommentBlockSprite::isOwn() const { return _user_master_id == fromString<int>(SaveData::loadString("user_master_id")); }
 
+vantor::Node* CommentBlockSprite::holdingList() {
+    // The list holds its rows, so it is found among the ancestors without walking the scene.
+    for (vantor::Node* node = getParent(); node != nullptr; node = node->getParent()) {
+        if (node->getName() == listName()) return node;
+    }
+    return Utility::searchNodeByName(this, listName());
+}
+
 vantor::ScrollView* CommentBlockSprite::listScrollView() {
-    auto* list = dynamic_cast<CommonScrollLayer*>(Utility::searchNodeByName(this, listName()));
+    auto* list = dynamic_cast<CommonScrollLayer*>(holdingList());
     return list != nullptr ? list->getScrollView() : nullptr;
 }
 
@@ -135,7 +143,7 @@ void CommentBlockSprite::setComment(const json11::Json& message, std::function<v
             // The request's callback holds the row and its list: whichever way the request
             // ends (loaded, failed, dropped, withdrawn), dropping the callback lets both go.
             vantor::RefPtr<vantor::Ref> holdRow(this);
-            vantor::RefPtr<vantor::Ref> holdList(Utility::searchNodeByName(this, listName()));
+            vantor::RefPtr<vantor::Ref> holdList(holdingList());
             auto onLoaded = [this, holdRow, holdList] { onMediaLoaded(); };
             const vantor::Size box(kMediaBoxWidth, kMediaBoxHeight);
             if (_talk_type == "picture") {
@@ -400,5 +408,5 @@ void CommentBlockSprite::onMediaLoaded() {
 }
 
 void CommentBlockSprite::relayoutList() {
-    if (auto* list = dynamic_cast<ChatRoomScrollLayer*>(Utility::searchNodeByName(this, listName()))) list->calcScroll(false);
+    if (auto* list = dynamic_cast<ChatRoomScrollLayer*>(holdingList())) list->calcScroll(false);
 }

@@ -110,6 +110,8 @@ protected:
     /// Lays the holding list out again without scrolling.
     virtual void relayoutList();
 
+    /// The list that holds the row (its ancestor named listName()).
+    vantor::Node* holdingList();
     vantor::ScrollView* listScrollView();
     void buildTextBubble();
     void buildPreview(size_t index);

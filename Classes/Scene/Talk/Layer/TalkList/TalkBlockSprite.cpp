@@ -155,18 +155,48 @@ int TalkBlockSprite::thumbnailUser() const {
     return leader_user_master_id;
 }
 
-void TalkBlockSprite::updateBlock() {
+void TalkBlockSprite::updateBlock() { showTexts(MessageRule::localNowText()); }
+
+void TalkBlockSprite::showTexts(const std::string& localNow) {
+    _source_comment = comment;
+    _shown_day = localNow.substr(0, 10);
     const std::string display = is_pair == "Y" ? pair_user_name : name + "(" + toString(number) + ")";
     comment = lastLine(talk_type, comment);
     if (_name_label != nullptr) _name_label->setString(display);
     if (_comment_label != nullptr) _comment_label->setString(comment);
-    if (_date_label != nullptr) _date_label->setString(dateCasting(last_talk_date));
+    if (_date_label != nullptr) {
+        _date_label->setString(MessageRule::dateText(last_talk_date, MessageRule::DateVariant::DateOnly, localNow));
+    }
     const int unread = talk_no - SaveData::loadInt(MessageRule::readMarkKey(talk_group_id).c_str());
     if (_unread_label != nullptr) {
         _unread_label->setString(toString(unread));
         _unread_label->setVisible(unread >= 1);
     }
     if (_unread_badge != nullptr) _unread_badge->setVisible(unread >= 1);
+}
+
+void TalkBlockSprite::updateFrom(const json11::Json& room, const std::string& localNow) {
+    const std::string newName = room["name"].string_value();
+    const int newNumber = room["number"].int_value();
+    const int newTalkNo = room["talk_no"].int_value();
+    const std::string newType = room["talk_type"].string_value();
+    const std::string newComment = room["comment"].string_value();
+    const std::string newDate = room["last_talk_date"].string_value();
+    const int newLeader = room["leader_user_master_id"].int_value();
+    const int newSub = room["sub_user_master_id"].int_value();
+    const bool same = newName == name && newNumber == number && newTalkNo == talk_no && newType == talk_type &&
+                      newComment == _source_comment && newDate == last_talk_date && newLeader == leader_user_master_id &&
+                      newSub == sub_user_master_id && localNow.compare(0, 10, _shown_day) == 0;
+    name = newName;
+    number = newNumber;
+    talk_no = newTalkNo;
+    talk_type = newType;
+    last_talk_date = newDate;
+    leader_user_master_id = newLeader;
+    sub_user_master_id = newSub;
+    if (same) return;
+    comment = newComment;
+    showTexts(localNow);
 }
 
 void TalkBlockSprite::onLeaveTouched() {

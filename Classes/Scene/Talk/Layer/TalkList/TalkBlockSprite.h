@@ -39,6 +39,11 @@ public:
     void setBlock(const json11::Json& room, std::function<void(vantor::Ref*)> onTap, vantor::ScrollView* view);
     /// The texts and the badge again from the members.
     void updateBlock();
+    /// Copies the listed values of room in (all but is_pair and pair_user_name) and runs
+    /// updateBlock when one of them, or today (localNow, "%Y/%m/%d %H:%M:%S"), differs from
+    /// what the row shows: the texts depend on nothing else, and the read mark's one writer,
+    /// the open room, runs updateBlock itself. Keeps a long list's layout cheap.
+    void updateFrom(const json11::Json& room, const std::string& localNow);
 
     /// The one-line form of a room's newest message.
     static std::string lastLine(const std::string& talkType, const std::string& comment);
@@ -74,6 +79,11 @@ protected:
 
 private:
     void onLeaveTouched();
+    void showTexts(const std::string& localNow);
+
+    // What the texts were last made from: the comment as the room gave it, and the day.
+    std::string _source_comment;
+    std::string _shown_day;
 
     vantor::Label* _name_label = nullptr;
     vantor::Label* _comment_label = nullptr;

@@ -132,6 +132,7 @@ void TalkScrollLayer::calcScroll() {
             _container->addChild(guide, 200, kGuideTag);
         }
     }
+    const std::string localNow = MessageRule::localNowText();
     std::unordered_multimap<int, TalkBlockSprite*> byId;
     byId.reserve(static_cast<size_t>(_rows.size()));
     for (vantor::Node* node : _rows) byId.emplace(asRow(node)->talk_group_id, asRow(node));
@@ -140,18 +141,7 @@ void TalkScrollLayer::calcScroll() {
         const int id = room["talk_group_id"].int_value();
         auto range = byId.equal_range(id);
         if (range.first != range.second) {
-            for (auto it = range.first; it != range.second; ++it) {
-                TalkBlockSprite* row = it->second;
-                row->name = room["name"].string_value();
-                row->number = room["number"].int_value();
-                row->talk_no = room["talk_no"].int_value();
-                row->talk_type = room["talk_type"].string_value();
-                row->comment = room["comment"].string_value();
-                row->last_talk_date = room["last_talk_date"].string_value();
-                row->leader_user_master_id = room["leader_user_master_id"].int_value();
-                row->sub_user_master_id = room["sub_user_master_id"].int_value();
-                row->updateBlock();
-            }
+            for (auto it = range.first; it != range.second; ++it) it->second->updateFrom(room, localNow);
             continue;
         }
         const bool isPair = room["is_pair"].string_value() == "Y";
