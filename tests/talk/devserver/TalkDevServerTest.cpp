@@ -45,6 +45,7 @@
 #include "base/MainThreadQueue.h"
 #include "graphics/DrawParam_OpenGLES2.h"
 #include "graphics/DrawProfileVantor.h"
+#include "image/SpriteFrameCache.h"
 #include "image/TextureCache.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
@@ -155,6 +156,9 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
         vantor::Sprite* first = vantor::Sprite::create("init/Talk/bk_thum_chara_alpha.png");
         first->setPosition(vantor::Vec2(1440 + 200, y));
         talk->pageContainer->addChild(first, 3000);
+        // The town's own screens may have shown this medium already: the case starts uncached.
+        vantor::TextureCache::instance().removeTextureForKey(m.key);
+        vantor::SpriteFrameCache::instance().removeSpriteFrameByName(m.key);
         m.fetch(first);
         EXPECT_EQ(asked(m.path), 1);
         ASSERT_TRUE(runUntil([&] { return vantor::TextureCache::instance().getTextureForKey(m.key) != nullptr; }, 30));
@@ -206,6 +210,8 @@ TEST_F(TalkDevServerTest, SeededRoomsFillTheListARoomOpensPagesOlderAndASwipeLea
     auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
     ASSERT_NE(town, nullptr);
     ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
+    // The first entry of the day brings the login bonus, which holds every touch.
+    closeLoginBonus(town);
     auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(s, "TalkScene"));
     auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(s, "TalkScrollLayer"));
     auto* room = dynamic_cast<ChatRoomScrollLayer*>(Utility::searchNodeByName(s, "ChatRoomScrollLayer"));
