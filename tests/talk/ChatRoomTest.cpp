@@ -8,6 +8,7 @@
 #include "Common/ClipMenuLayer.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Common/WebViewLoadLayer.h"
+#include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopPackageDetailLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/CommentBlockSprite.h"
@@ -151,6 +152,19 @@ TEST_F(ChatRoomTest, TheTapTable) {
     EXPECT_EQ(CommentBlockSprite::stampPackageId("download/stamp/x/1.png"), 0);
     // A path that could leave the assets shows the placeholder.
     EXPECT_EQ(escaping->getContentSprite()->getTexture(), vantor::Sprite::create("init/Talk/bt_image.png")->getTexture());
+
+    // A picture or a movie opens the room's media viewer around its talk_id.
+    for (const auto& [type, id] : {std::make_pair("picture", "35"), std::make_pair("movie", "36")}) {
+        CommentBlockSprite* media = show(message(kRoom, id, 6, kOther, "9", {{"talk_type", type}}));
+        media->onDetailTap();
+        auto* viewer = childOf<MediaListLayer>(town);
+        ASSERT_NE(viewer, nullptr) << type;
+        EXPECT_EQ(viewer->getLocalZOrder(), 10000);
+        EXPECT_EQ(viewer->getRelatedPrimaryId(), id);
+        town->removeChild(viewer);
+    }
+    text->onDetailTap();
+    EXPECT_EQ(childOf<MediaListLayer>(town), nullptr) << "a text opens nothing";
 
     // Thumbnails: another sender's runs the drawer's callback once, the own does nothing.
     text->onThumbnailTap();

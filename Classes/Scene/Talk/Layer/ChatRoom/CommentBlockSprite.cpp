@@ -8,6 +8,7 @@
 #include "Common/ClipMenuLayer.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Common/WebViewLoadLayer.h"
+#include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopPackageDetailLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
@@ -334,10 +335,7 @@ void CommentBlockSprite::onThumbnailTap() {
     if (talk != nullptr && talk->userTapCallback) talk->userTapCallback(_user_master_id);
 }
 
-vantor::Node* CommentBlockSprite::createMediaViewer() {
-    QelConsoleUtil::Log("media viewer for talk %s", _talk_id.c_str());
-    return nullptr;
-}
+vantor::Node* CommentBlockSprite::createMediaViewer() { return MediaListLayer::createForTalkScrollLayer(_talk_id); }
 
 void CommentBlockSprite::onDetailTap() {
     QelConsoleUtil::Log("エリアチャット：詳細タップ%s,%s", _talk_type.c_str(), _comment.c_str());
