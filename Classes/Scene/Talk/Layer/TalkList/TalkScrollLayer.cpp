@@ -75,6 +75,7 @@ void TalkScrollLayer::setScroll(const std::vector<json11::Json>& rooms) {
             updateScroll(room);
         } else {
             _rooms.push_back(room);
+            _given.insert(room["talk_group_id"].int_value());
         }
     }
     calcScroll();
@@ -113,13 +114,20 @@ void TalkScrollLayer::updateScroll(const json11::Json& object) {
     };
     _rooms.erase(it);
     _rooms.push_back(merged);
+    _given.insert(id);
     calcScroll();
 }
 
 long long TalkScrollLayer::dateOrder(const std::string& lastTalkDate) {
-    const std::string date = MessageRule::sortKey(lastTalkDate);
+    // The digits of "YYYY-MM-DD hh:mm:ss"; a date without all of them is the oldest.
+    static constexpr size_t kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    if (lastTalkDate.size() < 19) return 0;
     long long n = 0;
-    for (size_t at : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u}) n = n * 10 + (date[at] - '0');
+    for (size_t at : kDigits) {
+        const char c = lastTalkDate[at];
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
     return n;
 }
 
@@ -132,13 +140,18 @@ void TalkScrollLayer::calcScroll() {
             _container->addChild(guide, 200, kGuideTag);
         }
     }
+    // Only the rooms given since the last layout can differ from their rows, unless the
+    // day changed (the dates are shown against today): then every row is brought in line.
     const std::string localNow = MessageRule::localNowText();
+    const bool newDay = localNow.compare(0, 10, _layout_day) != 0;
+    _layout_day = localNow.substr(0, 10);
     std::unordered_multimap<int, TalkBlockSprite*> byId;
     byId.reserve(static_cast<size_t>(_rows.size()));
     for (vantor::Node* node : _rows) byId.emplace(asRow(node)->talk_group_id, asRow(node));
 
     for (const json11::Json& room : _rooms) {
         const int id = room["talk_group_id"].int_value();
+        if (!newDay && _given.count(id) == 0) continue;
         auto range = byId.equal_range(id);
         if (range.first != range.second) {
             for (auto it = range.first; it != range.second; ++it) it->second->updateFrom(room, localNow);
@@ -159,6 +172,8 @@ void TalkScrollLayer::calcScroll() {
         _rows.push_back(row);
         byId.emplace(id, row);
     }
+
+    _given.clear();
 
     // Newest first; the key is computed once per row, not per comparison.
     std::vector<std::pair<long long, vantor::Node*>> order;

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <deque>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Common/CommonScrollLayer.h"
@@ -75,4 +77,7 @@ private:
     bool _swipe_mode = false;
     std::deque<vantor::Vec2> _recent_points;
     std::vector<json11::Json> _rooms;
+    // The talk_group_ids given (added or merged) since the last layout, and its day.
+    std::unordered_set<int> _given;
+    std::string _layout_day;
 };
