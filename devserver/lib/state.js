@@ -14,6 +14,8 @@ const path = require('path');
 const crypto = require('crypto');
 const { parseUserId, hashPassword, isPasswordHash } = require('./credential');
 const { openStore } = require('./store');
+const { followsTable } = require('./follows');
+const { roomsTable } = require('./rooms');
 
 const PASSWORD = /^[A-Za-z0-9]{8,64}$/;
 
@@ -192,7 +194,9 @@ function loadState(dataDir) {
   if (!fs.existsSync(dataDir)) throw new Error(`no data folder ${dataDir} (it needs at least users.json)`);
   const store = openStore(dataDir);
   try {
-    return { dataDir, store, db: store.db, users: usersTable(store), serverKey: serverKey(dataDir) };
+    const users = usersTable(store);
+    // The follow edges and the rooms are read by several families (friends, talk, threads).
+    return { dataDir, store, db: store.db, users, follows: followsTable(store, users), rooms: roomsTable(store, users), serverKey: serverKey(dataDir) };
   } catch (e) {
     store.close();
     throw e;

@@ -6,26 +6,40 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "ui/Widget.h"
 
 void FriendBlockBase::onEnter() {
     Node::onEnter();
-    auto* line = vantor::DrawNode::create();
-    line->drawSegment(vantor::Vec2(0, 1), vantor::Vec2(720, 1), 0.5f, vantor::Color4F(0.792f, 0.827f, 0.851f, 0.502f));
-    addChild(line, 3);
+    createUnderLine();
 }
 
-void FriendBlockBase::openAction() { slideTo(_open_position, true); }
+void FriendBlockBase::createUnderLine() {
+    auto* line = vantor::DrawNode::create(2.f);
+    line->drawSegment(vantor::Vec2(0, 1), vantor::Vec2(720, 1), 1.f,
+                      vantor::Color4F(202.f / 255.f, 211.f / 255.f, 217.f / 255.f, 128.f / 255.f));
+    addChild(line, kUnderLineZ);
+}
 
-void FriendBlockBase::closeAction() { slideTo(_close_position, false); }
+void FriendBlockBase::openAction() { changeAction(true, _open_position); }
 
-void FriendBlockBase::slideTo(const vantor::Vec2& target, bool open) {
-    if (_is_busy || _content == nullptr) return;
+void FriendBlockBase::closeAction() { changeAction(false, _close_position); }
+
+void FriendBlockBase::changeAction(bool open, const vantor::Vec2& target) {
+    if (_is_busy) return;
+    vantor::Node* content = _content != nullptr ? _content : getChildByTag(kContentTag);
+    // A block without content has nothing to slide; staying idle keeps later requests alive.
+    if (content == nullptr) return;
     _is_busy = true;
-    _content->runAction(vantor::Sequence::create(
+    content->runAction(vantor::Sequence::create(
         vantor::EaseSineOut::create(vantor::MoveTo::create(kSlideSeconds, target)), vantor::CallFunc::create([this, open] {
-            vantor::Node* button = getChildByTag(kButtonTag);
-            if (auto* menu = dynamic_cast<vantor::Menu*>(button)) menu->setEnabled(open);
-            if (auto* item = dynamic_cast<vantor::MenuItem*>(button)) item->setEnabled(open);
+            setButtonTouch(open);
             _is_busy = false;
         })));
+}
+
+void FriendBlockBase::setButtonTouch(bool enabled) {
+    vantor::Node* button = getChildByTag(kButtonTag);
+    if (auto* widget = dynamic_cast<vantor::Widget*>(button)) widget->setTouchEnabled(enabled);
+    if (auto* menu = dynamic_cast<vantor::Menu*>(button)) menu->setEnabled(enabled);
+    if (auto* item = dynamic_cast<vantor::MenuItem*>(button)) item->setEnabled(enabled);
 }
