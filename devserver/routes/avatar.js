@@ -21,7 +21,9 @@
 // For the other families: state.looks.get(id) gives a player's look (the town's
 // "avatar_data"): {sex, hair, eye, mouth, head, upper_body, lower_body, set_body_flg};
 // state.looks.save(id, look) stores one (the sign-up), state.looks.grant(id, parts, no,
-// count?) gives a player a part (the gacha), a hair type by any one of its numbers.
+// count?) gives a player a part (the gacha), a hair type by any one of its numbers;
+// state.items.grant(id, item_id, count) gives a player items without an end date (the
+// login bonus) and state.items.known(item_id) says whether the catalogue has the item.
 
 const { readOptionalJson } = require('../lib/state');
 const { requestTokens } = require('../lib/request-tokens');
@@ -215,6 +217,16 @@ function init(app) {
     grant(id, parts, no, count = 1) {
       if (!CATEGORIES.includes(parts) || !isId(no) || !isId(count)) throw new Error(`looks.grant: bad part ${parts} ${no}`);
       q.grant.run(id, parts, no, count);
+    },
+  };
+
+  // For the login bonus: items given to a player, without an end date.
+  const giveItem = db.prepare('INSERT INTO user_items (user_master_id, item_id, count, end_date_text) VALUES (?, ?, ?, NULL)');
+  app.state.items = {
+    known: (itemId) => catalogue.items.has(itemId),
+    grant(id, itemId, count) {
+      if (!catalogue.items.has(itemId) || !isId(count)) throw new Error(`items.grant: bad item ${itemId} x ${count}`);
+      giveItem.run(id, itemId, count);
     },
   };
 

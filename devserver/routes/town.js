@@ -3,7 +3,8 @@
 // is put in. Body "user_master_id=<id>&town_id=<n>&channel_no=<stored channel>": the stored
 // channel is kept while it is a channel of the town with room left; otherwise the least
 // full channel (the lowest number among equals). Lists go out numbered ("0", "1", …), the
-// point and connection lists as comma-separated text, NPC values as strings.
+// point and connection lists as comma-separated text, NPC values as strings. The reply
+// carries the login bonus (routes/login_bonus.js), which its first reply of the day claims.
 
 const { loadTowns } = require('../lib/towns');
 
@@ -39,7 +40,7 @@ function townData(app, town, channel, user) {
       town.boards.map((b) => ({ category_sub_id: b.category_sub_id, x: b.x, y: b.y, z: b.z, index_list: b.index_list.join(','), name: b.name })),
     ),
     town_npc_data: numbered(town.npcs),
-    login_bonus: { is_login_bonus: false },
+    login_bonus: app.state.loginBonus ? app.state.loginBonus.reply(user.user_master_id) : { is_login_bonus: false },
   };
 }
 

@@ -56,7 +56,7 @@ describe('town data', { timeout: 30000 }, () => {
         assert.ok(Object.values(npc).every((v) => typeof v === 'string'), 'NPC values go as strings');
         assert.ok(ends.includes(Number(npc.start_index)), 'an NPC starts on a connected point');
       }
-      assert.deepEqual(json.login_bonus, { is_login_bonus: false });
+      assert.equal(typeof json.login_bonus.is_login_bonus, 'boolean');
       assert.deepEqual(json.ng_user_list, {});
     }
   });

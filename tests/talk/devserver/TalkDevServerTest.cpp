@@ -69,6 +69,8 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
     ASSERT_TRUE(runUntil([&] { return TalkSocketArea::getInstance() != nullptr && TalkSocketArea::getInstance()->isAuthenticated(); }))
         << "the area socket never authenticated";
     ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
+    // The first entry of the day brings the login bonus, which holds every touch.
+    closeLoginBonus(town);
     auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(s, "TalkScene"));
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->getParent(), town);

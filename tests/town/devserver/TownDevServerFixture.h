@@ -1,6 +1,8 @@
 // The fixture of the end-to-end tests that enter town 1 of the development server as its first
-// seeded player with an offscreen GL view: the engine, sockets and request layers set up and
-// torn down around each case, the art set copied into the writable folder when it is built.
+// seeded player (or another one) with an offscreen GL view: the engine, sockets and request
+// layers set up and torn down around each case, the art set copied into the writable folder
+// when it is built. The first town entry of the player's day brings the login bonus over the
+// town; closeLoginBonus puts it away.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +16,17 @@
 #include <string>
 #include <thread>
 #include "2d/Label.h"
+#include "2d/Menu.h"
+#include "ui/Button.h"
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
 #include "2d/Sprite.h"
 #include "AvatarFixture.h"
 #include "DevServer.h"
+#include "Scene/Common/Layer/LoginBonus/LoginBonusLayer.h"
+#include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListLayer.h"
+#include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListScrollLayer.h"
+#include "Scene/Common/Layer/LoginBonus/PopupRewardLayer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
 #include "Scene/Talk/MediaTextureKey.h"
@@ -61,7 +69,7 @@ inline json11::Json seedUser(int index) {
 
 class TownDevServerFixture : public ::testing::Test {
 public:
-    explicit TownDevServerFixture(const char* viewName) : viewName(viewName) {}
+    explicit TownDevServerFixture(const char* viewName, int userIndex = 0) : viewName(viewName), userIndex(userIndex) {}
     void SetUp() override {
         base = qm::test::devServerUrl();
         ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
@@ -91,7 +99,7 @@ public:
         vantor::SocketIO::destroyInstance();
         HostManager::resetInstance();
         HostManager::getInstance()->setHostName(base);
-        const json11::Json user = seedUser(0);
+        const json11::Json user = seedUser(userIndex);
         own = user["user_master_id"].int_value();
         SaveData::saveString("user_master_id", std::to_string(own));
         SaveData::saveString("password", user["password"].string_value());
@@ -135,7 +143,33 @@ public:
         runUntil([] { return false; }, seconds);
     }
 
+    /// Once the town data is in: when the login bonus came, waits for today's reward popup,
+    /// confirms it and closes the bonus. True when there was a bonus to close.
+    bool closeLoginBonus(TownScene* town) {
+        auto* bonus = dynamic_cast<LoginBonusLayer*>(Utility::searchNodeByName(town, "LoginBonusLayer"));
+        if (bonus == nullptr) return false;
+        auto* page = dynamic_cast<LoginBonusRewardListLayer*>(bonus->getPage(0));
+        LoginBonusRewardListScrollLayer* grid = page != nullptr ? page->getScrollLayer() : nullptr;
+        auto rewardPopup = [grid] {
+            return grid == nullptr ? nullptr
+                                   : dynamic_cast<PopupRewardLayer*>(grid->getChildByTag(LoginBonusRewardListScrollLayer::kRewardPopupTag));
+        };
+        if (rewardPopup() != nullptr) {
+            EXPECT_TRUE(runUntil([&] { return rewardPopup()->getContentLayer()->getScale() == 1.f; }, 20)) << "the reward never opened";
+            vantor::TouchInjector().tap(centreOf(rewardPopup()->getOkMenu()->getChildren().front()));
+            EXPECT_TRUE(runUntil([&] { return rewardPopup() == nullptr; }, 5)) << "the reward popup stayed";
+        }
+        vantor::TouchInjector().tap(centreOf(bonus->getCloseButton()));
+        return runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") == nullptr; }, 5);
+    }
+    /// The world centre of a node's content box.
+    static vantor::Vec2 centreOf(vantor::Node* node) {
+        const vantor::Size s = node->getContentSize();
+        return node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));
+    }
+
     const char* viewName;
+    int userIndex = 0;
     std::string base;
     int own = 0;
     bool haveArt = false;

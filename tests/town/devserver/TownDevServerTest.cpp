@@ -75,6 +75,8 @@ TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
     EXPECT_EQ(areaUrl, base + "area/1/" + std::to_string(SaveData::loadInt("channel_no")));
     // The area socket authenticates, the drawer comes, the map button may leave.
     ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
+    // The first entry of the day brings the login bonus, which holds every touch.
+    closeLoginBonus(town);
     // The own avatar exists only once the server has echoed "enter:" and answered the look.
     ASSERT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
     Mesh2DAppModel* me = layer->getOwnModel();
