@@ -12,6 +12,7 @@
 #include "Common/HeaderLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
+#include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
 #include "Scene/Home/TownScene.h"
 #include "ThreadTestSupport.h"
 #include "Tools/Utility.h"
@@ -251,6 +252,32 @@ TEST_F(ThreadListLayerTest, EditAndRemovalResultsShowTheBarAndTakeThePostOut) {
     arriveList(threadtest::posts({"4", "3"}));
     advance(0.12f);
     EXPECT_EQ(blockIds(), (std::vector<std::string>{"3", "4"}));
+}
+
+TEST_F(ThreadListLayerTest, TheDetailSlidesInOverTheBoardOnceAndItsCloseSlidesTheBoardBack) {
+    open();
+    EXPECT_FALSE(panel->existThreadReplyLayer());
+    panel->slideOutThreadListContents();
+    panel->createAndSlideInThreadReplyLayer("120", true, QelVector<int>());
+    auto* detail = dynamic_cast<ThreadReplyLayer*>(panel->getChildByTag(ThreadListLayer::TAG_REPLY));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->getLocalZOrder(), 2);
+    EXPECT_EQ(detail->getThreadId(), "120");
+    EXPECT_TRUE(panel->existThreadReplyLayer());
+    advance(0.4f);
+    for (int tag : {ThreadListLayer::TAG_SCROLL, ThreadListLayer::TAG_CLIP, ThreadListLayer::TAG_HEADER}) {
+        EXPECT_EQ(panel->getChildByTag(tag)->getPosition(), vantor::Vec2(-720, 0)) << tag;
+    }
+    // The drawer moves the detail's edge with the board's.
+    panel->updateBottomPositionY(300);
+    EXPECT_FLOAT_EQ(detail->getBottomPositionY(), 500);
+
+    detail->Finish();  // its return button
+    advance(0.4f);
+    EXPECT_FALSE(panel->existThreadReplyLayer());
+    for (int tag : {ThreadListLayer::TAG_SCROLL, ThreadListLayer::TAG_CLIP, ThreadListLayer::TAG_HEADER}) {
+        EXPECT_EQ(panel->getChildByTag(tag)->getPosition(), vantor::Vec2(0, 0)) << tag;
+    }
 }
 
 TEST_F(ThreadListLayerTest, TheTopAreaCollapsesBy156AtMost) {
