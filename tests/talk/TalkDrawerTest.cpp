@@ -374,6 +374,9 @@ TEST_F(TalkDrawerTest, AreaChatAskesForTheStoredChannel) {
 }
 
 TEST_F(TalkDrawerTest, LeavingWithdrawsItsRequestsAndUnregistersFromBothSockets) {
+    // The friend page's recommendation request is the first in the queue; answered, it leaves.
+    for (size_t call : callsTo(std::string(kHost) + FriendScrollLayer::kRecommendPath)) reply(call, "{}");
+    frame();
     int answered = 0;
     const size_t first = http->count();
     for (const char* path : {"a.php", "b.php"}) {

@@ -1,35 +1,157 @@
-// Page 1 of the talk drawer: the friend page (node name "FriendScrollLayer"). It keeps the
-// players the player follows and the players who follow the player; friends are the users
-// in both lists, in the order of the follow list. The drawer fills it from the
-// "get_group_friend" reply and hands copies of the friends to the group screens; the town's
-// meeting check reads their ids. The rows and the friend screens come with the friend
-// subsystem; for now the page lists nothing.
+// Page 1 of the talk drawer: the friend page (node name "FriendScrollLayer"). Top to
+// bottom in its scroll view (anchor top-left at (0, 1092), z 10): the heading
+// "フレンド(n)" ("friend_sprite"), one row per mutual friend sorted by user_name bytes, and,
+// while the server recommends anyone, the recommendation block ("friend_recomment_sprite").
+//
+// The drawer feeds it: addFriend with the follow and followed arrays of its
+// "get_group_friend" reply and of "follow_action" pushes, removeFriend for a "remove".
+// Friends are the users in both lists (equal user_master_id JSON values: 5 and "5" are two
+// users), in follow order; the recommendations never hold anyone in either list. Rows are
+// made by calcScroll and leave only through removeFriend (or with the page). Every change
+// re-lays the page and scrolls it back to the top.
+//
+// A friend row tapped calls the drawer's user-tap callback with its id; a row dragged
+// sideways (|dy/dx| <= 0.9 on the first move) slides with the finger within [-1440, 0]
+// and opens when the finger lifts more than 50 points left of the oldest of its last five
+// points, else closes. The open row's release button asks, on "TownScene" (z 21), whether
+// to end the friendship ("follow_remove" ["<id>"] on the room socket). The recommendation
+// block opens the recommended users list over the page (z 2000 on the drawer's pages).
+//
+// Requests (HttpConnectNew, resend on, withdrawn when the page leaves):
+//   "friend/get_friend_recommend.php"  on init           -> getFriendRecommendCallback
+//   "friend/friend_area_present.php"   friendAreaPresentCheck -> the became-friends popup
+//                                      at z 11 on the node given to the last check
 //
 // Main thread only.
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/Friend/FriendBlockBase.h"
 #include "Scene/Talk/Layer/Friend/FriendUserRecord.h"
+#include "base/Ref.h"
 #include "json/json11.hpp"
+
+namespace vantor {
+class Button;
+class Label;
+class MenuItem;
+class Sprite;
+}
 
 class FriendScrollLayer : public CommonScrollLayer {
 public:
+    static constexpr const char* kRecommendPath = "friend/get_friend_recommend.php";
+    static constexpr const char* kAreaPresentPath = "friend/friend_area_present.php";
+    static constexpr float kSwipeSlope = 0.9f;
+    static constexpr float kOpenDistance = 50.f;
+    static constexpr float kMostLeft = -1440.f;
+    static constexpr int kRecentPoints = 5;
+    static constexpr int kRowZ = 1;
+    static constexpr int kPopupZ = 11;
+
+    /// The heading "フレンド(n)" on "init/Talk/bk_chat_gray44.png".
+    class FriendLabelNode : public FriendBlockBase {
+    public:
+        static FriendLabelNode* create();
+        /// The label (z 200) and the background (z 150); the size becomes the background's.
+        void build();
+        vantor::Label* getLabel() const { return _label; }
+
+    protected:
+        FriendLabelNode() = default;
+
+    private:
+        vantor::Label* _label = nullptr;
+    };
+
+    /// One mutual friend: thumbnail, name and comment on a sliding content node (tag 2),
+    /// the release button (tag 1) under it at the right edge.
+    class FriendBlockSprite : public FriendBlockBase {
+    public:
+        static FriendBlockSprite* create();
+        /// Builds the row for one user record; onTap gets the tap area; scroll gives the
+        /// scroll view the tap area yields to.
+        void setFriend(const json11::Json& user, const std::function<void(vantor::Ref*)>& onTap, FriendScrollLayer* scroll);
+
+        const std::string& getUserName() const { return user_name; }
+        const std::string& getComment() const { return comment; }
+        int getUserMasterId() const { return user_master_id; }
+        vantor::Button* getReleaseButton() const { return _release_button; }
+        vantor::MenuItem* getTapArea() const { return _tap_area; }
+
+        std::string user_name;
+        std::string comment;
+        int user_master_id = 0;
+
+    protected:
+        FriendBlockSprite() = default;
+
+    private:
+        /// The release button's touch-down: the confirmation on "TownScene".
+        void onRelease();
+
+        vantor::Button* _release_button = nullptr;
+        vantor::MenuItem* _tap_area = nullptr;
+    };
+
+    /// The summary of the recommended users: the first one's thumbnail, all names, ">".
+    class FriendRecommendBlockSprite : public FriendBlockBase {
+    public:
+        static FriendRecommendBlockSprite* create();
+        /// Builds the block once (the page's init).
+        void setBlock(FriendScrollLayer* scroll);
+        /// Does nothing; nothing calls it.
+        void setBlock();
+        /// Shows a recommendation list (every calcScroll).
+        void addRecommendUser(const std::vector<json11::Json>& users);
+        /// Does nothing; nothing calls it.
+        void removeWait(int userMasterId);
+        /// The tap: the recommended users list over the page.
+        void openList();
+
+        vantor::Label* getNameLabel() const { return _name_label; }
+        vantor::Label* getArrowLabel() const { return _arrow_label; }
+        vantor::Sprite* getThumbnail() const { return _thumbnail; }
+        vantor::MenuItem* getTapArea() const { return _tap_area; }
+
+        /// The names joined by ", "; over 15 code points: the first 15, " ...(n)".
+        static std::string namesText(const std::vector<json11::Json>& users);
+
+    protected:
+        FriendRecommendBlockSprite() = default;
+
+    private:
+        vantor::Label* _name_label = nullptr;
+        vantor::Label* _arrow_label = nullptr;
+        vantor::Sprite* _thumbnail = nullptr;
+        vantor::MenuItem* _tap_area = nullptr;
+    };
+
     static FriendScrollLayer* create();
     bool init() override;
+    void onExit() override;
 
-    /// followJson and followedJson are JSON arrays of user objects (either may be null):
-    /// users not yet held are appended to the follow and followed lists.
-    void addFriend(const json11::Json& followJson, const json11::Json& followedJson);
-    /// Forgets the users with these ids in both lists.
+    /// Merges two JSON arrays of user records (null counts as empty) into the follow and
+    /// followed lists, then calcScroll.
+    void addFriend(const json11::Json& follow_json, const json11::Json& followed_json);
+    /// Drops each id (a JSON number) from both lists and its friend row, then calcScroll.
+    void removeFriend(const std::vector<int>& id_vec);
     void removeFriend(const QelVector<int>& ids);
-    /// "friend/friend_area_present.php" for the users of the JSON array friendUsers, sent
-    /// for node (the town scene); nothing is read from the reply.
-    void friendAreaPresentCheck(const json11::Json& friendUsers, vantor::Node* node);
-
-    /// The friends: users both followed and following, in follow-list order.
-    QelVector<FriendUserRecord> getFriendList() const;
-    const QelVector<FriendUserRecord>& getFollowList() const { return _follow_list; }
-    const QelVector<FriendUserRecord>& getFollowedList() const { return _followed_list; }
+    /// Takes the first recommendation with each id out of the list, then calcScroll.
+    void removeRecommend(const std::vector<int>& id_vec);
+    /// Asks whether these new friends (a JSON array of user records) earn the invitation
+    /// reward; the popup goes to parent.
+    void friendAreaPresentCheck(const json11::Json& friend_user_master_ids, vantor::Node* parent);
+    void friendAreaPresentCallBack(const std::string& result);
+    void getFriendRecommendRequest();
+    void getFriendRecommendCallback(const std::string& result);
+    /// Works out the friends, makes the missing rows, lays the page out from its top.
+    void calcScroll();
 
     bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
     void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
@@ -37,12 +159,38 @@ public:
     void scrollViewDidScroll(vantor::ScrollView* view) override;
     void scrollViewDidZoom(vantor::ScrollView* view) override;
 
+    /// The friends (a copy), in follow order: what the group screens and the town read.
+    QelVector<FriendUserRecord> getFriendList() const;
+    const std::vector<json11::Json>& getFriendJsonList() const { return _friend_list; }
+    const std::vector<json11::Json>& getFollowList() const { return _follow_list; }
+    const std::vector<json11::Json>& getFollowedList() const { return _followed_list; }
+    const std::vector<json11::Json>& getRecommendList() const { return _recommend_list; }
+    const std::vector<FriendBlockSprite*>& getFriendRows() const { return _friend_rows; }
+    /// The blocks in display order.
+    const QelVector<vantor::Node*>& getRows() const { return _rows; }
+    FriendLabelNode* getHeading() const { return _heading; }
+    FriendRecommendBlockSprite* getRecommendBlock() const { return _recommend_block; }
+    vantor::Node* getPopupParent() const { return _popup_parent.get(); }
+    FriendBlockBase* getSwipeTarget() const { return _swipe_target; }
+    bool isSwiping() const { return _is_swiping; }
+
+    /// The display order of two blocks: rank by node name, then friend rows by user_name bytes.
+    static bool blockComesFirst(vantor::Node* a, vantor::Node* b);
+
 protected:
     FriendScrollLayer() = default;
 
 private:
-    void layout();
-
-    QelVector<FriendUserRecord> _follow_list;
-    QelVector<FriendUserRecord> _followed_list;
+    FriendLabelNode* _heading = nullptr;
+    FriendRecommendBlockSprite* _recommend_block = nullptr;
+    vantor::WeakRef<vantor::Node> _popup_parent;
+    std::vector<FriendBlockSprite*> _friend_rows;
+    FriendBlockBase* _swipe_target = nullptr;
+    std::vector<json11::Json> _recommend_list;
+    bool _first_move = false;
+    bool _is_swiping = false;
+    std::deque<vantor::Vec2> _recent_points;
+    std::vector<json11::Json> _follow_list;
+    std::vector<json11::Json> _followed_list;
+    std::vector<json11::Json> _friend_list;
 };

@@ -1,0 +1,285 @@
+// The friend page's blocks: the heading, the friend row and the recommendation block.
+#include <string>
+
+#include "2d/Label.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "Common/ChatAndThreadPopupNoYesLayer.h"
+#include "Common/PopupOk.h"
+#include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/Friend/FriendMessage.h"
+#include "Scene/Talk/Layer/Friend/FriendRecommendScrollLayer.h"
+#include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
+#include "Scene/Talk/TalkScene.h"
+#include "Tools/EditBoxUtil.h"
+#include "Tools/QELFontUtil.h"
+#include "Tools/QelConsoleUtil.h"
+#include "Tools/Utility.h"
+#include "net/TalkSocket.h"
+#include "ui/Button.h"
+
+using json11::Json;
+
+namespace {
+
+constexpr const char* kWhiteRow = "init/Talk/bk_chat_white94.png";
+constexpr const char* kGrayRow = "init/Talk/bk_chat_gray44.png";
+constexpr const char* kThumbnailFrame = "init/Talk/bk_thum_chara_alpha.png";
+constexpr const char* kReleaseButton = "init/Talk/new_talk/button/bt_green_release.png";
+// Confirmations and notices on the town scene.
+constexpr int kTownPopupZ = 21;
+
+vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
+    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
+    l->setTextColor(colour);
+    return l;
+}
+
+// A picture, or an empty sprite of the size the layout expects when the file is missing.
+vantor::Sprite* picture(const std::string& path, const vantor::Size& fallback) {
+    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
+    vantor::Sprite* s = vantor::Sprite::create();
+    s->setTextureRect(vantor::Rect(0, 0, fallback.width, fallback.height));
+    s->setOpacity(0);
+    return s;
+}
+
+// Code points of a UTF-8 text (continuation bytes not counted).
+int codePoints(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The first n code points.
+std::string firstCodePoints(const std::string& text, int n) {
+    size_t i = 0;
+    int seen = 0;
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (seen == n) break;
+            ++seen;
+        }
+    }
+    return text.substr(0, i);
+}
+
+} // namespace
+
+// --- Heading ---
+
+FriendScrollLayer::FriendLabelNode* FriendScrollLayer::FriendLabelNode::create() {
+    auto* node = new FriendLabelNode();
+    if (node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+void FriendScrollLayer::FriendLabelNode::build() {
+    _label = label("", 27, vantor::Color4B(132, 140, 152, 255));
+    _label->setAnchorPoint(vantor::Vec2(0, 0));
+    _label->setPosition(vantor::Vec2(15, 4));
+    addChild(_label, 200);
+    vantor::Sprite* back = picture(kGrayRow, vantor::Size(720, 44));
+    back->setAnchorPoint(vantor::Vec2(0, 0));
+    back->setPosition(vantor::Vec2(0, 0));
+    addChild(back, 150);
+    setContentSize(back->getContentSize());
+}
+
+// --- Friend row ---
+
+FriendScrollLayer::FriendBlockSprite* FriendScrollLayer::FriendBlockSprite::create() {
+    auto* row = new FriendBlockSprite();
+    if (row->init()) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
+
+void FriendScrollLayer::FriendBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
+                                                     FriendScrollLayer* scroll) {
+    _content = vantor::Node::create();
+    addChild(_content, 2, kContentTag);
+
+    vantor::Sprite* back = picture(kWhiteRow, vantor::Size(720, 94));
+    const vantor::Size backSize = back->getContentSize();
+    back->setPosition(vantor::Vec2(backSize.width / 2, backSize.height / 2));
+    addChild(back, 0);
+
+    auto* tapArea = vantor::MenuItemImage::create(kWhiteRow, kWhiteRow, onTap);
+    _tap_area = tapArea;
+    if (tapArea->getContentSize().width == 0) tapArea->setContentSize(vantor::Size(720, 94));
+    const vantor::Size tapSize = tapArea->getContentSize();
+    tapArea->setPosition(vantor::Vec2::ZERO);
+    ScrollAbleMenu* menu = ScrollAbleMenu::create(tapArea, nullptr);
+    menu->setPosition(vantor::Vec2(tapSize.width / 2, tapSize.height / 2));
+    menu->setScrollView(scroll != nullptr ? scroll->getScrollView() : nullptr, [] {}, nullptr);
+    _content->addChild(menu, 2);
+
+    user_master_id = user["user_master_id"].int_value();
+    user_name = user["user_name"].string_value();
+    comment = user["comment"].string_value();
+
+    vantor::Sprite* thumbnail = picture(kThumbnailFrame, vantor::Size(100, 100));
+    thumbnail->setPosition(vantor::Vec2(60, 45));
+    _content->addChild(thumbnail, 150);
+
+    vantor::Label* name = label(user_name, 27, vantor::Color4B(43, 43, 43, 255));
+    name->setAnchorPoint(vantor::Vec2(0, 0.5f));
+    name->setPosition(vantor::Vec2(130, 45));
+    _content->addChild(name, 200);
+
+    if (EditBoxUtil::isOverUtfLength(comment, 20)) comment = EditBoxUtil::overSubstring(comment, 18) + "…";
+    vantor::Label* commentLabel = label(comment, 27, vantor::Color4B(184, 189, 199, 255));
+    commentLabel->setAnchorPoint(vantor::Vec2(1, 0.5f));
+    commentLabel->setPosition(vantor::Vec2(700, 45));
+    commentLabel->setDimensions(220, 40);
+    _content->addChild(commentLabel, 200);
+
+    setContentSize(tapSize);
+
+    _release_button = vantor::Button::create(kReleaseButton);
+    _release_button->setTouchEnabled(false);
+    _release_button->setAnchorPoint(vantor::Vec2(1, 0));
+    _release_button->setPosition(vantor::Vec2(720, 0));
+    _release_button->addTouchEventListener([this](vantor::Ref*, vantor::Widget::TouchEventType type) {
+        if (type == vantor::Widget::TouchEventType::BEGAN) onRelease();
+    });
+    addChild(_release_button, 1, kButtonTag);
+    _close_position = _content->getPosition();
+    _open_position = vantor::Vec2(_content->getPositionX() - _release_button->getContentSize().width, _content->getPositionY());
+
+    TalkScene::getThumbnailRequest(thumbnail, user_master_id);
+}
+
+void FriendScrollLayer::FriendBlockSprite::onRelease() {
+    const int id = user_master_id;
+    vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
+    if (town == nullptr) {
+        QelConsoleUtil::Log("FriendBlockSprite: no town scene for the release of %d", id);
+        return;
+    }
+    vantor::Label* yes = label("解除", 28, vantor::Color4B(255, 0, 0, 255));
+    vantor::Label* no = label("キャンセル", 28, vantor::Color4B(0, 0, 255, 255));
+    const vantor::WeakRef<vantor::Node> townRef(town);
+    ChatAndThreadPopupNoYesLayer* popup = ChatAndThreadPopupNoYesLayer::create();
+    popup->setPopup("選択したフレンドを解除します\nよろしいですか？", no, yes, [] {}, [townRef, id] {
+        vantor::Node* townNode = townRef.get();
+        if (townNode == nullptr) return;
+        // Without the room socket the server would never hear of it: keep the friend.
+        if (!FriendMessage::send(FriendMessage::kFollowRemove, FriendMessage::followRemoveAsText(id))) {
+            PopupOk* error = PopupOk::create();
+            error->setPopup(TalkSocket::kErrorMessage, [] {}, false);
+            townNode->addChild(error, kTownPopupZ);
+            return;
+        }
+        if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(townNode, "FriendScrollLayer"))) {
+            page->removeFriend(std::vector<int>{id});
+        }
+        PopupOk* done = PopupOk::create();
+        done->setPopup("フレンドを解除しました", [] {}, false);
+        townNode->addChild(done, kTownPopupZ);
+    });
+    town->addChild(popup, kTownPopupZ);
+}
+
+// --- Recommendation block ---
+
+FriendScrollLayer::FriendRecommendBlockSprite* FriendScrollLayer::FriendRecommendBlockSprite::create() {
+    auto* block = new FriendRecommendBlockSprite();
+    if (block->init()) {
+        block->autorelease();
+        return block;
+    }
+    delete block;
+    return nullptr;
+}
+
+void FriendScrollLayer::FriendRecommendBlockSprite::setBlock(FriendScrollLayer* scroll) {
+    auto* tapArea = vantor::MenuItemImage::create(kWhiteRow, kWhiteRow, [this](vantor::Ref*) { openList(); });
+    _tap_area = tapArea;
+    if (tapArea->getContentSize().width == 0) tapArea->setContentSize(vantor::Size(720, 94));
+    tapArea->setAnchorPoint(vantor::Vec2(0, 0));
+    tapArea->setPosition(vantor::Vec2::ZERO);
+    ScrollAbleMenu* menu = ScrollAbleMenu::create(tapArea, nullptr);
+    menu->setAnchorPoint(vantor::Vec2(0, 0));
+    menu->setPosition(vantor::Vec2(0, 0));
+    menu->setScrollView(scroll != nullptr ? scroll->getScrollView() : nullptr, [] {}, nullptr);
+    addChild(menu, 1);
+    const float h = tapArea->getContentSize().height;
+
+    _thumbnail = picture(kThumbnailFrame, vantor::Size(100, 100));
+    _thumbnail->setPosition(vantor::Vec2(60, h / 2));
+    _thumbnail->setScale(0.8f);
+    addChild(_thumbnail, 150);
+
+    _name_label = label("無し", 27, vantor::Color4B(43, 43, 43, 255));
+    _name_label->setAnchorPoint(vantor::Vec2(0, 0.5f));
+    _name_label->setPosition(vantor::Vec2(130, h / 2));
+    addChild(_name_label, 200);
+
+    _arrow_label = label(">", 27, vantor::Color4B(166, 166, 166, 255));
+    _arrow_label->setAnchorPoint(vantor::Vec2(1, 0.5f));
+    _arrow_label->setPosition(vantor::Vec2(680, h / 2));
+    addChild(_arrow_label, 200);
+
+    vantor::Sprite* header = picture(kGrayRow, vantor::Size(720, 44));
+    header->setAnchorPoint(vantor::Vec2(0, 0));
+    header->setPosition(vantor::Vec2(0, h));
+    addChild(header, 150);
+    vantor::Label* headerLabel = label("おすすめユーザー", 27, vantor::Color4B(132, 140, 152, 255));
+    headerLabel->setAnchorPoint(vantor::Vec2(0, 0));
+    headerLabel->setPosition(vantor::Vec2(15, h + 4));
+    addChild(headerLabel, 200);
+
+    setContentSize(vantor::Size(720, h + header->getContentSize().height));
+}
+
+void FriendScrollLayer::FriendRecommendBlockSprite::setBlock() {}
+
+void FriendScrollLayer::FriendRecommendBlockSprite::removeWait(int userMasterId) { (void)userMasterId; }
+
+std::string FriendScrollLayer::FriendRecommendBlockSprite::namesText(const std::vector<Json>& users) {
+    std::string names;
+    for (size_t i = 0; i < users.size(); ++i) {
+        if (i > 0) names += ", ";
+        names += users[i]["user_name"].string_value();
+    }
+    if (codePoints(names) > 15) names = firstCodePoints(names, 15) + " ..." + "(" + std::to_string(users.size()) + ")";
+    return names;
+}
+
+void FriendScrollLayer::FriendRecommendBlockSprite::addRecommendUser(const std::vector<Json>& users) {
+    setVisible(true);
+    if (users.empty()) {
+        if (_arrow_label != nullptr) _arrow_label->setString(">");
+        return;
+    }
+    if (_name_label != nullptr) _name_label->setString(namesText(users));
+    TalkScene::getThumbnailRequest(_thumbnail, users.front()["user_master_id"].int_value());
+    if (_arrow_label != nullptr) _arrow_label->setString(">");
+}
+
+void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
+    if (talk == nullptr || talk->pageContainer == nullptr) {
+        QelConsoleUtil::Log("FriendRecommendBlockSprite: no talk drawer to open the list in");
+        return;
+    }
+    FriendRecommendScrollLayer* list = FriendRecommendScrollLayer::create();
+    if (list == nullptr) return;
+    talk->pageContainer->addChild(list, 2000);
+    list->setPosition(vantor::Vec2(0, 75));
+    list->setAnchorPoint(vantor::Vec2(0, 1));
+    talk->scrollLayers.push_back(list);
+    if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(this, "FriendScrollLayer"))) {
+        list->addFriend(page->getRecommendList());
+    }
+    talk->setChatVisible(false, 0, true);
+}
