@@ -26,6 +26,16 @@ using Block = ThreadScrollLayer::CommentBlockSprite;
 
 bool byNumericId(const Block* a, const Block* b) { return a->getNumericId() < b->getNumericId(); }
 
+// The panel and the town are the list's ancestors whenever it is in them: the way up is
+// short, where a search from the scene's root would walk the whole town and every block
+// on each scroll event. Elsewhere the scene is searched as usual.
+vantor::Node* findNamed(vantor::Node* from, const std::string& name) {
+    for (vantor::Node* n = from->getParent(); n != nullptr; n = n->getParent()) {
+        if (n->getName() == name) return n;
+    }
+    return Utility::searchNodeByName(from, name);
+}
+
 } // namespace
 
 ThreadScrollLayer* ThreadScrollLayer::create(float bottomPositionY, int categorySubId) {
@@ -91,7 +101,7 @@ void ThreadScrollLayer::onExit() {
 // --- geometry ---
 
 float ThreadScrollLayer::maxBottom() const {
-    vantor::Node* panel = Utility::searchNodeByName(const_cast<ThreadScrollLayer*>(this), "ThreadListLayer");
+    vantor::Node* panel = findNamed(const_cast<ThreadScrollLayer*>(this), "ThreadListLayer");
     const float height = panel != nullptr ? panel->getContentSize().height : 1280.f;
     return height - kTopMargin;
 }
@@ -152,7 +162,7 @@ void ThreadScrollLayer::setScroll(const json11::Json& list, const std::string& s
     }
 
     QelVector<int> ngUserIds;
-    if (auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
+    if (auto* town = dynamic_cast<TownScene*>(findNamed(this, "TownScene"))) {
         if (TownLayer* layer = town->getTownLayer()) ngUserIds = layer->getNgUserList();
     }
 
@@ -227,7 +237,7 @@ void ThreadScrollLayer::scrollViewDidScroll(vantor::ScrollView* view) {
     if (!_is_drawer_moving && _last_offset_y != 0) {
         updateContinuousScrollSumY(offsetY - _last_offset_y);
         updateViewSizeOfScrollView();
-        if (auto* panel = dynamic_cast<ThreadListLayer*>(Utility::searchNodeByName(this, "ThreadListLayer"))) {
+        if (auto* panel = dynamic_cast<ThreadListLayer*>(findNamed(this, "ThreadListLayer"))) {
             panel->updateUpperAreaContentsHeight(_continuous_scroll_sum_y);
         }
     }
@@ -282,14 +292,14 @@ void ThreadScrollLayer::receiveLikeResponse(std::string data) {
 }
 
 void ThreadScrollLayer::receiveFinishEditWriteThread(std::string data) {
-    if (auto* panel = dynamic_cast<ThreadListLayer*>(Utility::searchNodeByName(this, "ThreadListLayer"))) {
+    if (auto* panel = dynamic_cast<ThreadListLayer*>(findNamed(this, "ThreadListLayer"))) {
         panel->showNotificationBar(kEditedText);
     }
     removeThreadFromDisplay(ThreadReplies::readFinishedId(data, "write_thread_id"));
 }
 
 void ThreadScrollLayer::receiveFinishRemoveWriteThread(std::string data) {
-    if (auto* panel = dynamic_cast<ThreadListLayer*>(Utility::searchNodeByName(this, "ThreadListLayer"))) {
+    if (auto* panel = dynamic_cast<ThreadListLayer*>(findNamed(this, "ThreadListLayer"))) {
         panel->showNotificationBar(kRemovedText);
     }
     removeThreadFromDisplay(ThreadReplies::readFinishedId(data, "write_thread_id"));
