@@ -157,8 +157,10 @@ public:
     /// The placeholder drawn for the animation (children: the fill, the frame, the bar and
     /// the texts), in the player's coordinates; null before the first play.
     vantor::Node* getPlaceholder() const { return placeholder_.get(); }
-    /// Whether draw() draws the placeholder now.
-    bool isPlaceholderShown() const { return playing_ && placeholder_; }
+    /// Whether draw() draws the placeholder now: from the first play on. A player that
+    /// ended or was stopped keeps showing the frame it stopped at, as the phone's player
+    /// does; the game removes the players it wants gone.
+    bool isPlaceholderShown() const { return placeholder_.get() != nullptr; }
 
     void draw(vantor::Renderer* renderer, const vantor::Mat4& transform, uint32_t flags) override;
 

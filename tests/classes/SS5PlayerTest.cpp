@@ -97,9 +97,9 @@ TEST_F(SS5PlayerTest, TheGeneratedPlaceholderFilesGiveTheirLength) {
     const char* binary = std::getenv("QM_BINARY_DIR");
     ASSERT_NE(binary, nullptr);
     vantor::FileUtils::instance().addSearchPath(std::string(binary) + "/assets");
-    // "init/Common/TapEffect/tap.ssbp" is written with frames=12 at the default 30 fps.
     // "init/Common/TapEffect/tap.ssbp" is written with frames=12 at the default 30 fps on
-    // a 100x100 canvas, the title's opening with 90 frames over the whole screen.
+    // a 100x100 canvas; the title's two openings with 90 frames, the background one over the
+    // whole screen and the one in front of it on a logo-sized canvas.
     struct Case {
         const char* path;
         const char* data;
@@ -107,7 +107,8 @@ TEST_F(SS5PlayerTest, TheGeneratedPlaceholderFilesGiveTheirLength) {
     };
     const std::vector<Case> cases = {
         {"init/Common/TapEffect/tap.ssbp", "tap", 12, 100, 100},
-        {"init/Title/animation/opening1.ssbp", "opening1", 90, 720, 1280},
+        {"init/Title/animation/opening1.ssbp", "opening1", 90, 600, 400},
+        {"init/Title/animation/opening2.ssbp", "opening2", 90, 720, 1280},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -151,8 +152,8 @@ TEST_F(SS5PlayerTest, TheCanvasComesFromTheFileOrTheDefault) {
 }
 
 // Without a GL context the renderer still collects what the scene queues: the player's
-// placeholder is in the frame exactly while its animation plays.
-TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedOnlyWhileAnAnimationPlays) {
+// placeholder is in the frame from the first play on, and an ended one stays on its last frame.
+TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedFromTheFirstPlayAndHoldsTheLastFrame) {
     const std::string name = ss::ResourceManager::getInstance()->addData(writeData("blink", 6, 30));  // 12 frames
     auto queued = [this] {
         vantor::Renderer& renderer = vantor::Renderer::instance();
@@ -173,7 +174,8 @@ TEST_F(SS5PlayerTest, ThePlaceholderIsQueuedOnlyWhileAnAnimationPlays) {
     EXPECT_GT(queued(), empty) << "halfway";
     director()->advance(kFrame * 6, kFrame);
     EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(queued(), empty) << "after its one loop";
+    EXPECT_GT(queued(), empty) << "after its one loop, on its last frame";
+    EXPECT_EQ(player->getFrameNo(), 5) << "the last of its 6 frames";
     player->play("blink/anime_1", 0, 0);
     director()->advance(kFrame * 100, kFrame);
     EXPECT_GT(queued(), empty) << "endless";

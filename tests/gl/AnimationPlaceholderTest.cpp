@@ -109,7 +109,7 @@ TEST_F(AnimationPlaceholderTest, TheCanvasFollowsThePlayersTransform) {
     }
 }
 
-TEST_F(AnimationPlaceholderTest, NothingIsDrawnUnlessAnAnimationPlays) {
+TEST_F(AnimationPlaceholderTest, NothingIsDrawnBeforeAnAnimationPlays) {
     const std::string data = addData("blink", 6, 40, 20);
     struct Case {
         const char* what;
@@ -125,24 +125,24 @@ TEST_F(AnimationPlaceholderTest, NothingIsDrawnUnlessAnAnimationPlays) {
              p->pause();
          },
          true},
-        {"ended after its one loop",
+        {"ended after its one loop: holds its last frame",
          [&](ss::Player* p) {
              p->play(data + "/anime_1", 1, 0);
              p->stepAnimation(1.f);
          },
-         false},
+         true},
         {"endless, long after its first loop",
          [&](ss::Player* p) {
              p->play(data + "/anime_1", 0, 0);
              p->stepAnimation(10.f);
          },
          true},
-        {"stopped",
+        {"stopped: holds the frame it stopped at",
          [&](ss::Player* p) {
              p->play(data + "/anime_1", 0, 0);
              p->stop();
          },
-         false},
+         true},
         {"invisible",
          [&](ss::Player* p) {
              p->play(data + "/anime_1", 0, 0);

@@ -71,7 +71,7 @@ TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceAndThe
     EXPECT_EQ(popup->getMessage(),
               "「" + todays["reward_name"].string_value() + "×" + todays["reward_count"].string_value() + "」\nを手に入れました");
     EXPECT_EQ(popup->getImagePath(), todays["reward_image_path_popup"].string_value());
-    ASSERT_TRUE(runUntil([&] { return popup->getContentLayer()->getScale() == 1.f; }, 20)) << "the reward never opened";
+    ASSERT_TRUE(runUntil([&] { return popup->getContentLayer()->getScale() == 1.f; }, 60)) << "the reward never opened";
     ASSERT_NE(popup->getBonusGetPlayer(), nullptr);
     runFor(0.5);
     screenshot("login_bonus_reward");

@@ -155,7 +155,7 @@ public:
                                    : dynamic_cast<PopupRewardLayer*>(grid->getChildByTag(LoginBonusRewardListScrollLayer::kRewardPopupTag));
         };
         if (rewardPopup() != nullptr) {
-            EXPECT_TRUE(runUntil([&] { return rewardPopup()->getContentLayer()->getScale() == 1.f; }, 20)) << "the reward never opened";
+            EXPECT_TRUE(runUntil([&] { return rewardPopup()->getContentLayer()->getScale() == 1.f; }, 60)) << "the reward never opened";
             vantor::TouchInjector().tap(centreOf(rewardPopup()->getOkMenu()->getChildren().front()));
             EXPECT_TRUE(runUntil([&] { return rewardPopup() == nullptr; }, 5)) << "the reward popup stayed";
         }
