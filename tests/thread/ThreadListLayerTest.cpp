@@ -295,8 +295,9 @@ TEST_F(ThreadListLayerTest, WithoutATownTheReturnRemovesThePanelAndThePollStops)
     open();
     advance(0.05f);
     EXPECT_EQ(TalkSocket::getInstance()->getDelegates().size(), before.size() + 2);  // the panel and its list
-    // The return button's callback, as the title bar runs it.
-    header()->getOnTouchReturnButton()();
+    // A tap on the title bar's return button (at (43, 1190)); the bar runs it 0.01 s later.
+    tap(vantor::Vec2(43, 1190));
+    advance(0.05f);
     EXPECT_EQ(scene->getChildByName("ThreadListLayer"), nullptr);
     EXPECT_EQ(TalkSocket::getInstance()->getDelegates(), before);
     const size_t asked = listRequests().size();
