@@ -47,6 +47,14 @@ public:
             });
     }
 
+    /// Any thread: runs work on the main thread with the receiver, or with null when it has
+    /// died meanwhile, for work that must happen either way (a temporary file to remove).
+    void postEvenIfGone(std::function<void(T*)> work) const {
+        vantor::WeakRef<T> receiver = receiver_;
+        vantor::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [receiver, work = std::move(work)] { work(receiver.get()); });
+    }
+
     /// A callback taking one text that posts method(text) to the main thread as above.
     std::function<void(std::string)> callback(void (T::*method)(std::string)) const {
         MainThreadReceiver self = *this;

@@ -123,6 +123,9 @@ function roomsTable(store, users) {
     pageNewest: db.prepare('SELECT * FROM talk_messages WHERE talk_group_id = ? ORDER BY talk_id DESC LIMIT ?'),
     pageOlder: db.prepare('SELECT * FROM talk_messages WHERE talk_group_id = ? AND talk_id < ? ORDER BY talk_id DESC LIMIT ?'),
     message: db.prepare('SELECT * FROM talk_messages WHERE talk_id = ?'),
+    media: db.prepare(
+      "SELECT talk_id, talk_type, comment FROM talk_messages WHERE talk_group_id = ? AND talk_type IN ('picture', 'movie') ORDER BY talk_id",
+    ),
     nextNo: db.prepare('SELECT COALESCE(MAX(talk_no), 0) + 1 AS no FROM talk_messages WHERE talk_group_id = ?'),
     insertMessage: db.prepare(
       'INSERT INTO talk_messages (talk_group_id, talk_no, user_master_id, talk_type, comment, insert_date, url_list, url_index_list) VALUES (?, ?, ?, ?, ?, ?, ?, ?)',
@@ -200,6 +203,16 @@ function roomsTable(store, users) {
     page(groupId, lastId, size) {
       const rows = lastId === null ? q.pageNewest.all(groupId, size) : q.pageOlder.all(groupId, lastId, size);
       return rows.reverse().map(messageRecord);
+    },
+
+    // The stored message talk_id (its row), or undefined.
+    message(talkId) {
+      return isId(talkId) ? q.message.get(talkId) : undefined;
+    },
+    // The picture and movie messages of a room, oldest first: {talk_id, talk_type, comment}
+    // (the comment of a media message is its upload_image_reference_id).
+    media(groupId) {
+      return isId(groupId) ? q.media.all(groupId) : [];
     },
 
     // Stores a message of `userId` and gives its M. Text messages get their links detected.

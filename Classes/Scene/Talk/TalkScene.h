@@ -170,6 +170,13 @@ public:
     /// The same for the still image of an uploaded movie.
     static void getMovieImageRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
                                      std::function<void()> onLoaded, vantor::Size box, bool fill);
+    /// An uploaded picture handed to apply(sprite, texture), which fits it its own way (the
+    /// media viewer's slide); at once when it is cached.
+    static void getPictureRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
+                                  std::function<void(vantor::Sprite*, vantor::Texture2D*)> apply);
+    /// The same for the still image of an uploaded movie.
+    static void getMovieImageRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
+                                     std::function<void(vantor::Sprite*, vantor::Texture2D*)> apply);
     /// Sets texture on sprite and fits it into box: fill covers the box and crops the
     /// picture's centre; otherwise the picture is shrunk to fit (never enlarged).
     static void adjustPictureSize(vantor::Sprite* sprite, vantor::Texture2D* texture, vantor::Size box, bool fill);
@@ -183,7 +190,7 @@ public:
     static void getUrlInfoRequestForComment(vantor::Label* title, vantor::Label* description, std::string url);
     /// The reply text of "upload/get_movie_url.php" for the upload, handed to onUrl. The
     /// caller keeps owner alive or withdraws the request.
-    static void getMovieURLRequest(vantor::Sprite* owner, std::string uploadImageReferenceId,
+    static void getMovieURLRequest(vantor::Ref* owner, std::string uploadImageReferenceId,
                                    std::function<void(std::string)> onUrl);
 
     /// The day folder of the link-text cache: save path + "url_info/" + today's YYYYMMDD.

@@ -171,6 +171,23 @@ void TalkScene::getMovieImageRequest(vantor::Sprite* sprite, std::string uploadI
                         }});
 }
 
+void TalkScene::getPictureRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
+                                  std::function<void(vantor::Sprite*, vantor::Texture2D*)> apply) {
+    fetchImage(sprite, {MediaTextureKey::uploadImage(uploadImageReferenceId),
+                        "upload/get_image_by_upload_image_reference_id.php?upload_image_reference_id=" +
+                            uploadImageReferenceId,
+                        HttpConnectNew::PRIORITY_PICTURE, HttpConnectNew::TAG_PICTURE, true, "###cache is used",
+                        "アップロード画像ダウンロード通信失敗", "アップロード画像取得失敗", std::move(apply)});
+}
+
+void TalkScene::getMovieImageRequest(vantor::Sprite* sprite, std::string uploadImageReferenceId,
+                                     std::function<void(vantor::Sprite*, vantor::Texture2D*)> apply) {
+    fetchImage(sprite, {MediaTextureKey::uploadMovieImage(uploadImageReferenceId),
+                        "upload/get_movie_image.php?upload_image_reference_id=" + uploadImageReferenceId,
+                        HttpConnectNew::PRIORITY_PICTURE, HttpConnectNew::TAG_PICTURE, true, "###cache is used",
+                        "動画画像ダウンロード通信失敗", "動画画像取得失敗", std::move(apply)});
+}
+
 void TalkScene::getUrlImageRequest(vantor::Sprite* sprite, std::string url) {
     fetchImage(sprite, {MediaTextureKey::urlImage(url), "town/get_url_image.php?url=" + URLEncode(url),
                         HttpConnectNew::PRIORITY_THUMBNAIL, HttpConnectNew::TAG_THUMBNAIL, true, "cache is used",
@@ -273,7 +290,7 @@ void TalkScene::fetchUrlInfo(vantor::Label* title, vantor::Label* description, c
         false, HttpConnectNew::PRIORITY_THUMBNAIL, HttpConnectNew::TAG_THUMBNAIL);
 }
 
-void TalkScene::getMovieURLRequest(vantor::Sprite* owner, std::string uploadImageReferenceId,
+void TalkScene::getMovieURLRequest(vantor::Ref* owner, std::string uploadImageReferenceId,
                                    std::function<void(std::string)> onUrl) {
     HttpConnectNew::sendHttpRequest(
         owner,
