@@ -35,7 +35,12 @@ bool startGame(const HostOptions& options) {
     return app->launch();
 }
 
-void stopGame() { Application::shutdown(); }
+void stopGame() {
+    // The scenes leave first: the avatars on them give their memory back to the Mesh2D
+    // runtime, which the application's end disposes of.
+    if (vantor::Director::hasInstance()) vantor::Director::resetInstance();
+    Application::shutdown();
+}
 
 bool startRun(const HostOptions& options) {
     // The Java side's settings that came before the run knew its writable path.

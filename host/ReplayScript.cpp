@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "2d/Node.h"
@@ -16,6 +17,8 @@ namespace quillmoor::host {
 namespace {
 
 constexpr float kDefaultUntilSeconds = 60.f;
+// How far a node must go for "until moved".
+constexpr float kMovedDistance = 10.f;
 
 bool parseFloat(const std::string& word, float& out) {
     if (word.empty()) return false;
@@ -37,12 +40,12 @@ bool safeName(const std::string& name) {
     return true;
 }
 
-bool hasVisibleNode(vantor::Node* node, const std::string& name) {
-    if (!node->isVisible()) return false;
-    if (node->getName() == name) return true;
+vantor::Node* visibleNode(vantor::Node* node, const std::string& name) {
+    if (!node->isVisible()) return nullptr;
+    if (node->getName() == name) return node;
     for (vantor::Node* child : node->getChildren())
-        if (hasVisibleNode(child, name)) return true;
-    return false;
+        if (vantor::Node* found = visibleNode(child, name)) return found;
+    return nullptr;
 }
 
 // The scene being shown, not a transition between two.
@@ -104,9 +107,11 @@ ScriptParse parseReplayScript(const std::string& text) {
             if (args.size() != 1 || !safeName(args[0])) return fail("screenshot needs a NAME of [A-Za-z0-9_.-]");
             c.text = args[0];
         } else if (word == "until") {
-            if (args.size() < 2 || args.size() > 3 || (args[0] != "scene" && args[0] != "node"))
-                return fail("until needs scene|node NAME [SECONDS]");
-            c.kind = args[0] == "scene" ? K::UntilScene : K::UntilNode;
+            static const std::map<std::string, K> kinds = {
+                {"scene", K::UntilScene}, {"node", K::UntilNode}, {"gone", K::UntilGone}, {"moved", K::UntilMoved}};
+            if (args.size() < 2 || args.size() > 3 || kinds.count(args[0]) == 0)
+                return fail("until needs scene|node|gone|moved NAME [SECONDS]");
+            c.kind = kinds.at(args[0]);
             c.text = args[1];
             c.seconds = kDefaultUntilSeconds;
             if (args.size() == 3 && (!parseFloat(args[2], c.seconds) || c.seconds <= 0))
@@ -138,9 +143,11 @@ bool ReplayPlayer::fail(const ScriptCommand& c, const std::string& why) {
     return false;
 }
 
-bool ReplayPlayer::sceneHasVisibleNode(const std::string& name) {
+bool ReplayPlayer::sceneHasVisibleNode(const std::string& name) { return findVisibleNode(name) != nullptr; }
+
+vantor::Node* ReplayPlayer::findVisibleNode(const std::string& name) {
     vantor::Scene* scene = settledScene();
-    return scene && hasVisibleNode(scene, name);
+    return scene ? visibleNode(scene, name) : nullptr;
 }
 
 std::string ReplayPlayer::runningSceneName() {
@@ -166,18 +173,40 @@ bool ReplayPlayer::beforeFrame(float dt) {
             }
             break;
         case K::UntilScene:
-        case K::UntilNode: {
-            const bool met = c.kind == K::UntilScene ? runningSceneName() == c.text : sceneHasVisibleNode(c.text);
+        case K::UntilNode:
+        case K::UntilGone:
+        case K::UntilMoved: {
+            bool met = false;
+            const char* what = "node";
+            if (c.kind == K::UntilScene) {
+                met = runningSceneName() == c.text;
+                what = "scene";
+            } else if (c.kind == K::UntilNode) {
+                met = sceneHasVisibleNode(c.text);
+            } else if (c.kind == K::UntilGone) {
+                met = !sceneHasVisibleNode(c.text);
+                what = "end of the node";
+            } else {
+                what = "move of the node";
+                if (vantor::Node* node = findVisibleNode(c.text)) {
+                    const vantor::Vec2 at = node->convertToWorldSpace(vantor::Vec2(0, 0));
+                    if (!seen_) {
+                        seen_ = true;
+                        seenAt_ = at;
+                    }
+                    met = at.distance(seenAt_) > kMovedDistance;
+                }
+            }
             if (!met) {
                 if (waited_ >= c.seconds) {
                     char why[160];
-                    std::snprintf(why, sizeof why, "waited %.1f s for the %s %s", c.seconds,
-                                  c.kind == K::UntilScene ? "scene" : "node", c.text.c_str());
+                    std::snprintf(why, sizeof why, "waited %.1f s for the %s %s", c.seconds, what, c.text.c_str());
                     return fail(c, why);
                 }
                 waited_ += dt;
                 return true;
             }
+            seen_ = false;
             break;
         }
         case K::Tap:

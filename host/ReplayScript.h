@@ -14,6 +14,9 @@
 //   until scene NAME [S]    waits until the running scene's main layer is named NAME
 //                           (default limit 60 s of game time)
 //   until node NAME [S]     waits until a visible node named NAME is in the running scene
+//   until gone NAME [S]     waits until no visible node named NAME is in the running scene
+//   until moved NAME [S]    waits until the first visible node named NAME stands more than
+//                           10 units away from where it was first seen during this wait
 //   mark LABEL              prints "mark LABEL <seconds since the run started>"
 //   quit                    ends the run (the end of the script does too)
 //
@@ -37,7 +40,7 @@ class Node;
 namespace quillmoor::host {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Text, Key, Screenshot, UntilScene, UntilNode, Mark, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, Text, Key, Screenshot, UntilScene, UntilNode, UntilGone, UntilMoved, Mark, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
     float seconds = 0.f;    // wait, until (limit)
@@ -73,6 +76,8 @@ public:
 
     /// True when the running scene holds a visible node named name (tests).
     static bool sceneHasVisibleNode(const std::string& name);
+    /// The first visible node named name (depth first), or null (tests).
+    static vantor::Node* findVisibleNode(const std::string& name);
     /// The name of the running scene's main layer, "" when there is none (tests).
     static std::string runningSceneName();
 
@@ -86,6 +91,8 @@ private:
     size_t index_ = 0;
     float waited_ = 0.f;      // game time spent on the current command
     bool pendingUp_ = false;  // the second half of a tap
+    bool seen_ = false;       // until moved: the node has been seen, at seenAt_ (world)
+    vantor::Vec2 seenAt_;
     vantor::Vec2 tapPoint_;
     bool failed_ = false;
     std::string failure_;

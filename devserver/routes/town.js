@@ -5,8 +5,15 @@
 // full channel (the lowest number among equals). Lists go out numbered ("0", "1", …), the
 // point and connection lists as comma-separated text, NPC values as strings. The reply
 // carries the login bonus (routes/login_bonus.js), which its first reply of the day claims.
+//
+// "town/get_category_list.php?a=a": the town category map, one entry per town of
+// data/town_categories.json (button position, the town id as text, the town's name), the
+// room and area socket addresses, the login bonus as the town data carries it, and no
+// invited-friend reward (the friend page asks for that). The file is optional: without it
+// the map has no buttons.
 
 const { loadTowns } = require('../lib/towns');
+const { readOptionalJson } = require('../lib/state');
 
 const TEXT = { noTown: 'この町には入れません。' };
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
@@ -44,12 +51,37 @@ function townData(app, town, channel, user) {
   };
 }
 
+function loadCategories(dataDir, towns) {
+  const seed = readOptionalJson(dataDir, 'town_categories.json', { categories: [] });
+  if (!seed || !Array.isArray(seed.categories)) throw new Error('town_categories.json: expected {"categories": [...]}');
+  return seed.categories.map((c, i) => {
+    const town = towns.get(c.category_main_id);
+    if (!town) throw new Error(`town_categories.json entry ${i}: category_main_id must be a town of towns.json`);
+    if (![c.x, c.y].every(Number.isSafeInteger)) throw new Error(`town_categories.json entry ${i}: x and y must be whole numbers`);
+    return { x: c.x, y: c.y, category_main_id: String(town.town_id), name: town.name };
+  });
+}
+
 module.exports = {
   chooseChannel,
   init(app) {
     app.state.towns = loadTowns(app.state.dataDir);
+    app.state.townCategories = loadCategories(app.state.dataDir, app.state.towns);
   },
   routes: [
+    {
+      // Body "&resource_version=<v>&user_master_id=<id>&device_token=<token>".
+      path: 'town/get_category_list.php',
+      handler({ app, user }) {
+        return {
+          category_main: numbered(app.state.townCategories),
+          login_bonus: app.state.loginBonus ? app.state.loginBonus.reply(user.user_master_id) : { is_login_bonus: false },
+          friend_area_present: { result_message: '' },
+          socket_uri: app.roomSocketUrl(),
+          socket_area_uri: app.areaSocketUrl(1, 1),
+        };
+      },
+    },
     {
       path: 'town/get_town_data.php',
       handler(ctx) {

@@ -2,8 +2,8 @@
 // End to end, by the host's replay script: a fresh writable folder and a fresh development
 // server; the game, started from the Java side as on the phone (so the first start's
 // archives are unpacked), goes through the title and the seven sign-up steps by taps and
-// typed text to the town category map, and the server afterwards holds the look the player
-// chose.
+// typed text to the town category map and from there into town 1, and the server afterwards
+// holds the look the player chose.
 //   node signup.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
 // QM_E2E_PRELOAD: what to preload into the JVM (the sanitizer runtimes of such a build).
 // The server serves the art set, so the strips show the generated thumbnails and the
@@ -20,7 +20,7 @@ const [java, jar, library, devserverDir, outDir, artDir] = process.argv.slice(2)
 const HERE = __dirname;
 const SHOTS = path.join(outDir, 'screenshots');
 const STEPS = ['signup-1-name', 'signup-2-face', 'signup-3-confirm', 'signup-4-costume', 'signup-5-gacha',
-  'signup-5-drawing', 'signup-6-result', 'signup-7-finish', 'signup-town-map'];
+  'signup-5-drawing', 'signup-6-result', 'signup-7-finish', 'signup-town-map', 'signup-town'];
 
 function startServer(dataDir) {
   return new Promise((resolve, reject) => {
@@ -93,7 +93,7 @@ describe('sign-up end to end', { timeout: 900000 }, () => {
   const serverLog = () => fs.readFileSync(path.join(outDir, 'server.log'), 'utf8');
   const requests = (endpoint) => serverLog().split('\n').filter((l) => l.includes(` ${endpoint} `)).length;
 
-  it('walks from a fresh start through the seven steps to the town category map and registers the chosen look', async () => {
+  it('walks from a fresh start through the seven steps and the town category map into a town and registers the chosen look', async () => {
     // The part before the sign-up scene is the title's own (its end-to-end run covers it); on
     // a heavily loaded machine its download may stall, so a run that stops there is tried
     // once more on a fresh folder. A failure from the sign-up on fails at once.
@@ -110,10 +110,12 @@ describe('sign-up end to end', { timeout: 900000 }, () => {
     }
     assert.equal(run.code, 0, run.lines.slice(-20).join('\n'));
     for (const endpoint of ['user/get_avatar_list.php', 'user/check_user_data.php', 'user/update_registration_data.php',
-      'user/finish_registration_data.php']) {
+      'user/finish_registration_data.php', 'town/get_category_list.php']) {
       assert.equal(requests(endpoint), 1, endpoint);
     }
     for (const shot of STEPS) assert.ok(fs.statSync(path.join(SHOTS, `${shot}.png`)).size > 1000, shot);
+    assert.ok(requests('town/get_town_data.php') >= 1, 'the town was entered');
+    assert.ok(requests('event/get_event_data.php') >= 1, "the town asked for its event");
 
     // What the server returns for the new account afterwards: the look chosen by the taps.
     const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));

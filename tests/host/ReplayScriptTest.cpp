@@ -75,7 +75,8 @@ TEST(ReplayScript, BadLinesAreRefusedWithTheirNumber) {
         {"key enter\n", "line 1: key needs return, backspace or close"},
         {"screenshot ../../etc/x\n", "line 1: screenshot needs a NAME of [A-Za-z0-9_.-]"},
         {"screenshot a/b\n", "line 1: screenshot needs a NAME of [A-Za-z0-9_.-]"},
-        {"until scene\n", "line 1: until needs scene|node NAME [SECONDS]"},
+        {"until scene\n", "line 1: until needs scene|node|gone|moved NAME [SECONDS]"},
+        {"until far x\n", "line 1: until needs scene|node|gone|moved NAME [SECONDS]"},
         {"until node X 0\n", "line 1: until: the limit must be a positive number of seconds"},
         {"jump 1\n", "line 1: unknown command 'jump'"},
     };
@@ -118,11 +119,19 @@ AppStart probeStart(Probe* probe) {
         director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
         probe->box = EditBox::create(Size(200, 40));
         layer->addChild(probe->box);
+        // "walker" goes right 100 units a second and leaves after 1 s.
+        Node* walker = Node::create();
+        walker->setName("walker");
+        layer->addChild(walker);
         director->runWithScene(scene);
         auto elapsed = std::make_shared<float>(0.f);
         director->addFrameStep(elapsed.get(), [elapsed, layer, probe](float dt) {
             probe->typed = probe->box->getText();
             *elapsed += dt;
+            if (Node* w = layer->getChildByName("walker")) {
+                w->setPositionX(*elapsed * 100.f);
+                if (*elapsed >= 1.0f) w->removeFromParent();
+            }
             if (*elapsed >= 0.5f && !layer->getChildByName("late")) {
                 Node* late = Node::create();
                 late->setName("late");
@@ -187,6 +196,26 @@ TEST(ReplayScript, AWaitThatRunsOutOrTextWithoutAFieldEndsTheRunWithOne) {
     o.frames = 10;  // the run is cut before the script is over
     Probe probe;
     EXPECT_EQ(runLoop(o, probeStart(&probe)), 1);
+}
+
+TEST(ReplayScript, UntilMovedAndUntilGoneFollowANode) {
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"until moved walker 2\nuntil gone walker 2\n", 0},
+        {"until gone walker 0.5\n", 1},
+        // "late" comes at 0.5 s and stays where it is.
+        {"until moved late 1.5\n", 1},
+        {"until moved nobody 0.2\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        test::TempDir tmp;
+        Probe probe;
+        EXPECT_EQ(runLoop(scripted(tmp.path, c.script), probeStart(&probe)), c.status);
+    }
 }
 
 TEST(ReplayScript, WaitsCountGameTime) {

@@ -42,9 +42,11 @@ TEST(GameStart, StartRunsTheTitleSceneThroughTheAppInitHookAndStopEndsTheApplica
     EXPECT_TRUE(startGame(options));
     EXPECT_EQ(Application::getInstance(), app);
 
+    // The scenes leave before the application ends (their avatars hand memory back to the
+    // Mesh2D runtime, which the application's end disposes of): the director goes first.
     stopGame();
     EXPECT_EQ(Application::getInstance(), nullptr);
-    EXPECT_EQ(director->getOpenGLView(), nullptr);
+    EXPECT_FALSE(Director::hasInstance());
     Director::resetInstance();
     AutoreleasePool::instance().drain();
     AppSettings::reset();

@@ -277,11 +277,3 @@ void TownLayer::addTalkScene() {
     scene->addChild(talk, kTalkSceneZ, kTalkSceneTag);
     scene->setIsCreateFinish(true);
 }
-
-// --- town events: the events fill these in ---
-
-void TownLayer::getEventDataRequest() { QelConsoleUtil::Log("TownLayer::getEventDataRequest()"); }
-void TownLayer::didNoticeMoveModel(int, int) {}
-void TownLayer::checkEventClear() { QelConsoleUtil::Log("TownLayer::checkEventClear()"); }
-std::string TownLayer::getEventType() const { return _event_list["event_type"].string_value(); }
-void TownLayer::eventClearSet() { QelConsoleUtil::Log("TownLayer::eventClearSet()"); }

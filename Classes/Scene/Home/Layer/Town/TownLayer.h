@@ -19,6 +19,15 @@
 //   scene (z 10, tag 10) unless one is there, and the scene may be left from then on.
 // - onExit sends "leave:" at once and stops listening on both sockets.
 //
+// Town events (TownLayerEvent.cpp): "event/get_event_data.php" 0.1 s after the town is
+// built and, while no event is loaded and no banner is shown, every 10 s. The running
+// event shows its banner on the town scene and its markers on the map (treasures of this
+// town not yet found, the meeting point); each route point an avatar reaches runs the step
+// checks (coins by chance, treasures and hunted characters under the own avatar, the
+// meeting count for everyone). One pickup or finish runs at a time; the finish shows the
+// reward (PopupRewardLayer, z 1000000 on the scene) and "このイベントは終了しました" for 2 s.
+// An event point that is not one of the town's points is ignored with one log line.
+//
 // Town commands ("town_command" on the area socket, TownCommand.h): the server relays
 // every command to the whole channel, the sender included; the own avatar is made,
 // walked, animated and re-dressed only when its own command comes back. Both queues are
@@ -38,6 +47,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -184,14 +194,47 @@ public:
     bool checkPoint(vantor::Vec2 tap);
     void removeAllPointImage();
 
-    // --- town events (filled in by the events) ---
+    // --- town events (TownLayerEvent.cpp) ---
+    /// A uniform draw from min to max, both included (the coin chance per step).
+    using RandomInt = std::function<int(int min, int max)>;
+    static constexpr const char* kEventDataPath = "event/get_event_data.php";
+    static constexpr const char* kTreasurePath = "event/treasure_event_get_treasure.php";
+    static constexpr const char* kHuntingPath = "event/hunting_event_get_npc.php";
+    static constexpr const char* kFinishEventPath = "event/finish_event.php";
+    static constexpr const char* kEventEndedText = "このイベントは終了しました";
+    static constexpr int kPickupAnimationZ = 100000;
+    static constexpr int kRewardPopupZ = 1000000;
+
+    /// Posts "event/get_event_data.php" (0.1 s after the town is built, then by the poll).
     void getEventDataRequest();
-    /// Runs after each route point an avatar reaches; nothing yet.
+    void getEventDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
+    /// Reports the treasure at point no (decimal text) to the server.
+    void treasureEventGet(std::string no);
+    void treasureEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
+    /// Reports a caught non-player character to the server.
+    void huntingEventGet(std::string npcCharaId);
+    void huntingEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
+    void finishEventRequest();
+    void finishEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
+    /// The end of the coin pickup animation: the goal finishes the event, else the next
+    /// pickup may start.
+    void collectionEventAnimeEndCallback(ss::Player* player);
+    /// The end of the jewel animation: the treasure goes to the server.
+    void treasureEventAnimeEndCallback(ss::Player* player);
+    /// The step checks, after an avatar reached a route point (user 0: an NPC).
     void didNoticeMoveModel(int user, int point);
+    /// A posting event's task is done: the next checkEventClear finishes it.
+    void eventClearSet();
+    /// Finishes a posting event whose task was done; the mark is cleared either way.
     void checkEventClear();
     /// The loaded event's kind ("" when none).
     std::string getEventType() const;
-    void eventClearSet();
+    /// Forgets the event: no list, log id "0", counters and markers gone.
+    void resetEventVariables();
+    /// "このイベントは終了しました" on the banner, which slides out 2 s later.
+    void hideEventInfo();
+    /// Replaces the random source of the coin chance (tests); empty: the game's own.
+    void setRandomSource(RandomInt source) { _random_int = std::move(source); }
 
     // --- state, for the scene and tests ---
     bool isPointIndex(int i) const { return i >= 0 && i < points.size(); }
@@ -221,6 +264,19 @@ public:
     const std::deque<std::string>& getIncomingCommands() const { return _incoming_commands; }
     int getLiveTickCount() const { return _live_tick_count; }
     const json11::Json& getEventList() const { return _event_list; }
+    const std::string& getEventLogId() const { return _event_log_id; }
+    bool isEventCleared() const { return _event_cleared; }
+    bool isPickingUp() const { return _picking_up; }
+    int getCollectionCount() const { return _collection_count; }
+    int getTreasureFoundCount() const { return _treasure_found_count; }
+    ss::Player* getCoinAnimation() const { return _coin_animation; }
+    ss::Player* getJewelAnimation() const { return _jewel_animation; }
+    const QelVector<vantor::Sprite*>& getTreasureSprites() const { return _treasure_sprites; }
+    const QelVector<ss::Player*>& getTreasurePlayers() const { return _treasure_players; }
+    int getMeetingPeopleTarget() const { return _meeting_people_target; }
+    ss::Player* getMeetingMarker() const { return _meeting_marker; }
+    vantor::Sprite* getMeetingArea() const { return _meeting_area; }
+    const QelVector<int>& getHuntedCharacterIds() const { return _hunted_ids; }
 
 protected:
     TownLayer();
@@ -280,7 +336,21 @@ private:
     std::deque<std::string> _incoming_commands;
     int _live_tick_count = 0;
     QelVector<vantor::Sprite*> _thread_point_sprites;
-    // Town event state (the events fill it in).
+    // Town event state.
     json11::Json _event_list;
+    std::string _event_log_id;
+    bool _event_cleared = false;
+    bool _picking_up = false;
+    ss::Player* _coin_animation = nullptr;
+    int _collection_count = 0;
+    ss::Player* _jewel_animation = nullptr;
+    int _treasure_found_count = 0;
+    QelVector<vantor::Sprite*> _treasure_sprites;
+    QelVector<ss::Player*> _treasure_players;
+    int _meeting_people_target = 0;
+    ss::Player* _meeting_marker = nullptr;
+    vantor::Sprite* _meeting_area = nullptr;
+    QelVector<int> _hunted_ids;
+    RandomInt _random_int;
     double _setup_started = 0.0;
 };

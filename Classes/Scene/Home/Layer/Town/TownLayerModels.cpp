@@ -108,6 +108,8 @@ void TownLayer::addModelCallback(int user, std::string name, int point) {
 
     vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(name, "Helvetica", 28);
     label->enableShadow(vantor::Color4B(0, 0, 0, 255), vantor::Size(2, -2), 2);
+    // Named after its user, so that a replay script can wait for someone to come, walk or go.
+    label->setName("avatar_name_" + toString(user));
     addChild(label);
 
     vantor::Sprite* balloon = vantor::Sprite::create("init/Town/chat/balloon2.png");
