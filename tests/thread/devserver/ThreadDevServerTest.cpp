@@ -20,7 +20,9 @@ namespace {
 
 class ThreadDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    ThreadDevServerTest() : TownDevServerFixture("board") {}
+    // The fourth seeded player: its day's login bonus (coins) is its own, so the suites that
+    // count the first player's coins never see this run.
+    ThreadDevServerTest() : TownDevServerFixture("board", 3) {}
 
     /// Saves the screen under tests/thread/screens/ when it can be drawn.
     void saveScreen(const std::string& name) {
@@ -49,6 +51,8 @@ TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
     ASSERT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
     town->removeChildByTag(TownScene::kReviewTag);
+    // So is the login bonus of the day's first entry.
+    if (vantor::Node* bonus = Utility::searchNodeByName(town, "LoginBonusLayer")) bonus->removeFromParent();
 
     // The own avatar arrives at a point of the first board ("0,1"): the town zooms onto it
     // and opens the board of category 1.
