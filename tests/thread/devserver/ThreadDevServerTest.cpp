@@ -51,8 +51,11 @@ TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
     ASSERT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
     town->removeChildByTag(TownScene::kReviewTag);
-    // So is the login bonus of the day's first entry.
-    if (vantor::Node* bonus = Utility::searchNodeByName(town, "LoginBonusLayer")) bonus->removeFromParent();
+    // So is the login bonus that the day's first entry opens.
+    if (layer->getTownData()["login_bonus"]["is_login_bonus"].bool_value()) {
+        ASSERT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") != nullptr; }, 20));
+        Utility::searchNodeByName(town, "LoginBonusLayer")->removeFromParent();
+    }
 
     // The own avatar arrives at a point of the first board ("0,1"): the town zooms onto it
     // and opens the board of category 1.
