@@ -130,10 +130,20 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     };
     ASSERT_TRUE(runUntil([&] { return labelText(137, 1100) != "(none)"; }));
     EXPECT_EQ(labelText(137, 1100), "さくら");
-    EXPECT_EQ(labelText(164, 1060), "1200");
     ASSERT_NE(menu->getNewsNewMark(), nullptr);
     EXPECT_TRUE(menu->getNewsNewMark()->isVisible());
     ASSERT_TRUE(runUntil(queueIdle));  // the card's thumbnail too
+    // The card shows the coins the server holds for the player: the seeded 1200, plus a login
+    // bonus when another suite on the shared server has already taken さくら into a town today.
+    std::string coins;
+    const std::string coinUrl = HostManager::getInstance()->getHostName() + "user/get_coin_data.php?";
+    HttpConnectNew::sendHttpRequest(host, coinUrl, "user_master_id=1", [&](const std::string& body) {
+        std::string error;
+        coins = json11::Json::parse(body, error)["coin"].string_value();
+    });
+    ASSERT_TRUE(runUntil([&] { return !coins.empty(); }));
+    EXPECT_GE(std::stoi(coins), 1200);
+    EXPECT_EQ(labelText(164, 1060), coins);
 }
 
 } // namespace
