@@ -3,7 +3,8 @@
 // popup confirmed and the bonus closed give the town back, and a second entry the same day
 // brings no bonus while the server's log holds today's claim once. With a GL view the bonus,
 // its reward, the stage rewards and the history are saved under the build tree as
-// tests/town/screens/login_bonus_*.png.
+// tests/town/screens/login_bonus_*.png. A finished town event shows its reward the same way
+// (tests/town/screens/event_reward.png).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -109,6 +110,67 @@ TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceAndThe
     for (const auto& [key, entry] : second["login_bonus_item_log"]["now_month"].object_items())
         claims += entry["no"].string_value() == today;
     EXPECT_EQ(claims, 1) << second["login_bonus_item_log"].dump();
+}
+
+} // namespace
+
+namespace {
+
+class EventRewardDevServerTest : public town_devserver::TownDevServerFixture {
+public:
+    // The fourth seeded player, so that the login bonus test keeps the third one's first entry.
+    EventRewardDevServerTest() : TownDevServerFixture("event_reward", 3) {}
+};
+
+TEST_F(EventRewardDevServerTest, AFinishedTownEventShowsItsRewardWithTheTurningLight) {
+    vantor::Scene* s = TownScene::createScene();
+    vantor::Director::getInstance()->runWithScene(s);
+    vantor::Director::getInstance()->mainLoop(0.02f);
+    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    ASSERT_NE(town, nullptr);
+    TownLayer* layer = town->getTownLayer();
+    ASSERT_TRUE(runUntil([&] { return layer->getPoints().size() > 0; })) << "no town data";
+    closeLoginBonus(town);
+    ASSERT_TRUE(runUntil([&] { return !layer->getEventType().empty(); })) << "no town event";
+
+    // The player's part of the event is done: the finish brings the reward.
+    layer->finishEventRequest();
+    PopupRewardLayer* popup = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        popup = dynamic_cast<PopupRewardLayer*>(Utility::searchNodeByName(town, "PopupRewardLayer"));
+        return popup != nullptr;
+    })) << "no reward popup";
+    EXPECT_EQ(popup->getParent(), town);
+    EXPECT_EQ(popup->getLocalZOrder(), TownLayer::kRewardPopupZ);
+    EXPECT_EQ(popup->getMessage().rfind("イベントクリア報酬GET!!\n「", 0), 0u) << popup->getMessage();
+    ASSERT_TRUE(runUntil([&] { return popup->getContentLayer()->getScale() == 1.f; }, 10)) << "it opens at once";
+    bool pictureShown = false;
+    for (vantor::Node* child : popup->getContentLayer()->getChildren()) {
+        auto* sprite = dynamic_cast<vantor::Sprite*>(child);
+        if (sprite == nullptr || sprite->getTexture() == nullptr) continue;
+        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
+        if (key.size() >= popup->getImagePath().size() &&
+            key.compare(key.size() - popup->getImagePath().size(), popup->getImagePath().size(), popup->getImagePath()) == 0)
+            pictureShown = true;
+    }
+    EXPECT_TRUE(pictureShown) << "the server names a picture that exists: " << popup->getImagePath();
+    const float turned = popup->getLight()->getRotation();
+    runFor(1.0);
+    EXPECT_GT(popup->getLight()->getRotation(), turned) << "the light turns";
+    if (view) {
+        bool saved = false;
+        std::string path;
+        vantor::utils::captureScreen(
+            [&](bool ok, const std::string& full) {
+                saved = ok;
+                path = full;
+            },
+            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/town/screens/event_reward.png");
+        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
+        EXPECT_TRUE(saved) << path;
+    }
+    vantor::TouchInjector().tap(centreOf(popup->getOkMenu()->getChildren().front()));
+    EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "PopupRewardLayer") == nullptr; }, 5));
 }
 
 } // namespace
