@@ -3,11 +3,11 @@
 //   BM_FriendCalcScroll/N   FriendScrollLayer::calcScroll over N mutual friends (follow and
 //                           followed lists of N each, every row made) and 50 recommended
 //                           players, as every addFriend, removeFriend and recommendation
-//                           reply pays it: calc_us per call, row_ns per friend. Goal: near
+//                           reply pays it: calc_us per call, row_ns per friend (thread CPU time). Goal: near
 //                           linear, 1,000 friends within 6 times the cost of 200.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -100,11 +100,17 @@ void BM_FriendCalcScroll(benchmark::State& state) {
     page->addFriend(Json(both), Json(both));  // makes every row once
     if (static_cast<int>(page->getFriendRows().size()) != friends) state.SkipWithError("rows missing");
 
+    // Thread CPU time: the machine may be shared, and waiting for a core is not the page's cost.
+    auto cpuMicros = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+    };
     double micros = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMicros();
         page->calcScroll();
-        micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        micros += cpuMicros() - start;
     }
     state.counters["calc_us"] = benchmark::Counter(micros, benchmark::Counter::kAvgIterations);
     state.counters["row_ns"] = benchmark::Counter(micros * 1000.0 / friends, benchmark::Counter::kAvgIterations);

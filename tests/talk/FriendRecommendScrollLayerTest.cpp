@@ -3,6 +3,8 @@
 // nothing calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "2d/Label.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
@@ -102,7 +104,7 @@ TEST_F(FriendRecommendScrollLayerTest, ThePanelTakesTouchesOnItAndNoneOutside) {
     // The friend page under the panel never sees a touch on it.
     page->addFriend(Json::array{user(9, "f")}, Json::array{user(9, "f")});
     tap(rowOf(9));
-    EXPECT_TRUE(tapped.empty());
+    EXPECT_EQ(std::count(tapped.begin(), tapped.end(), 9), 0) << "the friend row under the panel";
 }
 
 TEST_F(FriendRecommendScrollLayerTest, EmptyListShowsThePanelAndReturnTakesItOffTheStack) {

@@ -329,7 +329,14 @@ TEST_F(FriendScrollLayerTest, TheRecommendationBlockOpensTheListOverThePage) {
     EXPECT_EQ(list->getPosition(), vantor::Vec2(0, 75));
     EXPECT_EQ(list->getAnchorPoint(), vantor::Vec2(0, 1));
     ASSERT_EQ(list->getFriendList().size(), 2u);
-    EXPECT_GT(list->getScrollView()->getViewSize().height, 0) << "the drawer sized it";
+    EXPECT_GT(list->getScrollView()->getViewSize().height, 200) << "the drawer sized it";
+    // Laid out for the view the drawer gave it: the first row's top is the view's top.
+    vantor::ScrollView* view = list->getScrollView();
+    vantor::Node* first = list->getRows()[0];
+    EXPECT_EQ(static_cast<FriendRecommendScrollLayer::CheckBlockSprite*>(first)->user_name, "a");
+    const float rowTop = first->convertToWorldSpace(vantor::Vec2(0, first->getContentSize().height)).y;
+    const float viewTop = view->convertToWorldSpace(vantor::Vec2(0, view->getViewSize().height)).y;
+    EXPECT_NEAR(rowTop, viewTop, 0.5f);
 }
 
 TEST_F(FriendScrollLayerTest, LeavingWithdrawsThePagesRequests) {

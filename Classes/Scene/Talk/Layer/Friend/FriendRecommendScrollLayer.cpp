@@ -160,7 +160,13 @@ bool FriendRecommendScrollLayer::init() {
 void FriendRecommendScrollLayer::addFriend(const std::vector<Json>& users) {
     friendList = users;
     calcScroll();
-    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) talk->scrollMove(0);
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
+    if (talk == nullptr) return;
+    const float laidOutFor = _scroll_view->getViewSize().height;
+    talk->scrollMove(0);
+    // The first layout met the engine's default view height; once the drawer has sized the
+    // view, the rows are laid out again so the first one shows at the top of the panel.
+    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
 }
 
 void FriendRecommendScrollLayer::calcScroll() {

@@ -64,7 +64,8 @@ public:
     static FriendRecommendScrollLayer* create();
     bool init() override;
 
-    /// Keeps users (user records), lays the rows out, then has the drawer size every list.
+    /// Keeps users (user records), lays the rows out, has the drawer size every list, and
+    /// lays the rows out again when that changed this list's view height.
     void addFriend(const std::vector<json11::Json>& users);
     /// Makes the missing rows and lays all rows out from the top.
     void calcScroll();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <unordered_set>
 
 #include "2d/Label.h"
@@ -26,13 +25,24 @@ using json11::Json;
 
 namespace {
 
+// A hash key equal for equal JSON values (5 and "5" differ): the number, the text, or the dump.
+std::string idKey(const Json& id) {
+    if (id.is_number()) {
+        const double n = id.number_value();
+        if (n == static_cast<double>(id.int_value())) return "n" + std::to_string(id.int_value());
+    } else if (id.is_string()) {
+        return "s" + id.string_value();
+    }
+    return "j" + id.dump();
+}
+
 // Appends each element of users (a JSON array; anything else counts as empty) whose
 // user_master_id value no entry of list has.
 void appendUnique(std::vector<Json>& list, const Json& users) {
+    std::unordered_set<std::string> held;
+    for (const Json& e : list) held.insert(idKey(e["user_master_id"]));
     for (const Json& user : users.array_items()) {
-        const Json& id = user["user_master_id"];
-        const bool held = std::any_of(list.begin(), list.end(), [&](const Json& e) { return e["user_master_id"] == id; });
-        if (!held) list.push_back(user);
+        if (held.insert(idKey(user["user_master_id"])).second) list.push_back(user);
     }
 }
 
@@ -231,6 +241,7 @@ void FriendScrollLayer::calcScroll() {
 
     // Nobody either list holds is recommended (ids compared as integers).
     std::unordered_set<int> related;
+    related.reserve(_follow_list.size() + _followed_list.size());
     for (const Json& e : _follow_list) related.insert(e["user_master_id"].int_value());
     for (const Json& e : _followed_list) related.insert(e["user_master_id"].int_value());
     for (int i = static_cast<int>(_recommend_list.size()) - 1; i >= 0; --i) {
@@ -240,10 +251,11 @@ void FriendScrollLayer::calcScroll() {
 
     // Both lists are unique by id value, so pairing them off in follow order is the
     // follow entries whose id value the followed list holds.
-    std::set<Json> followedIds;
-    for (const Json& e : _followed_list) followedIds.insert(e["user_master_id"]);
+    std::unordered_set<std::string> followedIds;
+    followedIds.reserve(_followed_list.size());
+    for (const Json& e : _followed_list) followedIds.insert(idKey(e["user_master_id"]));
     for (const Json& e : _follow_list) {
-        if (followedIds.count(e["user_master_id"]) != 0) _friend_list.push_back(e);
+        if (followedIds.count(idKey(e["user_master_id"])) != 0) _friend_list.push_back(e);
     }
 
     _recommend_block->addRecommendUser(_recommend_list);
@@ -251,6 +263,7 @@ void FriendScrollLayer::calcScroll() {
         label->setString("フレンド(" + std::to_string(_friend_list.size()) + ")");
 
     std::unordered_set<int> rowIds;
+    rowIds.reserve(_friend_rows.size() + _friend_list.size());
     for (FriendBlockSprite* row : _friend_rows) rowIds.insert(row->getUserMasterId());
     for (const Json& user : _friend_list) {
         const int id = user["user_master_id"].int_value();
@@ -270,7 +283,11 @@ void FriendScrollLayer::calcScroll() {
             this);
         row->setIsSwipe(true);
         _container->addChild(row, kRowZ);
-        _friend_rows.push_back(row);
+        // Kept in name order (a new row after the rows of an equal name), so the display
+        // sort below finds the page in order and a re-lay stays linear in the rows.
+        auto at = std::upper_bound(_friend_rows.begin(), _friend_rows.end(), row,
+                                   [](FriendBlockSprite* a, FriendBlockSprite* b) { return a->getUserName() < b->getUserName(); });
+        _friend_rows.insert(at, row);
         rowIds.insert(id);
     }
 
@@ -283,10 +300,31 @@ void FriendScrollLayer::calcScroll() {
     } else {
         _recommend_block->setVisible(false);
     }
-    std::vector<vantor::Node*> order(_rows.begin(), _rows.end());
-    std::stable_sort(order.begin(), order.end(), blockComesFirst);
+    // The sort keys are worked out once per block, not once per comparison.
+    struct Keyed {
+        int rank;
+        const std::string* name;  // friend rows only
+        vantor::Node* block;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(_rows.size());
+    for (vantor::Node* block : _rows) {
+        auto* row = dynamic_cast<FriendBlockSprite*>(block);
+        keyed.push_back({blockRank(block), row != nullptr ? &row->getUserName() : nullptr, block});
+    }
+    auto before = [](const Keyed& a, const Keyed& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        if (a.name == nullptr || b.name == nullptr) return false;
+        return *a.name < *b.name;
+    };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
+    std::vector<vantor::Node*> order;
+    order.reserve(keyed.size());
     _rows.clear();
-    for (vantor::Node* block : order) _rows.push_back(block);
+    for (const Keyed& k : keyed) {
+        order.push_back(k.block);
+        _rows.push_back(k.block);
+    }
 
     _content_height = FriendListLayout::stackFromTop(order, _scroll_view, getContentSize().width, false);
 }

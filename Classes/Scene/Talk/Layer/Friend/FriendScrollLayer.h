@@ -165,6 +165,7 @@ public:
     const std::vector<json11::Json>& getFollowList() const { return _follow_list; }
     const std::vector<json11::Json>& getFollowedList() const { return _followed_list; }
     const std::vector<json11::Json>& getRecommendList() const { return _recommend_list; }
+    /// The friend rows, in name order.
     const std::vector<FriendBlockSprite*>& getFriendRows() const { return _friend_rows; }
     /// The blocks in display order.
     const QelVector<vantor::Node*>& getRows() const { return _rows; }
