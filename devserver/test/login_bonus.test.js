@@ -119,6 +119,15 @@ describe('login bonus', { timeout: 30000 }, () => {
     assert.equal(february.login_bonus_item['27'].no, '28');
   });
 
+  it('sends the spending stage a family keeps, else the seeded one, and 0 for one it cannot show', async () => {
+    at('2026-12-09T10:00:00');
+    for (const [kept, sent] of [[undefined, '2'], [5, '5'], [0, '0'], [9, '0'], [-1, '0'], ['3', '0']]) {
+      if (kept === undefined) delete srv.app.state.spendingStage;
+      else srv.app.state.spendingStage = () => kept;
+      assert.equal((await townBonus()).now_stage_id, sent, `kept ${kept}`);
+    }
+  });
+
   it('grants once when first replies of the day race', async () => {
     at('2026-12-07T10:00:00');
     const before = coins();
