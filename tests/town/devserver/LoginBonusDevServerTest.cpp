@@ -1,10 +1,11 @@
-// The login bonus against the development server, end to end, as a player who has not been in
-// a town today: the first town entry opens the month with today's stamp and reward, the reward
-// popup confirmed and the bonus closed give the town back, and a second entry the same day
-// brings no bonus while the server's log holds today's claim once. With a GL view the bonus,
-// its reward, the stage rewards and the history are saved under the build tree as
-// tests/town/screens/login_bonus_*.png. A finished town event shows its reward the same way
-// (tests/town/screens/event_reward.png).
+// The login bonus and the event reward against the development server, end to end, as a player
+// who has not been in a town today: the first town entry opens the month with today's stamp
+// and reward, the reward popup confirmed and the bonus closed give the town back, a second
+// entry the same day brings no bonus while the server's log holds today's claim once, and the
+// finish of the town's event shows its reward with the turning light. With a GL view the
+// bonus, its reward, the stage rewards, the history and the event reward are saved under the
+// build tree as tests/town/screens/login_bonus_*.png and event_reward.png. (Both rewards
+// change this player's coins, which no other end-to-end test reads.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,7 +50,7 @@ public:
     }
 };
 
-TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceAndTheSecondNone) {
+TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceTheSecondNoneAndAnEventItsReward) {
     TownScene* town = enterTown();
     ASSERT_NE(town, nullptr) << "no town data";
     const json11::Json first = town->getTownLayer()->getTownData()["login_bonus"];
@@ -110,53 +111,33 @@ TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceAndThe
     for (const auto& [key, entry] : second["login_bonus_item_log"]["now_month"].object_items())
         claims += entry["no"].string_value() == today;
     EXPECT_EQ(claims, 1) << second["login_bonus_item_log"].dump();
-}
-
-} // namespace
-
-namespace {
-
-class EventRewardDevServerTest : public town_devserver::TownDevServerFixture {
-public:
-    // The fourth seeded player, so that the login bonus test keeps the third one's first entry.
-    EventRewardDevServerTest() : TownDevServerFixture("event_reward", 3) {}
-};
-
-TEST_F(EventRewardDevServerTest, AFinishedTownEventShowsItsRewardWithTheTurningLight) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-    ASSERT_NE(town, nullptr);
+    // A town event of this town, once the player's part of it is done, brings its reward.
     TownLayer* layer = town->getTownLayer();
-    ASSERT_TRUE(runUntil([&] { return layer->getPoints().size() > 0; })) << "no town data";
-    closeLoginBonus(town);
     ASSERT_TRUE(runUntil([&] { return !layer->getEventType().empty(); })) << "no town event";
 
-    // The player's part of the event is done: the finish brings the reward.
     layer->finishEventRequest();
-    PopupRewardLayer* popup = nullptr;
+    PopupRewardLayer* reward = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        popup = dynamic_cast<PopupRewardLayer*>(Utility::searchNodeByName(town, "PopupRewardLayer"));
-        return popup != nullptr;
+        reward = dynamic_cast<PopupRewardLayer*>(Utility::searchNodeByName(town, "PopupRewardLayer"));
+        return reward != nullptr;
     })) << "no reward popup";
-    EXPECT_EQ(popup->getParent(), town);
-    EXPECT_EQ(popup->getLocalZOrder(), TownLayer::kRewardPopupZ);
-    EXPECT_EQ(popup->getMessage().rfind("イベントクリア報酬GET!!\n「", 0), 0u) << popup->getMessage();
-    ASSERT_TRUE(runUntil([&] { return popup->getContentLayer()->getScale() == 1.f; }, 10)) << "it opens at once";
+    EXPECT_EQ(reward->getParent(), town);
+    EXPECT_EQ(reward->getLocalZOrder(), TownLayer::kRewardPopupZ);
+    EXPECT_EQ(reward->getMessage().rfind("イベントクリア報酬GET!!\n「", 0), 0u) << reward->getMessage();
+    ASSERT_TRUE(runUntil([&] { return reward->getContentLayer()->getScale() == 1.f; }, 10)) << "it opens at once";
     bool pictureShown = false;
-    for (vantor::Node* child : popup->getContentLayer()->getChildren()) {
+    for (vantor::Node* child : reward->getContentLayer()->getChildren()) {
         auto* sprite = dynamic_cast<vantor::Sprite*>(child);
         if (sprite == nullptr || sprite->getTexture() == nullptr) continue;
         const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
-        if (key.size() >= popup->getImagePath().size() &&
-            key.compare(key.size() - popup->getImagePath().size(), popup->getImagePath().size(), popup->getImagePath()) == 0)
+        if (key.size() >= reward->getImagePath().size() &&
+            key.compare(key.size() - reward->getImagePath().size(), reward->getImagePath().size(), reward->getImagePath()) == 0)
             pictureShown = true;
     }
-    EXPECT_TRUE(pictureShown) << "the server names a picture that exists: " << popup->getImagePath();
-    const float turned = popup->getLight()->getRotation();
+    EXPECT_TRUE(pictureShown) << "the server names a picture that exists: " << reward->getImagePath();
+    const float turned = reward->getLight()->getRotation();
     runFor(1.0);
-    EXPECT_GT(popup->getLight()->getRotation(), turned) << "the light turns";
+    EXPECT_GT(reward->getLight()->getRotation(), turned) << "the light turns";
     if (view) {
         bool saved = false;
         std::string path;
@@ -169,7 +150,7 @@ TEST_F(EventRewardDevServerTest, AFinishedTownEventShowsItsRewardWithTheTurningL
         ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
         EXPECT_TRUE(saved) << path;
     }
-    vantor::TouchInjector().tap(centreOf(popup->getOkMenu()->getChildren().front()));
+    vantor::TouchInjector().tap(centreOf(reward->getOkMenu()->getChildren().front()));
     EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "PopupRewardLayer") == nullptr; }, 5));
 }
 
