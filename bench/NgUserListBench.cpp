@@ -46,6 +46,7 @@ public:
         root = std::string(::mkdtemp(pattern)) + "/";
         vantor::FileUtils::instance().reset();
         vantor::FileUtils::instance().setWritablePath(root);
+        vantor::FileUtils::instance().addSearchPath(QM_ASSETS_DIR);
         vantor::KeyValueStore::instance().reopen();
         vantor::Director::resetInstance();
         vantor::Director::getInstance()->setFrameSize(720, 1280);

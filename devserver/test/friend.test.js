@@ -58,11 +58,14 @@ describe('friend family', { timeout: 30000 }, () => {
   };
 
   it('recommends players with no edge either way, not oneself, not blocked', async () => {
+    // Seeded players 6 to 8 have no follows; 6 has blocked 7 and 8 (data/blocks.json).
     const cases = [
-      [sakura, [newcomer.user_master_id]],
-      [haruto, [newcomer.user_master_id]], // mizuki is blocked by haruto
-      [mizuki, [newcomer.user_master_id]], // and haruto blocked her: both ways
-      [newcomer, [1, 2, 3, 4]],
+      [sakura, [newcomer.user_master_id, 6, 7, 8]],
+      [haruto, [newcomer.user_master_id, 6, 7, 8]], // mizuki is blocked by haruto
+      [mizuki, [newcomer.user_master_id, 6, 7, 8]], // and haruto blocked her: both ways
+      [newcomer, [1, 2, 3, 4, 6, 7, 8]],
+      [users[5], [1, 2, 3, 4, 5]], // a seeded blocker
+      [users[6], [1, 2, 3, 4, 5, 8]], // and one seeded as blocked
     ];
     for (const [user, ids] of cases) {
       const list = await recommended(user);

@@ -6,14 +6,17 @@ const assert = require('node:assert/strict');
 const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
 
 const users = seedUsers();
-const [sakura, takeru, mizuki, haruto] = users;
-// Seeded blocks (data/blocks.json): 2 -> 3 (2026-12-20), 2 -> 4 (2026-12-24).
+const [sakura, , , haruto] = users;
+// Seeded blocks (data/blocks.json), among players of their own: aoi (6) -> rin (7) on
+// 2026-12-20 and aoi -> yui (8) on 2026-12-24.
+const byId = (id) => users.find((u) => u.user_master_id === id);
+const [aoi, rin, yui] = [byId(6), byId(7), byId(8)];
 
 describe('block family', { timeout: 30000 }, () => {
   let srv;
   beforeEach(async () => {
-    // haruto's block of mizuki comes over the room socket's "register_ng".
-    srv = await startServer({ setup: (app) => app.state.ngUsers.add(haruto.user_master_id, mizuki.user_master_id) });
+    // haruto's block of rin comes over the room socket's "register_ng".
+    srv = await startServer({ setup: (app) => app.state.ngUsers.add(haruto.user_master_id, rin.user_master_id) });
   });
   afterEach(async () => {
     await srv.close();
@@ -35,31 +38,31 @@ describe('block family', { timeout: 30000 }, () => {
   };
 
   it('lists the credential player\'s blocks, every value a string, filtered by plain substring', async () => {
-    const all = await list(takeru, '');
-    assert.deepEqual(all.map((b) => b.to_user_master_id), [String(mizuki.user_master_id), String(haruto.user_master_id)]);
+    const all = await list(aoi, '');
+    assert.deepEqual(all.map((b) => b.to_user_master_id), [String(rin.user_master_id), String(yui.user_master_id)]);
     for (const b of all) {
       assert.deepEqual(Object.keys(b).sort(), ['last_update_date', 'ng_user_id', 'ng_user_name', 'to_user_master_id']);
       assert.ok(Object.values(b).every((v) => typeof v === 'string'));
       assert.match(b.last_update_date, /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/);
     }
-    assert.equal(all[0].ng_user_name, mizuki.user_name);
+    assert.equal(all[0].ng_user_name, rin.user_name);
     const cases = [
-      [mizuki.user_name.slice(1), [mizuki.user_name]],
-      [haruto.user_name, [haruto.user_name]],
+      [rin.user_name.slice(1), [rin.user_name]],
+      [yui.user_name, [yui.user_name]],
       ['%', []], // a LIKE pattern would match everyone
       ['_', []],
-      [`${mizuki.user_name}' OR '1'='1`, []],
+      [`${rin.user_name}' OR '1'='1`, []],
       [sakura.user_name, []], // not blocked
     ];
     for (const [word, names] of cases) {
-      assert.deepEqual((await list(takeru, word)).map((b) => b.ng_user_name), names, `search ${JSON.stringify(word)}`);
+      assert.deepEqual((await list(aoi, word)).map((b) => b.ng_user_name), names, `search ${JSON.stringify(word)}`);
     }
     assert.deepEqual((await list(sakura, '')), []);
-    assert.deepEqual((await list(haruto, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
+    assert.deepEqual((await list(haruto, '')).map((b) => b.to_user_master_id), [String(rin.user_master_id)]);
   });
 
   it('unblocks once, then reports the missing block; the town data follows', async () => {
-    const to = String(haruto.user_master_id);
+    const to = String(yui.user_master_id);
     const cases = [
       [to, { error_message: '', message: 'ブロックを解除しました' }],
       [to, null],
@@ -68,7 +71,7 @@ describe('block family', { timeout: 30000 }, () => {
       ['', null],
     ];
     for (const [id, want] of cases) {
-      const r = await post(takeru, 'ng_user/unregist_ng_user.php', { to_user_master_id: id });
+      const r = await post(aoi, 'ng_user/unregist_ng_user.php', { to_user_master_id: id });
       assert.equal(r.status, 200);
       if (want) assert.deepEqual(r.json, want, `unblock ${id}`);
       else {
@@ -76,12 +79,12 @@ describe('block family', { timeout: 30000 }, () => {
         assert.equal(r.json.message, undefined);
       }
     }
-    assert.deepEqual((await list(takeru, '')).map((b) => b.to_user_master_id), [String(mizuki.user_master_id)]);
-    assert.deepEqual(srv.app.state.ngUsers.get(takeru.user_master_id), [mizuki.user_master_id]);
+    assert.deepEqual((await list(aoi, '')).map((b) => b.to_user_master_id), [String(rin.user_master_id)]);
+    assert.deepEqual(srv.app.state.ngUsers.get(aoi.user_master_id), [rin.user_master_id]);
     // The town data of the blocker reads the same state.
-    const town = await post(takeru, 'town/get_town_data.php', { town_id: 1 });
-    assert.deepEqual(town.json.ng_user_list, { 0: { to_user_master_id: String(mizuki.user_master_id) } });
+    const town = await post(aoi, 'town/get_town_data.php', { town_id: 1 });
+    assert.deepEqual(town.json.ng_user_list, { 0: { to_user_master_id: String(rin.user_master_id) } });
     // Another player's block of the same user is untouched.
-    assert.deepEqual(srv.app.state.ngUsers.get(haruto.user_master_id), [mizuki.user_master_id]);
+    assert.deepEqual(srv.app.state.ngUsers.get(haruto.user_master_id), [rin.user_master_id]);
   });
 });

@@ -1,9 +1,8 @@
 // The footer and the main menu against the development server: the bar and its badges
 // from the real footer data, two notification polls around opening the list, and the
 // menu's profile card.
-#include <gtest/gtest.h>
-
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,11 +20,11 @@
 #include "DevServer.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
+#include "Tools/Helpers.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
 #include "net/HostManager.h"
-#include "net/HttpCredential.h"
 #include "net/HttpConnectNew.h"
 #include "network/HttpClient.h"
 #include "platform/FileUtils.h"
@@ -38,26 +37,21 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-// The player's coins as the server has them now: other suites on the same server (the
-// login bonus, the coin store) may have changed the seeded figure before this one runs.
-std::string currentCoins(const std::string& base, const std::string& id, const std::string& password) {
+// The server's own answer to a POST as the player (its credential as HTTP Basic).
+json11::Json postAs(const std::string& url, const std::string& body, const std::string& user, const std::string& password) {
     CURL* curl = curl_easy_init();
     std::string reply;
-    const std::string auth = "Authorization: Basic " + HttpCredential::base64(id + ":" + password);
-    curl_slist* headers = curl_slist_append(nullptr, auth.c_str());
-    const std::string url = base + "user/get_profile_simple.php?a=a";
-    const std::string body = "user_master_id=" + id + "&application_version=1.01&os=android";
+    const std::string credential = user + ":" + password;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_USERPWD, credential.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
     curl_easy_perform(curl);
-    curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    std::string error;
-    return json11::Json::parse(reply, error)["coin"].string_value();
+    std::string err;
+    return json11::Json::parse(reply, err);
 }
 
 class FooterDevServerTest : public classestest::GameTest {
@@ -160,9 +154,14 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     };
     ASSERT_TRUE(runUntil([&] { return labelText(137, 1100) != "(none)"; }));
     EXPECT_EQ(labelText(137, 1100), "さくら");
-    const std::string coins = currentCoins(qm::test::devServerUrl(), "1", SaveData::loadString("password"));
-    ASSERT_FALSE(coins.empty());
-    EXPECT_EQ(labelText(164, 1060), coins);
+    // The balance as the server keeps it now (the day's login bonus of a town entry may
+    // have added to the seeded 1200).
+    const json11::Json profile = postAs(qm::test::devServerUrl() + "user/get_profile_simple.php?a=a",
+                                        "&user_master_id=1&application_version=1.01&os=android", "1",
+                                        SaveData::loadString("password"));
+    ASSERT_TRUE(profile["coin"].is_string()) << profile.dump();
+    EXPECT_GE(fromString<int>(profile["coin"].string_value()), 1200);
+    EXPECT_EQ(labelText(164, 1060), profile["coin"].string_value());
     ASSERT_NE(menu->getNewsNewMark(), nullptr);
     EXPECT_TRUE(menu->getNewsNewMark()->isVisible());
     ASSERT_TRUE(runUntil(queueIdle));  // the card's thumbnail too

@@ -1,5 +1,5 @@
-// The block list against the development server, end to end: in town 1 as the second seeded
-// player, the footer's menu opens the block list, which shows the player's seeded blocks
+// The block list against the development server, end to end: in town 1 as a seeded player of its own
+// (the sixth, whose blocks no other suite reads or changes), the footer's menu opens the block list, which shows the player's seeded blocks
 // newest first; a name search narrows it, the oldest-first tab re-sorts it, and one block is
 // released after the confirmation, after which the list reloads without it. With the art
 // set's downloads in place the screens are drawn on Mesa's GLES2 and saved under the build
@@ -26,7 +26,7 @@ using town_devserver::seedUser;
 
 class NgUserDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    NgUserDevServerTest() : TownDevServerFixture("ng_user", 1) {}
+    NgUserDevServerTest() : TownDevServerFixture("ng_user", 5) {}
 
     void screenshot(const std::string& name) {
         if (!haveArt || !view) return;
@@ -82,29 +82,29 @@ TEST_F(NgUserDevServerTest, TheMenusBlockListSearchesSortsAndUnblocks) {
     auto* screen = dynamic_cast<NgUserListLayer*>(menu->getChildByTag(5));
     ASSERT_NE(screen, nullptr) << "the block list did not open";
 
-    // Seeded (data/blocks.json): みずき on 2026-12-20 and はると on 2026-12-24.
-    const std::string mizuki = seedUser(2)["user_name"].string_value();
-    const std::string haruto = seedUser(3)["user_name"].string_value();
+    // Seeded (data/blocks.json): the seventh player on 2026-12-20 and the eighth on 2026-12-24.
+    const std::string older = seedUser(6)["user_name"].string_value();
+    const std::string newer = seedUser(7)["user_name"].string_value();
     ASSERT_TRUE(runUntil([&] { return names(screen).size() == 2; })) << "the block list never came";
-    EXPECT_EQ(names(screen), (std::vector<std::string>{haruto, mizuki}));
+    EXPECT_EQ(names(screen), (std::vector<std::string>{newer, older}));
     ASSERT_TRUE(runUntil(idle));
     screenshot("ng_user_list.png");
 
-    screen->onInputSearchBox(mizuki.substr(0, 3));  // its first character
+    screen->onInputSearchBox(older.substr(0, 3));  // its first character
     ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 1; })) << "the search never narrowed";
-    EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki}));
+    EXPECT_EQ(names(screen), (std::vector<std::string>{older}));
     screen->onEndSearch();
     ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 2; }));
 
     vantor::TouchInjector().tap(vantor::Vec2(540, 1130));
-    EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki, haruto}));
+    EXPECT_EQ(names(screen), (std::vector<std::string>{older, newer}));
 
-    // Release はると: his row is the second, oldest first.
+    // Release the newer block: its row is the second, oldest first.
     auto* rows = dynamic_cast<NgUserScrollLayer*>(screen->getChildByTag(NgUserListLayer::TAG_LIST));
     ASSERT_NE(rows, nullptr);
     auto* row = dynamic_cast<NgUserCellSprite*>(rows->getScrollView()->getContainer()->getChildByTag(1));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->getRecord()->getNgUserName(), haruto);
+    EXPECT_EQ(row->getRecord()->getNgUserName(), newer);
     tap(row->getChildByTag(NgUserCellSprite::kReleaseButtonTag));
     auto* confirm = dynamic_cast<PopupNoYes*>(screen->getChildByTag(NgUserListLayer::TAG_POPUP));
     ASSERT_NE(confirm, nullptr) << "no confirmation";
@@ -134,7 +134,7 @@ TEST_F(NgUserDevServerTest, TheMenusBlockListSearchesSortsAndUnblocks) {
     ASSERT_FALSE(ok->getChildren().empty());
     tap(ok->getChildren()[0]);
     ASSERT_TRUE(runUntil([&] { return idle() && names(screen).size() == 1; })) << "the list did not reload";
-    EXPECT_EQ(names(screen), (std::vector<std::string>{mizuki}));
+    EXPECT_EQ(names(screen), (std::vector<std::string>{older}));
     screenshot("ng_user_list_unblocked.png");
 }
 

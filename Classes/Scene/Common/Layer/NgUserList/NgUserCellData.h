@@ -14,13 +14,13 @@ public:
     /// A record with four empty texts, autoreleased.
     static NgUserCellData* create();
 
-    virtual std::string getNgUserId() const { return _ng_user_id; }
+    virtual const std::string& getNgUserId() const { return _ng_user_id; }
     virtual void setNgUserId(std::string value) { _ng_user_id = std::move(value); }
-    virtual std::string getToUserMasterId() const { return _to_user_master_id; }
+    virtual const std::string& getToUserMasterId() const { return _to_user_master_id; }
     virtual void setToUserMasterId(std::string value) { _to_user_master_id = std::move(value); }
-    virtual std::string getNgUserName() const { return _ng_user_name; }
+    virtual const std::string& getNgUserName() const { return _ng_user_name; }
     virtual void setNgUserName(std::string value) { _ng_user_name = std::move(value); }
-    virtual std::string getLastUpdateDate() const { return _last_update_date; }
+    virtual const std::string& getLastUpdateDate() const { return _last_update_date; }
     virtual void setLastUpdateDate(std::string value) { _last_update_date = std::move(value); }
 
     /// Writes the four texts to the debug log.
