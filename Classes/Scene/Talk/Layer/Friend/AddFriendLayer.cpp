@@ -1,7 +1,18 @@
 #include "Scene/Talk/Layer/Friend/AddFriendLayer.h"
 
-#include "Scene/Talk/TalkScene.h"
+#include "Scene/Talk/Layer/Friend/FriendMessage.h"
 #include "Tools/QelConsoleUtil.h"
+#include "platform/GpsManager.h"
+
+AddFriendLayer::CheckBlockSprite* AddFriendLayer::CheckBlockSprite::create() {
+    auto* row = new CheckBlockSprite();
+    if (row->init()) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
 
 AddFriendLayer* AddFriendLayer::create() {
     auto* layer = new AddFriendLayer();
@@ -13,15 +24,61 @@ AddFriendLayer* AddFriendLayer::create() {
     return nullptr;
 }
 
-bool AddFriendLayer::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("AddFriendLayer");
-    makeListAndListener(vantor::Size(720, 0));
-    return true;
+AddFriendLayer::~AddFriendLayer() { GpsManager::removeDelegate(this); }
+
+bool AddFriendLayer::init() { return initCheckList("AddFriendLayer", "フレンド承認"); }
+
+void AddFriendLayer::onExit() {
+    // A location that comes after the screen has left must find nobody.
+    isRequestingLocation = false;
+    GpsManager::removeDelegate(this);
+    FriendCheckListLayer::onExit();
 }
 
-bool AddFriendLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }
-void AddFriendLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void AddFriendLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void AddFriendLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void AddFriendLayer::scrollViewDidZoom(vantor::ScrollView*) {}
+std::vector<FriendCheckListLayer::BarButton> AddFriendLayer::barButtons() {
+    return {{"init/Talk/bt_denial.png", 240, [this] { onDeny(); }},
+            {"init/Talk/bt_approval.png", 480, [this] { onApprove(); }}};
+}
+
+void AddFriendLayer::onDeny() {
+    const std::vector<int> ids = checkedIds();
+    if (ids.empty()) {
+        showMessage(kDenyNothingText);
+        return;
+    }
+    confirm(kDenyConfirmText, [this, ids] {
+        if (!send(FriendMessage::kFollowRemove, FriendMessage::followRemove(ids))) return;
+        removeFromFriendPage(ids);
+        closeAndShow(kDenyDoneText);
+    });
+}
+
+void AddFriendLayer::onApprove() {
+    isRequestingLocation = true;
+    GpsManager::setDelegate(this);
+    GpsManager::requestLocation();
+}
+
+void AddFriendLayer::onSuccess(std::string location) {
+    _main_thread.post([location](AddFriendLayer* self) { self->located(location); });
+}
+
+void AddFriendLayer::located(const std::string& location) {
+    if (!isRequestingLocation) {
+        QelConsoleUtil::Log("AddFriendLayer: a location with no approval waiting is ignored");
+        return;
+    }
+    isRequestingLocation = false;
+    gpsData = location;
+    QelConsoleUtil::Log("gps_data=%s", gpsData.c_str());
+    const std::vector<int> ids = checkedIds();
+    if (ids.empty()) {
+        showMessage(kApproveNothingText);
+        return;
+    }
+    const std::string idText = FriendMessage::joinIds(ids);
+    confirm(kApproveConfirmText, [this, idText] {
+        if (!send(FriendMessage::kFollowRequest, FriendMessage::followRequest(gpsData, idText))) return;
+        closeAndShow(kApproveDoneText);
+    });
+}

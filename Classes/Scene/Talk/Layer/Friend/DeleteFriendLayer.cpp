@@ -1,7 +1,16 @@
 #include "Scene/Talk/Layer/Friend/DeleteFriendLayer.h"
 
-#include "Scene/Talk/TalkScene.h"
-#include "Tools/QelConsoleUtil.h"
+#include "Scene/Talk/Layer/Friend/FriendMessage.h"
+
+DeleteFriendLayer::CheckBlockSprite* DeleteFriendLayer::CheckBlockSprite::create() {
+    auto* row = new CheckBlockSprite();
+    if (row->init()) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
 
 DeleteFriendLayer* DeleteFriendLayer::create() {
     auto* layer = new DeleteFriendLayer();
@@ -13,15 +22,21 @@ DeleteFriendLayer* DeleteFriendLayer::create() {
     return nullptr;
 }
 
-bool DeleteFriendLayer::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("DeleteFriendLayer");
-    makeListAndListener(vantor::Size(720, 0));
-    return true;
+bool DeleteFriendLayer::init() { return initCheckList("DeleteFriendLayer", "フレンド解除"); }
+
+std::vector<FriendCheckListLayer::BarButton> DeleteFriendLayer::barButtons() {
+    return {{"init/Talk/bt_release.png", 360, [this] { onRelease(); }}};
 }
 
-bool DeleteFriendLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }
-void DeleteFriendLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void DeleteFriendLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void DeleteFriendLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void DeleteFriendLayer::scrollViewDidZoom(vantor::ScrollView*) {}
+void DeleteFriendLayer::onRelease() {
+    const std::vector<int> ids = checkedIds();
+    if (ids.empty()) {
+        showMessage(kReleaseNothingText);
+        return;
+    }
+    confirm(kReleaseConfirmText, [this, ids] {
+        if (!send(FriendMessage::kFollowRemove, FriendMessage::followRemove(ids))) return;
+        removeFromFriendPage(ids);
+        closeAndShow(kReleaseDoneText);
+    });
+}

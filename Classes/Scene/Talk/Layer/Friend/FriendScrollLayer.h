@@ -42,6 +42,7 @@ class Label;
 class MenuItem;
 class Sprite;
 }
+class FriendCheckListLayer;
 
 class FriendScrollLayer : public CommonScrollLayer {
 public:
@@ -99,23 +100,22 @@ public:
         vantor::MenuItem* _tap_area = nullptr;
     };
 
-    /// The summary of the recommended users: the first one's thumbnail, all names, ">".
-    class FriendRecommendBlockSprite : public FriendBlockBase {
+    /// A summary block of a list of users: a heading strip over a row with the first
+    /// user's thumbnail, the names and ">"; a tap opens the list's screen over the page.
+    class SummaryBlockSprite : public FriendBlockBase {
     public:
-        static FriendRecommendBlockSprite* create();
-        /// Builds the block once (the page's init).
+        /// Builds the block once; scroll gives the scroll view the tap area yields to.
         void setBlock(FriendScrollLayer* scroll);
         /// Does nothing; nothing calls it.
         void setBlock();
-        /// Shows a recommendation list (every calcScroll).
-        void addRecommendUser(const std::vector<json11::Json>& users);
         /// Does nothing; nothing calls it.
         void removeWait(int userMasterId);
-        /// The tap: the recommended users list over the page.
-        void openList();
+        /// The tap: the block's screen over the page.
+        virtual void openList() = 0;
 
         vantor::Label* getNameLabel() const { return _name_label; }
         vantor::Label* getArrowLabel() const { return _arrow_label; }
+        vantor::Label* getHeaderLabel() const { return _header_label; }
         vantor::Sprite* getThumbnail() const { return _thumbnail; }
         vantor::MenuItem* getTapArea() const { return _tap_area; }
 
@@ -123,14 +123,67 @@ public:
         static std::string namesText(const std::vector<json11::Json>& users);
 
     protected:
-        FriendRecommendBlockSprite() = default;
+        SummaryBlockSprite() = default;
+        /// The heading strip's text.
+        virtual const char* headerText() const = 0;
+        /// Shows users: the names and the first one's thumbnail (an empty list keeps "無し").
+        void showUsers(const std::vector<json11::Json>& users);
+        /// The drawer's page layer takes screen (z 2000) at (0, 75), its stack lists it, it is
+        /// filled with users and the page switches to the lists.
+        void openScreen(FriendCheckListLayer* screen, const std::vector<json11::Json>& users);
 
     private:
         vantor::Label* _name_label = nullptr;
         vantor::Label* _arrow_label = nullptr;
+        vantor::Label* _header_label = nullptr;
         vantor::Sprite* _thumbnail = nullptr;
         vantor::MenuItem* _tap_area = nullptr;
     };
+
+    /// The summary of the recommended users ("おすすめユーザー"); its tap opens the
+    /// recommended users list.
+    class FriendRecommendBlockSprite : public SummaryBlockSprite {
+    public:
+        static FriendRecommendBlockSprite* create();
+        /// Shows a recommendation list (every calcScroll).
+        void addRecommendUser(const std::vector<json11::Json>& users);
+        void openList() override;
+
+    protected:
+        FriendRecommendBlockSprite() = default;
+        const char* headerText() const override { return "おすすめユーザー"; }
+    };
+
+    /// The summary of the requests waiting for the player ("フレンド承認待ち"); its tap
+    /// opens AddFriendLayer with the page's followed users who are not in its follow list.
+    /// Nothing on the page makes one.
+    class WaitBlockSprite : public SummaryBlockSprite {
+    public:
+        static WaitBlockSprite* create();
+        void addWait(const std::vector<json11::Json>& users) { showUsers(users); }
+        void openList() override;
+
+    protected:
+        WaitBlockSprite() = default;
+        const char* headerText() const override { return "フレンド承認待ち"; }
+    };
+
+    /// The summary of the player's own open requests ("フレンド申請中"); its tap opens
+    /// RequestingFriendLayer with the page's follow users who are not in its followed list.
+    /// Nothing on the page makes one.
+    class RequestBlockSprite : public SummaryBlockSprite {
+    public:
+        static RequestBlockSprite* create();
+        void addRequest(const std::vector<json11::Json>& users) { showUsers(users); }
+        void openList() override;
+
+    protected:
+        RequestBlockSprite() = default;
+        const char* headerText() const override { return "フレンド申請中"; }
+    };
+
+    /// The users of `of` whose user_master_id (as a JSON value) is in none of `but`.
+    static std::vector<json11::Json> usersNotIn(const std::vector<json11::Json>& of, const std::vector<json11::Json>& but);
 
     static FriendScrollLayer* create();
     bool init() override;

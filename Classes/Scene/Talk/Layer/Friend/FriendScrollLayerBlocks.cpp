@@ -1,4 +1,6 @@
-// The friend page's blocks: the heading, the friend row and the recommendation block.
+// The friend page's blocks: the heading, the friend row and the summary blocks (the
+// recommendation block, and the two request blocks nothing on the page makes).
+#include <algorithm>
 #include <string>
 
 #include "2d/Label.h"
@@ -7,9 +9,11 @@
 #include "Common/ChatAndThreadPopupNoYesLayer.h"
 #include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/Friend/AddFriendLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendMessage.h"
 #include "Scene/Talk/Layer/Friend/FriendRecommendScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
+#include "Scene/Talk/Layer/Friend/RequestingFriendLayer.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/QELFontUtil.h"
@@ -189,19 +193,9 @@ void FriendScrollLayer::FriendBlockSprite::onRelease() {
     town->addChild(popup, kTownPopupZ);
 }
 
-// --- Recommendation block ---
+// --- Summary blocks ---
 
-FriendScrollLayer::FriendRecommendBlockSprite* FriendScrollLayer::FriendRecommendBlockSprite::create() {
-    auto* block = new FriendRecommendBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
-void FriendScrollLayer::FriendRecommendBlockSprite::setBlock(FriendScrollLayer* scroll) {
+void FriendScrollLayer::SummaryBlockSprite::setBlock(FriendScrollLayer* scroll) {
     auto* tapArea = vantor::MenuItemImage::create(kWhiteRow, kWhiteRow, [this](vantor::Ref*) { openList(); });
     _tap_area = tapArea;
     if (tapArea->getContentSize().width == 0) tapArea->setContentSize(vantor::Size(720, 94));
@@ -233,19 +227,19 @@ void FriendScrollLayer::FriendRecommendBlockSprite::setBlock(FriendScrollLayer* 
     header->setAnchorPoint(vantor::Vec2(0, 0));
     header->setPosition(vantor::Vec2(0, h));
     addChild(header, 150);
-    vantor::Label* headerLabel = label("おすすめユーザー", 27, vantor::Color4B(132, 140, 152, 255));
-    headerLabel->setAnchorPoint(vantor::Vec2(0, 0));
-    headerLabel->setPosition(vantor::Vec2(15, h + 4));
-    addChild(headerLabel, 200);
+    _header_label = label(headerText(), 27, vantor::Color4B(132, 140, 152, 255));
+    _header_label->setAnchorPoint(vantor::Vec2(0, 0));
+    _header_label->setPosition(vantor::Vec2(15, h + 4));
+    addChild(_header_label, 200);
 
     setContentSize(vantor::Size(720, h + header->getContentSize().height));
 }
 
-void FriendScrollLayer::FriendRecommendBlockSprite::setBlock() {}
+void FriendScrollLayer::SummaryBlockSprite::setBlock() {}
 
-void FriendScrollLayer::FriendRecommendBlockSprite::removeWait(int userMasterId) { (void)userMasterId; }
+void FriendScrollLayer::SummaryBlockSprite::removeWait(int userMasterId) { (void)userMasterId; }
 
-std::string FriendScrollLayer::FriendRecommendBlockSprite::namesText(const std::vector<Json>& users) {
+std::string FriendScrollLayer::SummaryBlockSprite::namesText(const std::vector<Json>& users) {
     std::string names;
     for (size_t i = 0; i < users.size(); ++i) {
         if (i > 0) names += ", ";
@@ -255,16 +249,54 @@ std::string FriendScrollLayer::FriendRecommendBlockSprite::namesText(const std::
     return names;
 }
 
-void FriendScrollLayer::FriendRecommendBlockSprite::addRecommendUser(const std::vector<Json>& users) {
+void FriendScrollLayer::SummaryBlockSprite::showUsers(const std::vector<Json>& users) {
     setVisible(true);
     if (users.empty()) {
         if (_arrow_label != nullptr) _arrow_label->setString(">");
         return;
     }
     if (_name_label != nullptr) _name_label->setString(namesText(users));
-    TalkScene::getThumbnailRequest(_thumbnail, users.front()["user_master_id"].int_value());
+    if (_thumbnail != nullptr) TalkScene::getThumbnailRequest(_thumbnail, users.front()["user_master_id"].int_value());
     if (_arrow_label != nullptr) _arrow_label->setString(">");
 }
+
+void FriendScrollLayer::SummaryBlockSprite::openScreen(FriendCheckListLayer* screen, const std::vector<Json>& users) {
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
+    if (talk == nullptr || talk->pageContainer == nullptr || screen == nullptr) {
+        QelConsoleUtil::Log("SummaryBlockSprite: no talk drawer to open the list in");
+        return;
+    }
+    talk->pageContainer->addChild(screen, FriendCheckListLayer::kScreenZ);
+    screen->setPosition(vantor::Vec2(0, 75));
+    screen->setAnchorPoint(vantor::Vec2(0, 1));
+    talk->scrollLayers.push_back(screen);
+    screen->addFriend(users);
+    talk->setChatVisible(false, 0, true);
+}
+
+std::vector<Json> FriendScrollLayer::usersNotIn(const std::vector<Json>& of, const std::vector<Json>& but) {
+    std::vector<Json> out;
+    for (const Json& u : of) {
+        const Json& id = u["user_master_id"];
+        const bool listed = std::any_of(but.begin(), but.end(), [&id](const Json& b) { return b["user_master_id"] == id; });
+        if (!listed) out.push_back(u);
+    }
+    return out;
+}
+
+// --- Recommendation block ---
+
+FriendScrollLayer::FriendRecommendBlockSprite* FriendScrollLayer::FriendRecommendBlockSprite::create() {
+    auto* block = new FriendRecommendBlockSprite();
+    if (block->init()) {
+        block->autorelease();
+        return block;
+    }
+    delete block;
+    return nullptr;
+}
+
+void FriendScrollLayer::FriendRecommendBlockSprite::addRecommendUser(const std::vector<Json>& users) { showUsers(users); }
 
 void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
     auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
@@ -282,4 +314,40 @@ void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
         list->addFriend(page->getRecommendList());
     }
     talk->setChatVisible(false, 0, true);
+}
+
+// --- Request blocks ---
+
+FriendScrollLayer::WaitBlockSprite* FriendScrollLayer::WaitBlockSprite::create() {
+    auto* block = new WaitBlockSprite();
+    if (block->init()) {
+        block->autorelease();
+        return block;
+    }
+    delete block;
+    return nullptr;
+}
+
+void FriendScrollLayer::WaitBlockSprite::openList() {
+    auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(this, "FriendScrollLayer"));
+    const std::vector<Json> waiting =
+        page != nullptr ? usersNotIn(page->getFollowedList(), page->getFollowList()) : std::vector<Json>{};
+    openScreen(AddFriendLayer::create(), waiting);
+}
+
+FriendScrollLayer::RequestBlockSprite* FriendScrollLayer::RequestBlockSprite::create() {
+    auto* block = new RequestBlockSprite();
+    if (block->init()) {
+        block->autorelease();
+        return block;
+    }
+    delete block;
+    return nullptr;
+}
+
+void FriendScrollLayer::RequestBlockSprite::openList() {
+    auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(this, "FriendScrollLayer"));
+    const std::vector<Json> open =
+        page != nullptr ? usersNotIn(page->getFollowList(), page->getFollowedList()) : std::vector<Json>{};
+    openScreen(RequestingFriendLayer::create(), open);
 }

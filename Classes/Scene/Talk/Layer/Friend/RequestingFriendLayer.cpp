@@ -1,7 +1,16 @@
 #include "Scene/Talk/Layer/Friend/RequestingFriendLayer.h"
 
-#include "Scene/Talk/TalkScene.h"
-#include "Tools/QelConsoleUtil.h"
+#include "Scene/Talk/Layer/Friend/FriendMessage.h"
+
+RequestingFriendLayer::CheckBlockSprite* RequestingFriendLayer::CheckBlockSprite::create() {
+    auto* row = new CheckBlockSprite();
+    if (row->init()) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
 
 RequestingFriendLayer* RequestingFriendLayer::create() {
     auto* layer = new RequestingFriendLayer();
@@ -13,15 +22,19 @@ RequestingFriendLayer* RequestingFriendLayer::create() {
     return nullptr;
 }
 
-bool RequestingFriendLayer::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("RequestingFriendLayer");
-    makeListAndListener(vantor::Size(720, 0));
-    return true;
+bool RequestingFriendLayer::init() { return initCheckList("RequestingFriendLayer", "フレンド申請中"); }
+
+std::vector<FriendCheckListLayer::BarButton> RequestingFriendLayer::barButtons() {
+    return {{"init/Talk/bt_cancel.png", 360, [this] { onCancel(); }}};
 }
 
-bool RequestingFriendLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }
-void RequestingFriendLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void RequestingFriendLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void RequestingFriendLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void RequestingFriendLayer::scrollViewDidZoom(vantor::ScrollView*) {}
+void RequestingFriendLayer::onCancel() {
+    const std::vector<int> ids = checkedIds();
+    if (ids.empty()) {
+        showMessage(kCancelNothingText);
+        return;
+    }
+    if (!send(FriendMessage::kFollowRemove, FriendMessage::followRemove(ids))) return;
+    removeFromFriendPage(ids);
+    closeAndShow("");
+}

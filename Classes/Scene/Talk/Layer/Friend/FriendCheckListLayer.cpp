@@ -1,0 +1,321 @@
+#include "Scene/Talk/Layer/Friend/FriendCheckListLayer.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "Common/PopupNoYes.h"
+#include "Common/PopupOk.h"
+#include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/Layer/Friend/FriendMessage.h"
+#include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
+#include "Scene/Talk/TalkScene.h"
+#include "Tools/QELFontUtil.h"
+#include "Tools/QelConsoleUtil.h"
+#include "Tools/Utility.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/Touch.h"
+#include "net/TalkSocket.h"
+#include "ui/ScrollView.h"
+
+using json11::Json;
+
+namespace {
+
+constexpr const char* kRowPicture = "init/Talk/bk_chat_white90.png";
+constexpr const char* kTick = "init/Talk/bt_check.png";
+constexpr const char* kNoTick = "init/Talk/bt_check_gray.png";
+
+vantor::Sprite* plainSprite(float width, float height) {
+    vantor::Sprite* s = vantor::Sprite::create();
+    s->setTextureRect(vantor::Rect(0, 0, width, height));
+    return s;
+}
+
+// A picture, or an invisible stand-in of the size the layout expects when it is missing.
+vantor::Sprite* picture(const char* path, const vantor::Size& fallback) {
+    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
+    vantor::Sprite* s = plainSprite(fallback.width, fallback.height);
+    s->setOpacity(0);
+    return s;
+}
+
+vantor::Label* darkLabel(const std::string& text, float size) {
+    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
+    l->setTextColor(vantor::Color4B(43, 43, 43, 255));
+    return l;
+}
+
+} // namespace
+
+// --- Row ---
+
+void FriendCheckListLayer::CheckRow::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
+                                               FriendCheckListLayer* screen) {
+    user_master_id = user["user_master_id"].int_value();
+    user_name = user["user_name"].string_value();
+    comment = user["comment"].string_value();
+    relations = user["relations"].string_value();
+
+    vantor::Sprite* back = picture(kRowPicture, vantor::Size(720, 90));
+    back->setOpacity(255);
+    const vantor::Size size = back->getContentSize();
+    const float h = size.height;
+    back->setPosition(vantor::Vec2(360, h / 2));
+    addChild(back, 1);
+    setContentSize(size);
+
+    _name_area = vantor::MenuItemSprite::create(plainSprite(500, h), plainSprite(500, h), onTap);
+    _name_area->setPosition(vantor::Vec2::ZERO);
+    ScrollAbleMenu* names = ScrollAbleMenu::create(_name_area, nullptr);
+    names->setPosition(vantor::Vec2(250, h / 2));
+    names->setScrollView(screen != nullptr ? screen->getScrollView() : nullptr, [] {}, [](vantor::Vec2) {});
+    addChild(names, 1);
+
+    // Not bound to the list: no hold, and not limited to the visible part of the list.
+    _tick_area = vantor::MenuItemSprite::create(plainSprite(200, h), plainSprite(200, h), [this](vantor::Ref*) {
+        QelConsoleUtil::Log("チェック");
+        checkToggle();
+    });
+    _tick_area->setPosition(vantor::Vec2::ZERO);
+    ScrollAbleMenu* ticks = ScrollAbleMenu::create(_tick_area, nullptr);
+    ticks->setPosition(vantor::Vec2(620, h / 2));
+    addChild(ticks, 1);
+
+    checkSprite = picture(kNoTick, vantor::Size(60, 60));
+    checkSprite->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
+    checkSprite->setPosition(vantor::Vec2(670, h / 2));
+    addChild(checkSprite, 300);
+
+    vantor::Sprite* thumbnail = picture("init/Talk/bk_thum_chara_alpha.png", vantor::Size(100, 100));
+    thumbnail->setScale(0.8f);
+    thumbnail->setPosition(vantor::Vec2(60, h / 2));
+    addChild(thumbnail, 150);
+    TalkScene::getThumbnailRequest(thumbnail, user_master_id);
+
+    _name_label = darkLabel(user_name, 35.1f);
+    _name_label->setAnchorPoint(vantor::Vec2(0, 0.5f));
+    _name_label->setPosition(vantor::Vec2(130, h / 2));
+    addChild(_name_label, 200);
+}
+
+void FriendCheckListLayer::CheckRow::checkToggle() {
+    isChecked = !isChecked;
+    if (checkSprite != nullptr) checkSprite->setTexture(isChecked ? kTick : kNoTick);
+}
+
+// --- Screen ---
+
+bool FriendCheckListLayer::initCheckList(const std::string& nodeName, const std::string& title) {
+    if (!CommonScrollLayer::init(0, 0)) return false;
+    setName(nodeName);
+
+    _touch_listener = vantor::EventListenerTouchOneByOne::create();
+    _touch_listener->setSwallowTouches(true);
+    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
+    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+
+    _scroll_view = vantor::ScrollView::create();
+    _scroll_view->setIgnoreAnchorPointForPosition(false);
+    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setPosition(vantor::Vec2(0, 1280 - 250));
+    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    _scroll_view->setBounceable(false);
+    _scroll_view->setDelegate(this);
+    addChild(_scroll_view, 10);
+    _container = vantor::Layer::create();
+    _container->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setContainer(_container);
+
+    backSprite = plainSprite(kPanelWidth, kPanelHeight);
+    backSprite->setAnchorPoint(vantor::Vec2(0.5f, 0));
+    backSprite->setPosition(vantor::Vec2(360, 0));
+    addChild(backSprite, 0);
+    setContentSize(backSprite->getContentSize());
+
+    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
+        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
+        shadow->setPosition(vantor::Vec2(360, -200));
+        addChild(shadow, 1);
+    }
+    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/bk_chat_green76.png")) {
+        header->setPosition(vantor::Vec2(360, 1093));
+        addChild(header, 2);
+    }
+    vantor::Label* heading = darkLabel(title, 39);
+    heading->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
+    heading->setPosition(vantor::Vec2(360, 1093));
+    addChild(heading, 200);
+
+    _close_button = vantor::MenuItemImage::create("init/Talk/bt_close.png", "init/Talk/bt_close.png",
+                                                  [this](vantor::Ref*) { close(); });
+    vantor::Menu* menu = vantor::Menu::create(_close_button);
+    menu->setPosition(vantor::Vec2(637, 1093));
+    addChild(menu, 25);
+    return true;
+}
+
+TalkScene* FriendCheckListLayer::drawer() const {
+    return dynamic_cast<TalkScene*>(Utility::searchNodeByName(const_cast<FriendCheckListLayer*>(this), "TalkScene"));
+}
+
+void FriendCheckListLayer::addFriend(const std::vector<Json>& users) {
+    TalkScene* talk = drawer();
+    if (talk != nullptr && talk->pageContainer != nullptr) {
+        if (vantor::Node* old = talk->pageContainer->getChildByName(barName())) old->removeFromParentAndCleanup(true);
+        vantor::Sprite* bar = picture("init/Talk/bk_edit.png", vantor::Size(720, 210));
+        bar->setOpacity(255);
+        bar->setName(barName());
+        bar->setAnchorPoint(vantor::Vec2(0.5f, 0));
+        bar->setPosition(vantor::Vec2(360, 0));
+        talk->pageContainer->addChild(bar, kBarZ);
+        _bar_buttons.clear();
+        vantor::WeakRef<FriendCheckListLayer> self(this);
+        for (const BarButton& b : barButtons()) {
+            std::function<void()> onTap = b.onTap;
+            auto* button = vantor::MenuItemImage::create(b.picture, b.picture, [self, onTap](vantor::Ref*) {
+                if (self.get() != nullptr && onTap) onTap();
+            });
+            button->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
+            button->setPosition(vantor::Vec2::ZERO);
+            vantor::Menu* menu = vantor::Menu::create(button);
+            menu->setPosition(vantor::Vec2(b.x, 142));
+            bar->addChild(menu, 2);
+            _bar_buttons.push_back(button);
+        }
+    } else {
+        QelConsoleUtil::Log("%s: no talk drawer for the action bar", getName().c_str());
+    }
+    friendList = users;
+    calcScroll();
+    if (talk == nullptr) return;
+    const float laidOutFor = _scroll_view->getViewSize().height;
+    talk->scrollMove(0);
+    // The first layout met the engine's default view height; once the drawer has sized the
+    // view, the rows are laid out again so the first one shows at the top of the panel.
+    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+}
+
+void FriendCheckListLayer::calcScroll() {
+    std::unordered_set<int> held;
+    for (CheckRow* row : blockList) held.insert(row->user_master_id);
+    for (const Json& user : friendList) {
+        const int id = user["user_master_id"].int_value();
+        if (held.count(id) != 0) continue;
+        CheckRow* row = makeRow();
+        if (row == nullptr) continue;
+        vantor::WeakRef<FriendCheckListLayer> self(this);
+        row->setFriend(
+            user,
+            [self, id](vantor::Ref*) {
+                FriendCheckListLayer* screen = self.get();
+                TalkScene* talk = screen != nullptr ? screen->drawer() : nullptr;
+                if (talk != nullptr && talk->userTapCallback) talk->userTapCallback(id);
+            },
+            this);
+        _container->addChild(row, 1);
+        blockList.push_back(row);
+        held.insert(id);
+    }
+    const std::vector<vantor::Node*> created(blockList.begin(), blockList.end());
+    const std::vector<vantor::Node*> order = FriendListLayout::sortedByName(
+        created, [](vantor::Node* n) -> const std::string& { return static_cast<CheckRow*>(n)->user_name; });
+    _rows.clear();
+    for (vantor::Node* row : order) _rows.push_back(row);
+    _content_height = FriendListLayout::stackFromTop(order, _scroll_view, 720, true);
+}
+
+std::vector<int> FriendCheckListLayer::checkedIds() const {
+    std::vector<int> ids;
+    for (vantor::Node* n : _rows) {
+        auto* row = static_cast<CheckRow*>(n);
+        if (row->isChecked) ids.push_back(row->user_master_id);
+    }
+    return ids;
+}
+
+void FriendCheckListLayer::removeRows(const std::vector<int>& ids) {
+    for (int id : ids) {
+        friendList.erase(std::remove_if(friendList.begin(), friendList.end(),
+                                        [id](const Json& u) { return u["user_master_id"].int_value() == id; }),
+                         friendList.end());
+        auto row = std::find_if(blockList.begin(), blockList.end(), [id](CheckRow* r) { return r->user_master_id == id; });
+        if (row != blockList.end()) {
+            (*row)->removeFromParentAndCleanup(true);
+            blockList.erase(row);
+        }
+    }
+    calcScroll();
+}
+
+void FriendCheckListLayer::close() {
+    vantor::RefPtr<FriendCheckListLayer> keep(this);
+    if (TalkScene* talk = drawer()) {
+        auto& layers = talk->scrollLayers;
+        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
+        if (talk->pageContainer != nullptr) {
+            if (vantor::Node* bar = talk->pageContainer->getChildByName(barName())) bar->removeFromParentAndCleanup(true);
+        }
+    }
+    removeFromParentAndCleanup(true);
+}
+
+void FriendCheckListLayer::showMessage(const std::string& text) const { showMessageOn(drawer(), text); }
+
+void FriendCheckListLayer::closeAndShow(const std::string& text) {
+    vantor::RefPtr<FriendCheckListLayer> keep(this);
+    TalkScene* talk = drawer();
+    close();
+    if (!text.empty()) showMessageOn(talk, text);
+}
+
+void FriendCheckListLayer::showMessageOn(TalkScene* talk, const std::string& text) {
+    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
+    if (parent == nullptr) {
+        QelConsoleUtil::Log("FriendCheckListLayer: no drawer to show \"%s\" on", text.c_str());
+        return;
+    }
+    PopupOk* popup = PopupOk::create();
+    popup->setPopup(text, [] {}, false);
+    parent->addChild(popup, kPopupZ);
+}
+
+void FriendCheckListLayer::confirm(const std::string& text, const std::function<void()>& onYes) {
+    TalkScene* talk = drawer();
+    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
+    if (parent == nullptr) return;
+    vantor::WeakRef<FriendCheckListLayer> self(this);
+    PopupNoYes* popup = PopupNoYes::create();
+    popup->setPopup(text, [] {}, [self, onYes] {
+        if (self.get() != nullptr) onYes();
+    });
+    parent->addChild(popup, kPopupZ);
+}
+
+bool FriendCheckListLayer::send(const std::string& event, const Json& payload) const {
+    if (FriendMessage::send(event, payload)) return true;
+    showMessage(TalkSocket::kErrorMessage);
+    return false;
+}
+
+void FriendCheckListLayer::removeFromFriendPage(const std::vector<int>& ids) const {
+    TalkScene* talk = drawer();
+    if (talk == nullptr) return;
+    if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(talk, "FriendScrollLayer"))) page->removeFriend(ids);
+}
+
+bool FriendCheckListLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
+    return backSprite != nullptr && backSprite->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
+}
+void FriendCheckListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void FriendCheckListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void FriendCheckListLayer::scrollViewDidScroll(vantor::ScrollView*) {}
+void FriendCheckListLayer::scrollViewDidZoom(vantor::ScrollView*) {}
