@@ -9,7 +9,7 @@ const { SioClient } = require('./support/sio-client');
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
 const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
-// Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1. Rewarded: (1, 2), (2, 1).
+// Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1, 10->9. Rewarded: (1, 2), (2, 1).
 
 describe('friend family', { timeout: 30000 }, () => {
   let srv;
@@ -58,14 +58,17 @@ describe('friend family', { timeout: 30000 }, () => {
   };
 
   it('recommends players with no edge either way, not oneself, not blocked', async () => {
-    // Seeded players 6 to 8 have no follows; 6 has blocked 7 and 8 (data/blocks.json).
+    // Seeded players 6 to 8 have no follows and 6 has blocked 7 and 8 (data/blocks.json);
+    // 10 has asked 9 to be friends (data/follows.json).
     const cases = [
-      [sakura, [newcomer.user_master_id, 6, 7, 8]],
-      [haruto, [newcomer.user_master_id, 6, 7, 8]], // mizuki is blocked by haruto
-      [mizuki, [newcomer.user_master_id, 6, 7, 8]], // and haruto blocked her: both ways
-      [newcomer, [1, 2, 3, 4, 6, 7, 8]],
-      [users[5], [1, 2, 3, 4, 5]], // a seeded blocker
-      [users[6], [1, 2, 3, 4, 5, 8]], // and one seeded as blocked
+      [sakura, [newcomer.user_master_id, 6, 7, 8, 9, 10]],
+      [haruto, [newcomer.user_master_id, 6, 7, 8, 9, 10]], // mizuki is blocked by haruto
+      [mizuki, [newcomer.user_master_id, 6, 7, 8, 9, 10]], // and haruto blocked her: both ways
+      [newcomer, [1, 2, 3, 4, 6, 7, 8, 9, 10]],
+      [users[5], [1, 2, 3, 4, 5, 9, 10]], // a seeded blocker
+      [users[6], [1, 2, 3, 4, 5, 8, 9, 10]], // and one seeded as blocked
+      [users[7], [1, 2, 3, 4, 5, 7, 9, 10]],
+      [users[8], [1, 2, 3, 4, 5, 6, 7, 8]], // a request waits between 9 and 10: an edge
     ];
     for (const [user, ids] of cases) {
       const list = await recommended(user);

@@ -9,7 +9,7 @@ const { SioClient } = require('./support/sio-client');
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
 const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
-// Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1.
+// Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1, 10->9.
 
 describe('profile family', { timeout: 30000 }, () => {
   let srv;
