@@ -127,6 +127,8 @@ describe('stored credentials', { timeout: 60000 }, () => {
   it('brings a folder with clear passwords over on start, hashing only the rows that are not hashed yet', async () => {
     const dir = seedCopy();
     const already = hashPassword('Pre9hashed0K');
+    // An account beyond the seeded ones, hashed already.
+    const extra = Math.max(...seeded.map((u) => u.user_master_id)) + 1;
     try {
       // The table as a server from before hashing left it.
       const old = openStore(dir);
@@ -136,7 +138,7 @@ describe('stored credentials', { timeout: 60000 }, () => {
         registered INTEGER NOT NULL DEFAULT 0, created_at INTEGER NOT NULL DEFAULT (unixepoch()))`);
       const put = old.db.prepare('INSERT INTO users (user_master_id, password, user_name, coins, registered) VALUES (?, ?, ?, ?, 1)');
       for (const u of seeded) put.run(u.user_master_id, u.password, u.user_name, u.coins ?? 0);
-      put.run(9, already, 'ハッシュ済み', 0);
+      put.run(extra, already, 'ハッシュ済み', 0);
       old.db.prepare("INSERT INTO seeded_families (name, seeded_at) VALUES ('users', 0)").run();
       old.close();
 
@@ -144,11 +146,11 @@ describe('stored credentials', { timeout: 60000 }, () => {
       await stop(app);
       const rows = usersTableText(dir);
       assertNoClearPassword(rows, seeded.map((u) => u.password));
-      assert.equal(rows.find((r) => r.user_master_id === 9).password_hash, already);
+      assert.equal(rows.find((r) => r.user_master_id === extra).password_hash, already);
 
       app = await started(dir);
       try {
-        await assertLogins(app, [...seeded, { user_master_id: 9, password: 'Pre9hashed0K' }]);
+        await assertLogins(app, [...seeded, { user_master_id: extra, password: 'Pre9hashed0K' }]);
         // The seeded coins came over untouched: the migration changes the password only.
         assert.equal(app.state.users.get(sakura.user_master_id).coins, sakura.coins);
       } finally {
