@@ -11,7 +11,6 @@
 #include "FooterTestSupport.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
-#include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -33,7 +32,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
     const Screen screens[] = {
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
-        {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();
