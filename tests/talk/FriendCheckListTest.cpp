@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -61,6 +62,7 @@ public:
         screen->addFriend(users);
         talk->setChatVisible(false, 0, true);
         frame();
+        barNames[screen] = screen->barName();
         return screen;
     }
     static std::vector<int> idsOf(FriendCheckListLayer* list) {
@@ -110,14 +112,20 @@ public:
     static void locate(const std::string& where) {
         std::thread([where] { GpsManager::onSuccess(where); }).join();
     }
+    /// The screen is on the drawer's pages and stack, its bar beside it. Reads no member of
+    /// the screen: a closed one is freed.
     bool isOpen(FriendCheckListLayer* list) const {
-        return list->getParent() == talk->pageContainer &&
+        const auto& children = talk->pageContainer->getChildren();
+        const auto bar = barNames.find(list);
+        return std::find(children.begin(), children.end(), list) != children.end() &&
                std::find(talk->scrollLayers.begin(), talk->scrollLayers.end(), list) != talk->scrollLayers.end() &&
-               talk->pageContainer->getChildByName(list->barName()) != nullptr;
+               bar != barNames.end() && talk->pageContainer->getChildByName(bar->second) != nullptr;
     }
     void friendsWith(const std::vector<Json>& users) {
         page->addFriend(Json(users), Json(users));
     }
+
+    std::map<FriendCheckListLayer*, std::string> barNames;
 };
 
 TEST_F(FriendCheckListTest, EachScreenIsAPanelWithItsTitleBarAndButtons) {
@@ -151,7 +159,8 @@ TEST_F(FriendCheckListTest, EachScreenIsAPanelWithItsTitleBarAndButtons) {
         EXPECT_EQ(xs, c.buttonXs);
 
         tap(list->getCloseButton());
-        EXPECT_EQ(list->getParent(), nullptr);
+        EXPECT_FALSE(isOpen(list));
+        EXPECT_EQ(talk->pageContainer->getChildByName(c.name), nullptr);
         EXPECT_EQ(talk->pageContainer->getChildByName(std::string(c.name) + "_node"), nullptr);
         EXPECT_EQ(std::count(talk->scrollLayers.begin(), talk->scrollLayers.end(), list), 0);
         EXPECT_TRUE(messages().empty());

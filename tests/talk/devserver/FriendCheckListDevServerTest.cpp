@@ -150,7 +150,9 @@ TEST_F(FriendCheckListDevServerTest, SearchesAUserAndApprovesAWaitingRequest) {
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->getChildren().size(), 2u);
     tap(choice->getChildren()[1]);
-    EXPECT_EQ(approve->getParent(), nullptr) << "the screen closes on Yes";
+    approve = nullptr;  // closed on Yes, and let go
+    EXPECT_EQ(talk->pageContainer->getChildByName("AddFriendLayer"), nullptr);
+    EXPECT_EQ(talk->pageContainer->getChildByName("AddFriendLayer_node"), nullptr);
 
     // The server's follow_action makes the two friends on the page.
     ASSERT_TRUE(runUntil([&] {
