@@ -18,6 +18,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "2d/Layer.h"
