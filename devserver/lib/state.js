@@ -16,6 +16,7 @@ const { parseUserId, hashPassword, isPasswordHash } = require('./credential');
 const { openStore } = require('./store');
 const { followsTable } = require('./follows');
 const { roomsTable } = require('./rooms');
+const { ngUsersTable } = require('./ng_users');
 
 const PASSWORD = /^[A-Za-z0-9]{8,64}$/;
 
@@ -195,8 +196,18 @@ function loadState(dataDir) {
   const store = openStore(dataDir);
   try {
     const users = usersTable(store);
-    // The follow edges and the rooms are read by several families (friends, talk, threads).
-    return { dataDir, store, db: store.db, users, follows: followsTable(store, users), rooms: roomsTable(store, users), serverKey: serverKey(dataDir) };
+    // The follow edges, the rooms and the block lists are read by several families (friends,
+    // talk, threads, the town).
+    return {
+      dataDir,
+      store,
+      db: store.db,
+      users,
+      follows: followsTable(store, users),
+      rooms: roomsTable(store, users),
+      ngUsers: ngUsersTable(store),
+      serverKey: serverKey(dataDir),
+    };
   } catch (e) {
     store.close();
     throw e;

@@ -17,8 +17,8 @@ describe('friend family', { timeout: 30000 }, () => {
   beforeEach(async () => {
     srv = await startServer({
       setup(app) {
-        // The block list of the block family: haruto has blocked mizuki.
-        if (!app.state.ngUsers) app.state.ngUsers = new Map([[haruto.user_master_id, [mizuki.user_master_id]]]);
+        // haruto has blocked mizuki.
+        app.state.ngUsers.add(haruto.user_master_id, mizuki.user_master_id);
       },
     });
   });

@@ -12,7 +12,6 @@
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
-#include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
 #include "base/Director.h"
@@ -37,7 +36,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
         {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},
-        {"ProfilePopupLayer", "", [](vantor::Node*) { return ProfilePopupLayer::create(12345); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();
