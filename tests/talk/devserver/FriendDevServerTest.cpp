@@ -1,6 +1,6 @@
-// The friend page against the development server, end to end: entering town 1 as its fourth
-// seeded player, the opened drawer's friend page lists the seeded mutual friend under
-// "フレンド(1)" and the seeded players with no edge as the recommendations; its block opens
+// The friend page against the development server, end to end: entering town 1 as its second
+// seeded player, the opened drawer's friend page lists the seeded mutual friends under
+// "フレンド(3)" and the seeded player with no edge among the recommendations; its block opens
 // the recommended users list. With the art set's downloads in place both are drawn on Mesa's
 // GLES2 and saved under the build tree as tests/talk/screens/friend_page.png and
 // friend_recommend.png.
@@ -19,8 +19,8 @@ using town_devserver::seedUser;
 
 class FriendDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    // The fourth seeded player: the other town entries take the first three.
-    FriendDevServerTest() : TownDevServerFixture("friend", 3) {}
+    // The second seeded player: the other town entries take the first and the third.
+    FriendDevServerTest() : TownDevServerFixture("friend", 1) {}
 
     void screenshot(const std::string& name) {
         if (!haveArt || !view) return;
@@ -68,20 +68,20 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
     TalkSocketArea::addDelegate(&feed);
     TalkSocketArea::emit("get_group_friend", "{}");
 
-    // Seeded: users 1, 2 and 3 friends of each other, 2 and 4 friends, 4 following 1, 5 with
-    // no edge (the suite's sign-up runs may add players without edges to the recommendations).
-    ASSERT_TRUE(runUntil([&] { return page->getFriendRows().size() == 1 && !page->getRecommendList().empty(); }))
+    // Seeded: users 1, 2 and 3 friends of each other, 2 and 4 friends, 5 with no edge (the
+    // suite's sign-up runs may add players without edges to the recommendations).
+    ASSERT_TRUE(runUntil([&] { return page->getFriendRows().size() == 3 && !page->getRecommendList().empty(); }))
         << "the friend reply or the recommendations never came";
+    std::vector<int> ids;
+    for (auto* row : page->getFriendRows()) ids.push_back(row->getUserMasterId());
+    std::sort(ids.begin(), ids.end());
     auto seededId = [](int index) { return seedUser(index)["user_master_id"].int_value(); };
-    EXPECT_EQ(page->getFriendRows()[0]->getUserMasterId(), seededId(1));
-    EXPECT_EQ(page->getHeading()->getLabel()->getString(), "フレンド(1)");
+    EXPECT_EQ(ids, (std::vector<int>{seededId(0), seededId(2), seededId(3)}));
+    EXPECT_EQ(page->getHeading()->getLabel()->getString(), "フレンド(3)");
     std::vector<int> recommended;
     for (const json11::Json& u : page->getRecommendList()) recommended.push_back(u["user_master_id"].int_value());
-    auto listed = [&](int id) { return std::find(recommended.begin(), recommended.end(), id) != recommended.end(); };
-    EXPECT_TRUE(listed(seededId(2))) << "no edge with the third player";
-    EXPECT_TRUE(listed(seededId(4))) << "nor with the fifth";
-    EXPECT_FALSE(listed(seededId(0))) << "the first is followed";
-    EXPECT_FALSE(listed(seededId(1))) << "the second is a friend";
+    EXPECT_NE(std::find(recommended.begin(), recommended.end(), seededId(4)), recommended.end());
+    for (int friendId : ids) EXPECT_EQ(std::find(recommended.begin(), recommended.end(), friendId), recommended.end());
     EXPECT_EQ(page->getRecommendBlock()->getNameLabel()->getString(),
               FriendScrollLayer::FriendRecommendBlockSprite::namesText(page->getRecommendList()));
 
