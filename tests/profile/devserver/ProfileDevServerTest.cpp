@@ -25,7 +25,9 @@ using town_devserver::seedUser;
 
 class ProfileDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    ProfileDevServerTest() : TownDevServerFixture("profile") {}
+    // The second seeded player: the first one's coins are read exactly by the footer's test,
+    // and entering the town claims the day's login bonus.
+    ProfileDevServerTest() : TownDevServerFixture("profile", 1) {}
 
     TownScene* enterTown() {
         vantor::Scene* s = TownScene::createScene();
@@ -115,17 +117,26 @@ TEST_F(ProfileDevServerTest, TheMenuOpensTheOwnProfileWithItsAvatarAndTheEditedC
     EXPECT_EQ(popup->getToUserMasterId(), own);
     ASSERT_TRUE(runUntil([&] { return button(popup, ProfilePopupSprite::TAG_PROFILE_CHANGE) != nullptr; }, 30)) << "no profile";
     ASSERT_TRUE(runUntil([&] { return popup->getModel() != nullptr; }, 30)) << "no avatar";
-    const json11::Json me = seedUser(0);
+    const json11::Json me = seedUser(1);
     EXPECT_EQ(comment(popup), me["comment"].string_value());
     for (int tag = ProfilePopupSprite::TAG_NG_REGIST; tag <= ProfilePopupSprite::TAG_FRIEND_REMOVE; ++tag)
         EXPECT_EQ(button(popup, tag) != nullptr, tag == ProfilePopupSprite::TAG_PROFILE_CHANGE) << tag;
     EXPECT_NE(popup->getCard()->getChildByTag(ProfilePopupSprite::TAG_BACK_IMAGE), nullptr);
     capture("profile_own.png");
 
-    // Form characters and Japanese come back unchanged; then the seeded comment again.
+    // Form characters and Japanese come back unchanged, and again after a second edit.
     editComment(popup, "カフェ&パン=好き+よろしく", "profile_editor.png");
     capture("profile_edited.png");
-    editComment(popup, me["comment"].string_value());
+    editComment(popup, "100円+税=おやつ");
+
+    // The seeded comment back for the other suites (the editor refuses an empty one).
+    bool restored = false;
+    HttpConnectNew::sendHttpRequest(
+        popup, base + ProfileChangeLayer::kUpdateCommentPath,
+        "&user_master_id=" + std::to_string(own) + "&comment=" + ProfileChangeLayer::encodeFormValue(me["comment"].string_value()),
+        [&](const std::string& text) { restored = text.find("\"error\": false") != std::string::npos || text.find("\"error\":false") != std::string::npos; },
+        true);
+    ASSERT_TRUE(runUntil([&] { return restored; }, 30));
 }
 
 TEST_F(ProfileDevServerTest, BlockingAnotherPlayerFromTheProfileChangesTheTownsListAtOnce) {
@@ -133,7 +144,7 @@ TEST_F(ProfileDevServerTest, BlockingAnotherPlayerFromTheProfileChangesTheTownsL
     ASSERT_NE(town, nullptr);
     TownLayer* layer = town->getTownLayer();
     ASSERT_NE(layer, nullptr);
-    const int other = seedUser(4)["user_master_id"].int_value();  // no relation with the first player
+    const int other = seedUser(4)["user_master_id"].int_value();  // no relation with the second player
     auto holds = [&] {
         const QelVector<int> list = layer->getNgUserList();
         for (size_t i = 0; i < list.size(); ++i)
