@@ -25,6 +25,7 @@ JNIEXPORT void JNICALL Java_jp_zolt_quillmoor_util_saveimage_SaveImageIntoGaller
 JNIEXPORT void JNICALL Java_jp_zolt_quillmoor_util_saveimage_SaveImageIntoGallery_onFailed(JNIEnv*, jclass);
 JNIEXPORT void JNICALL Java_org_vantor_cpp_AppActivity_nativeSetStringForKey(JNIEnv*, jclass, jstring, jstring);
 JNIEXPORT void JNICALL Java_org_vantor_cpp_AppActivity_nativeSetFloatForKey(JNIEnv*, jclass, jstring, jfloat);
+JNIEXPORT jstring JNICALL Java_jp_zolt_quillmoor_standin_Store_nativeAccountPassword(JNIEnv*, jclass, jint);
 }
 
 namespace qmtest {
@@ -63,6 +64,9 @@ void bindEntryPoints(JNIEnv* env) {
                 reinterpret_cast<void*>(&Java_org_vantor_cpp_AppActivity_nativeSetStringForKey)),
          native("nativeSetFloatForKey", "(Ljava/lang/String;F)V",
                 reinterpret_cast<void*>(&Java_org_vantor_cpp_AppActivity_nativeSetFloatForKey))});
+    registerNatives(env, "jp/zolt/quillmoor/standin/Store",
+                    {native("nativeAccountPassword", "(I)Ljava/lang/String;",
+                            reinterpret_cast<void*>(&Java_jp_zolt_quillmoor_standin_Store_nativeAccountPassword))});
 }
 
 } // namespace
