@@ -130,7 +130,19 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     };
     ASSERT_TRUE(runUntil([&] { return labelText(137, 1100) != "(none)"; }));
     EXPECT_EQ(labelText(137, 1100), "さくら");
-    EXPECT_EQ(labelText(164, 1060), "1200");
+    // The balance the server holds now: suites that enter the town as this player may have
+    // claimed the day's login bonus before, so the seeded 1200 is not a fixed figure.
+    std::string serverCoins;
+    HttpConnectNew::sendHttpRequest(
+        host, HostManager::getInstance()->getHostName() + "user/get_profile_simple.php?a=a", "user_master_id=1",
+        [&](const std::string& text) {
+            std::string err;
+            serverCoins = json11::Json::parse(text, err)["coin"].string_value();
+        },
+        true);
+    ASSERT_TRUE(runUntil([&] { return !serverCoins.empty(); }));
+    EXPECT_GE(std::stoi(serverCoins), 1200);
+    EXPECT_EQ(labelText(164, 1060), serverCoins);
     ASSERT_NE(menu->getNewsNewMark(), nullptr);
     EXPECT_TRUE(menu->getNewsNewMark()->isVisible());
     ASSERT_TRUE(runUntil(queueIdle));  // the card's thumbnail too
