@@ -161,21 +161,20 @@ void TalkSocketBase::deliver(Operation operation, const std::string& data) {
 
 // --- sending and leaving ---
 
-void TalkSocketBase::emitEvent(const std::string& event, const std::string& payload) {
+bool TalkSocketBase::emitEvent(const std::string& event, const std::string& payload) {
     if (_authenticated && _client != nullptr) {
         QelConsoleUtil::Log("送信：%s", event.c_str());
         _client->emit(event, payload);
-    } else {
-        QelConsoleUtil::Log("送信エラー：%s", event.c_str());
+        return true;
     }
+    QelConsoleUtil::Log("送信エラー：%s", event.c_str());
+    return false;
 }
 
-void TalkSocketBase::emitOn(TalkSocketBase* socket, const std::string& event, const std::string& payload) {
-    if (socket) {
-        socket->emitEvent(event, payload);
-    } else {
-        QelConsoleUtil::Log("送信エラー：%s", event.c_str());
-    }
+bool TalkSocketBase::emitOn(TalkSocketBase* socket, const std::string& event, const std::string& payload) {
+    if (socket) return socket->emitEvent(event, payload);
+    QelConsoleUtil::Log("送信エラー：%s", event.c_str());
+    return false;
 }
 
 void TalkSocketBase::finishOn(TalkSocketBase* socket) {

@@ -58,8 +58,8 @@ public:
     void connectSocket(const std::string& url);
     void addListener(TalkSocketDelegate* delegate);
     void removeListener(TalkSocketDelegate* delegate);
-    /// Sends while authenticated, else drops the event (logged either way).
-    void emitEvent(const std::string& event, const std::string& payload);
+    /// Sends while authenticated, else drops the event (logged either way); true when sent.
+    bool emitEvent(const std::string& event, const std::string& payload);
     /// "close_socket", then the state and the listeners are cleared, the service reset,
     /// pending reconnects cancelled, the node untied, and the client closed and let go.
     void finish();
@@ -117,7 +117,7 @@ protected:
     void reconnectAfterClose(float delay);
 
     /// The static emit and finishSocket of a socket class, given its instance or null.
-    static void emitOn(TalkSocketBase* socket, const std::string& event, const std::string& payload);
+    static bool emitOn(TalkSocketBase* socket, const std::string& event, const std::string& payload);
     static void finishOn(TalkSocketBase* socket);
 
     static constexpr const char* kReconnectKey = "TalkSocket.reconnect";
@@ -163,7 +163,8 @@ public:
     /// with no instance yet the service is reset.
     static void finishSocket() { finishOn(_inst); }
     /// Sent only once authenticated; with no instance yet the event is dropped (logged).
-    static void emit(const std::string& event, const std::string& payload) { emitOn(_inst, event, payload); }
+    /// True when it was handed to the connection, so a caller can tell a dropped write.
+    static bool emit(const std::string& event, const std::string& payload) { return emitOn(_inst, event, payload); }
 
     /// The instance, or null before first use.
     static Self* getInstance() { return _inst; }

@@ -397,6 +397,8 @@ function init(app) {
     },
     catalogue,
   };
+  // The player's spending stage this month (the login bonus sends it as "now_stage_id").
+  app.state.spendingStage = (id) => stageOf(spentIn(id, monthOf(now()))).stage;
 
   const routes = [
     {

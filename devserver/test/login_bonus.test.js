@@ -60,7 +60,7 @@ describe('login bonus', { timeout: 30000 }, () => {
     allText(first);
     assert.equal(first.no, '5');
     assert.equal(first.month, '12月のログインボーナス');
-    assert.equal(first.now_stage_id, '2', 'the seeded spending stage');
+    assert.equal(first.now_stage_id, String(srv.app.state.spendingStage(alice.user_master_id)), 'the spending stage');
     const days = Object.values(first.login_bonus_item);
     assert.equal(days.length, 31);
     assert.deepEqual(Object.keys(first.login_bonus_item), days.map((_, i) => String(i)), 'numbered from "0"');
@@ -88,7 +88,6 @@ describe('login bonus', { timeout: 30000 }, () => {
     assert.equal(Object.keys(second.login_bonus_item_log.now_month).length, 1);
     // Another player's day is their own.
     assert.equal((await townBonus(bob)).is_login_bonus, true);
-    assert.equal((await townBonus(bob)).now_stage_id, '0');
   });
 
   it('claims each new day, keeps the log by month and gives items', async () => {
@@ -117,6 +116,21 @@ describe('login bonus', { timeout: 30000 }, () => {
     const february = await townBonus();
     assert.equal(Object.keys(february.login_bonus_item).length, 28);
     assert.equal(february.login_bonus_item['27'].no, '28');
+  });
+
+  it('sends the spending stage a family keeps, else the seeded one, and 0 for one it cannot show', async () => {
+    at('2026-12-09T10:00:00');
+    for (const [kept, sent] of [[undefined, '2'], [5, '5'], [0, '0'], [9, '0'], [-1, '0'], ['3', '0']]) {
+      if (kept === undefined) delete srv.app.state.spendingStage;
+      else srv.app.state.spendingStage = () => kept;
+      assert.equal((await townBonus()).now_stage_id, sent, `kept ${kept}`);
+    }
+  });
+
+  it('follows the spending stage the coin store keeps', async () => {
+    at('2026-12-10T10:00:00');
+    assert.equal(typeof srv.app.state.spendingStage, 'function', 'the coin store keeps the stage');
+    assert.equal((await townBonus(bob)).now_stage_id, String(srv.app.state.spendingStage(bob.user_master_id)));
   });
 
   it('grants once when first replies of the day race', async () => {

@@ -1,6 +1,7 @@
 // The footer and the main menu against the development server: the bar and its badges
 // from the real footer data, two notification polls around opening the list, and the
 // menu's profile card.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "DevServer.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
+#include "Tools/Helpers.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
@@ -29,6 +31,28 @@
 #include "ui/Button.h"
 
 namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// The server's own answer to a POST as the player (its credential as HTTP Basic).
+json11::Json postAs(const std::string& url, const std::string& body, const std::string& user, const std::string& password) {
+    CURL* curl = curl_easy_init();
+    std::string reply;
+    const std::string credential = user + ":" + password;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERPWD, credential.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    std::string err;
+    return json11::Json::parse(reply, err);
+}
 
 class FooterDevServerTest : public classestest::GameTest {
 public:
@@ -130,19 +154,14 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     };
     ASSERT_TRUE(runUntil([&] { return labelText(137, 1100) != "(none)"; }));
     EXPECT_EQ(labelText(137, 1100), "さくら");
-    // The balance the server holds now: suites that enter the town as this player may have
-    // claimed the day's login bonus before, so the seeded 1200 is not a fixed figure.
-    std::string serverCoins;
-    HttpConnectNew::sendHttpRequest(
-        host, HostManager::getInstance()->getHostName() + "user/get_profile_simple.php?a=a", "user_master_id=1",
-        [&](const std::string& text) {
-            std::string err;
-            serverCoins = json11::Json::parse(text, err)["coin"].string_value();
-        },
-        true);
-    ASSERT_TRUE(runUntil([&] { return !serverCoins.empty(); }));
-    EXPECT_GE(std::stoi(serverCoins), 1200);
-    EXPECT_EQ(labelText(164, 1060), serverCoins);
+    // The balance as the server keeps it now (the day's login bonus of a town entry may
+    // have added to the seeded 1200).
+    const json11::Json profile = postAs(qm::test::devServerUrl() + "user/get_profile_simple.php?a=a",
+                                        "&user_master_id=1&application_version=1.01&os=android", "1",
+                                        SaveData::loadString("password"));
+    ASSERT_TRUE(profile["coin"].is_string()) << profile.dump();
+    EXPECT_GE(fromString<int>(profile["coin"].string_value()), 1200);
+    EXPECT_EQ(labelText(164, 1060), profile["coin"].string_value());
     ASSERT_NE(menu->getNewsNewMark(), nullptr);
     EXPECT_TRUE(menu->getNewsNewMark()->isVisible());
     ASSERT_TRUE(runUntil(queueIdle));  // the card's thumbnail too

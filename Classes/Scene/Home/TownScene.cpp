@@ -371,6 +371,7 @@ void TownScene::setChannelNo() {
 
 void TownScene::addChildThreadListLayer(int categorySubId, const std::string& name) {
     if (getChildByTag(kThreadListTag) != nullptr) return;
+    QelConsoleUtil::Log("TownScene::addChildThreadListLayer() category_sub_id=%d", categorySubId);
     if (ThreadListLayer* list = ThreadListLayer::create(categorySubId, name)) addChild(list, kThreadListZ, kThreadListTag);
 }
 

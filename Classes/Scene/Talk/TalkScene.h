@@ -17,6 +17,13 @@
 // avatar, room socket "start_talk_1on1" {"user_master_id": n}; "get_area_chat" for the
 // channel. Leaving the scene withdraws its HTTP requests and unregisters from both sockets.
 //
+// Socket events (TalkSceneEvents.cpp): the drawer hears both sockets and hands each reply
+// to its page, at once or 0.1 s later (then as an action of the drawer, so nothing runs
+// once it has left): the room lists, messages and room data, friend changes, group
+// events (the drawer's own system posts "talk" {"comment", "talk_group_id": "<n>"} after an
+// invitation, a made group or its own rename), the block result and the penalty notices,
+// whose popups go on "TownScene" (z 21).
+//
 // Media fetchers (static; TalkSceneMedia.cpp): each looks its medium up in the engine's
 // texture cache under its MediaTextureKey and, on a miss, asks the game server through
 // the request queue: thumbnails, link images and link texts with priority and tag -9999,
@@ -41,6 +48,7 @@
 #include "2d/Layer.h"
 #include "math/Math.h"
 #include "net/HttpConnectNew.h"
+#include "json/json11.hpp"
 #include "net/TalkSocketDelegate.h"
 #include "ui/EditBox.h"
 
@@ -51,7 +59,9 @@ class MenuItemImage;
 class Sprite;
 class Texture2D;
 }
+class ChatRoomScrollLayer;
 class CommonScrollLayer;
+class TalkScrollLayer;
 
 class TalkScene : public vantor::Layer, public TalkSocketDelegate {
 public:
@@ -196,11 +206,45 @@ public:
     /// The day folder of the link-text cache: save path + "url_info/" + today's YYYYMMDD.
     static std::string getUrlInfoDayFolder();
 
+    // --- Socket events (TalkSceneEvents.cpp): each reply goes to the page that shows it ---
+
+    /// A group's title in the room header: over 8 characters, the first 7 and "…".
+    static std::string shortGroupTitle(const std::string& name);
+    /// The notice after an invitation: the names of the members other than the player,
+    /// joined by ",", and "を招待しました".
+    static std::string invitationText(const json11::Json& members);
+
+    void receiveGetTalk(std::string data) override;
+    void receiveTalk(std::string data) override;
+    void receiveGroupFriend(std::string data) override;
+    void receiveFollowAction(std::string data) override;
+    void receiveStartTalk1on1(std::string data) override;
+    void receiveTalkGroup(std::string data) override;
+    void receiveAddTalkGroup(std::string data) override;
+    void receiveInviteGroup(std::string data) override;
+    void receiveInviteGroupMaster(std::string data) override;
+    void receiveLeaveGroup(std::string data) override;
+    void receiveMakeTalkGroup(std::string data) override;
+    void receiveGetAreaChat(std::string data) override;
+    void receiveRegisterNgResult(std::string data) override;
+    void receivePenaltyPopup(std::string data) override;
+    void receiveNameUpdateTalkGroup(std::string data) override;
+
 protected:
     TalkScene() = default;
     ~TalkScene() override;
 
 private:
+    /// Runs work with the parsed payload 0.1 s later, as an action of the drawer.
+    void later(const std::string& data, std::function<void(const json11::Json&)> work);
+    /// The room socket's system post of the drawer: {"comment", "talk_group_id": decimal text}.
+    static void postSystemTalk(int talkGroupId, const std::string& comment);
+    /// The room title of a group: the short title and the open room's member count.
+    std::string groupTitle(const std::string& name);
+    ChatRoomScrollLayer* openRoom() const;
+    TalkScrollLayer* talkList() const;
+    void showPopup(const std::string& text, const std::function<void()>& onOk);
+
     struct ImageFetch;
     static void fetchImage(vantor::Sprite* sprite, const ImageFetch& fetch);
     static void fetchUrlInfo(vantor::Label* title, vantor::Label* description, const std::string& url,

@@ -1,9 +1,11 @@
-// The login bonus against the development server, end to end, as a player who has not been in
-// a town today: the first town entry opens the month with today's stamp and reward, the reward
-// popup confirmed and the bonus closed give the town back, and a second entry the same day
-// brings no bonus while the server's log holds today's claim once. With a GL view the bonus,
-// its reward, the stage rewards and the history are saved under the build tree as
-// tests/town/screens/login_bonus_*.png.
+// The login bonus and the event reward against the development server, end to end, as a player
+// who has not been in a town today: the first town entry opens the month with today's stamp
+// and reward, the reward popup confirmed and the bonus closed give the town back, a second
+// entry the same day brings no bonus while the server's log holds today's claim once, and the
+// finish of the town's event shows its reward with the turning light. With a GL view the
+// bonus, its reward, the stage rewards, the history and the event reward are saved under the
+// build tree as tests/town/screens/login_bonus_*.png and event_reward.png. (Both rewards
+// change this player's coins, which no other end-to-end test reads.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,7 +50,7 @@ public:
     }
 };
 
-TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceAndTheSecondNone) {
+TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceTheSecondNoneAndAnEventItsReward) {
     TownScene* town = enterTown();
     ASSERT_NE(town, nullptr) << "no town data";
     const json11::Json first = town->getTownLayer()->getTownData()["login_bonus"];
@@ -109,6 +111,47 @@ TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceAndThe
     for (const auto& [key, entry] : second["login_bonus_item_log"]["now_month"].object_items())
         claims += entry["no"].string_value() == today;
     EXPECT_EQ(claims, 1) << second["login_bonus_item_log"].dump();
+    // A town event of this town, once the player's part of it is done, brings its reward.
+    TownLayer* layer = town->getTownLayer();
+    ASSERT_TRUE(runUntil([&] { return !layer->getEventType().empty(); })) << "no town event";
+
+    layer->finishEventRequest();
+    PopupRewardLayer* reward = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        reward = dynamic_cast<PopupRewardLayer*>(Utility::searchNodeByName(town, "PopupRewardLayer"));
+        return reward != nullptr;
+    })) << "no reward popup";
+    EXPECT_EQ(reward->getParent(), town);
+    EXPECT_EQ(reward->getLocalZOrder(), TownLayer::kRewardPopupZ);
+    EXPECT_EQ(reward->getMessage().rfind("イベントクリア報酬GET!!\n「", 0), 0u) << reward->getMessage();
+    ASSERT_TRUE(runUntil([&] { return reward->getContentLayer()->getScale() == 1.f; }, 10)) << "it opens at once";
+    bool pictureShown = false;
+    for (vantor::Node* child : reward->getContentLayer()->getChildren()) {
+        auto* sprite = dynamic_cast<vantor::Sprite*>(child);
+        if (sprite == nullptr || sprite->getTexture() == nullptr) continue;
+        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
+        if (key.size() >= reward->getImagePath().size() &&
+            key.compare(key.size() - reward->getImagePath().size(), reward->getImagePath().size(), reward->getImagePath()) == 0)
+            pictureShown = true;
+    }
+    EXPECT_TRUE(pictureShown) << "the server names a picture that exists: " << reward->getImagePath();
+    const float turned = reward->getLight()->getRotation();
+    runFor(1.0);
+    EXPECT_GT(reward->getLight()->getRotation(), turned) << "the light turns";
+    if (view) {
+        bool saved = false;
+        std::string path;
+        vantor::utils::captureScreen(
+            [&](bool ok, const std::string& full) {
+                saved = ok;
+                path = full;
+            },
+            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/town/screens/event_reward.png");
+        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
+        EXPECT_TRUE(saved) << path;
+    }
+    vantor::TouchInjector().tap(centreOf(reward->getOkMenu()->getChildren().front()));
+    EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "PopupRewardLayer") == nullptr; }, 5));
 }
 
 } // namespace

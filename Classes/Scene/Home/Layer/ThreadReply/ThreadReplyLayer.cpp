@@ -1,5 +1,7 @@
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
 
+#include <algorithm>
+
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
 #include "Tools/QelConsoleUtil.h"
 
@@ -40,4 +42,8 @@ void ThreadReplyLayer::Finish() {
     } else {
         removeFromParent();
     }
+}
+
+void ThreadReplyLayer::updateBottomPositionY(float dy) {
+    _height = std::min(std::max(_height + dy, 200.f), getContentSize().height - 104.f);
 }

@@ -1,6 +1,7 @@
 // The detail of one bulletin thread over the town (node name "ThreadReplyLayer"), opened
-// by the town scene (z 9, tag 9) from a notice. For now the stand-in page; its return
-// button runs the opener's onClose, which slides the detail out and removes it.
+// by the town scene (z 9, tag 9) from a notice, or by the board panel (z 2, tag 2) from a
+// post. For now the stand-in page; its return button runs the opener's onClose, which
+// slides the detail out and removes it.
 //
 // Main thread only.
 #pragma once
@@ -20,6 +21,10 @@ public:
     void onEnter() override;
     /// Closes an open detail (as its return button does).
     void Finish();
+    /// Moves its copy of the board panel's lower edge by dy, clamped as the panel's
+    /// ([200, height - 104]).
+    void updateBottomPositionY(float dy);
+    float getBottomPositionY() const { return _height; }
 
     const std::string& getThreadId() const { return _thread_id; }
     const QelVector<int>& getNgUserIds() const { return _ng_user_ids; }

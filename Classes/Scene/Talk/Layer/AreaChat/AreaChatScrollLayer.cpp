@@ -22,6 +22,10 @@ bool AreaChatScrollLayer::init() {
 
 void AreaChatScrollLayer::resetChat() { QelConsoleUtil::Log("AreaChatScrollLayer::resetChat()"); }
 
+void AreaChatScrollLayer::setScroll(const json11::Json& messages) {
+    QelConsoleUtil::Log("AreaChatScrollLayer::setScroll(): %d messages", static_cast<int>(messages.array_items().size()));
+}
+
 bool AreaChatScrollLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }
 void AreaChatScrollLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
 void AreaChatScrollLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Common/CommonScrollLayer.h"
+#include "json/json11.hpp"
 
 class AreaChatScrollLayer : public CommonScrollLayer {
 public:
@@ -12,6 +13,9 @@ public:
     bool init() override;
     /// Empties the list (a channel change).
     void resetChat();
+    /// A page of area messages from the drawer; kept for the area chat's rows, which
+    /// come with the area chat.
+    void setScroll(const json11::Json& messages);
 
     bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
     void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;

@@ -67,7 +67,7 @@ std::string MessageRule::sortKey(const std::string& date) {
     return date.substr(0, 19);
 }
 
-MessageRule::Links MessageRule::parseLinks(const std::string& urlList, const std::string& urlIndexList) {
+MessageRule::Links MessageRule::parseLinks(const std::string& urlList, const std::string& urlIndexList, LoneIndex lone) {
     Links links;
     if (urlList.empty()) return links;
     links.urls = split(urlList, ",");
@@ -75,7 +75,7 @@ MessageRule::Links MessageRule::parseLinks(const std::string& urlList, const std
     for (int i = 0; i < static_cast<int>(ranges.size()); ++i) {
         const QelVector<std::string> ends = split(ranges[i], "-");
         const int first = ends.size() > 0 ? fromString<int>(ends[0]) : 0;
-        const int last = ends.size() > 1 ? fromString<int>(ends[1]) : 0;
+        const int last = ends.size() > 1 ? fromString<int>(ends[1]) : (lone == LoneIndex::BothEnds ? first : 0);
         links.ranges.push_back(std::make_pair(first, last));
     }
     return links;

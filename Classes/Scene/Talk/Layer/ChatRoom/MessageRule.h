@@ -44,8 +44,12 @@ public:
         QelVector<std::string> urls;
         QelVector<std::pair<int, int>> ranges;
     };
+    /// How a range without "-" reads: a chat message's as (first, 0), a board post's or
+    /// reply's as (first, first).
+    enum class LoneIndex { EndsAtZero, BothEnds };
     /// Both lists from the message's fields; none when urlList is "".
-    static Links parseLinks(const std::string& urlList, const std::string& urlIndexList);
+    static Links parseLinks(const std::string& urlList, const std::string& urlIndexList,
+                            LoneIndex lone = LoneIndex::EndsAtZero);
     /// Every letter of the label black, then the letters of each range blue.
     static void colourLinks(vantor::Label* label, const Links& links);
     /// The first letter (in text order) whose world rectangle holds worldPoint; -1 for none.

@@ -1,0 +1,174 @@
+'use strict';
+// The bulletin boards' posts in the store: posts per board category, their attachments,
+// replies and likes, seeded from data/threads.json for every board of the towns (see that
+// file's comment) on the first start. Links in a comment are found by the server
+// (detectLinks of lib/rooms.js, as in the rooms) when a post is stored. Values only ever
+// travel as bound parameters.
+//
+// A post as the client reads it (the board's post record): every id a string but the
+// author's, "like_sended" for the asking player, "reply_user_master_ids" a numbered object
+// ("0", "1", ...) of the authors of the replies in reply order; removed posts and replies
+// are left out.
+
+const { readOptionalJson } = require('./state');
+const { detectLinks } = require('./rooms');
+
+const PAGE = 20;
+const FILE = 'threads.json';
+
+const SCHEMA = `
+CREATE TABLE IF NOT EXISTS thread_posts (
+  write_thread_id INTEGER PRIMARY KEY,
+  category_sub_id INTEGER NOT NULL,
+  user_master_id INTEGER NOT NULL,
+  comment TEXT NOT NULL,
+  insert_date TEXT NOT NULL,
+  url_list TEXT NOT NULL DEFAULT '',
+  url_index_list TEXT NOT NULL DEFAULT '',
+  removed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS thread_posts_by_board ON thread_posts (category_sub_id, write_thread_id);
+CREATE TABLE IF NOT EXISTS thread_post_images (
+  write_thread_image_id INTEGER PRIMARY KEY,
+  write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
+  upload_image_reference_id INTEGER NOT NULL,
+  type TEXT NOT NULL CHECK (type IN ('picture', 'movie')),
+  position INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS thread_replies (
+  write_reply_id INTEGER PRIMARY KEY,
+  write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
+  user_master_id INTEGER NOT NULL,
+  comment TEXT NOT NULL,
+  insert_date TEXT NOT NULL,
+  url_list TEXT NOT NULL DEFAULT '',
+  url_index_list TEXT NOT NULL DEFAULT '',
+  removed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS thread_replies_by_post ON thread_replies (write_thread_id, write_reply_id);
+CREATE TABLE IF NOT EXISTS thread_likes (
+  write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
+  user_master_id INTEGER NOT NULL,
+  PRIMARY KEY (write_thread_id, user_master_id)
+);`;
+
+function fail(message) {
+  throw new Error(`${FILE}: ${message}`);
+}
+
+const DATE = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/;
+const pad = (n) => String(n).padStart(2, '0');
+
+// "YYYY-MM-DD hh:mm:ss", `hours` after date (read and written as UTC, so no zone moves it).
+function addHours(date, hours) {
+  const m = DATE.exec(date);
+  const t = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6]) + hours * 3600 * 1000);
+  return `${t.getUTCFullYear()}-${pad(t.getUTCMonth() + 1)}-${pad(t.getUTCDate())} ${pad(t.getUTCHours())}:${pad(t.getUTCMinutes())}:${pad(t.getUTCSeconds())}`;
+}
+
+function checkSeed(seed, users) {
+  const count = seed.posts_per_board ?? 0;
+  if (!Number.isInteger(count) || count < 0 || count > 1000) fail('posts_per_board must be 0..1000');
+  if (typeof seed.start_date !== 'string' || !DATE.test(seed.start_date)) fail('start_date must be "YYYY-MM-DD hh:mm:ss"');
+  const authors = seed.authors ?? [];
+  if (!Array.isArray(authors) || authors.length === 0 || !authors.every((a) => users.has(a))) {
+    fail('authors must list seeded users');
+  }
+  const comments = seed.comments ?? [];
+  if (!Array.isArray(comments) || comments.length === 0 || !comments.every((c) => typeof c === 'string' && c)) {
+    fail('comments must be a list of texts');
+  }
+  const place = (p) => Number.isInteger(p) && p >= 0 && p < count;
+  for (const kind of ['featured', 'replies', 'likes']) {
+    const rows = seed[kind] ?? [];
+    if (!Array.isArray(rows)) fail(`${kind} must be a list`);
+    rows.forEach((r, i) => {
+      if (!r || !place(r.place) || !users.has(r.user_master_id)) fail(`${kind} ${i} needs a place and a seeded user`);
+      if (kind !== 'likes' && (typeof r.comment !== 'string' || !r.comment)) fail(`${kind} ${i} needs a comment`);
+    });
+  }
+  return { count, start_date: seed.start_date, authors, comments, featured: seed.featured ?? [], replies: seed.replies ?? [], likes: seed.likes ?? [] };
+}
+
+function seedThreads(db, dataDir, towns, users) {
+  const seed = checkSeed(readOptionalJson(dataDir, FILE, { posts_per_board: 0, start_date: '2026-12-01 09:00:00', authors: [1], comments: ['-'] }), users);
+  const insertPost = db.prepare(
+    'INSERT INTO thread_posts (category_sub_id, user_master_id, comment, insert_date, url_list, url_index_list) VALUES (?, ?, ?, ?, ?, ?)',
+  );
+  const insertReply = db.prepare(
+    'INSERT INTO thread_replies (write_thread_id, user_master_id, comment, insert_date, url_list, url_index_list) VALUES (?, ?, ?, ?, ?, ?)',
+  );
+  const insertLike = db.prepare('INSERT OR IGNORE INTO thread_likes (write_thread_id, user_master_id) VALUES (?, ?)');
+  const boards = [...towns.values()].flatMap((t) => t.boards.map((b) => b.category_sub_id)).sort((a, b) => a - b);
+  let hour = 0;
+  for (const board of new Set(boards)) {
+    const ids = [];
+    for (let place = 0; place < seed.count; place += 1) {
+      const featured = seed.featured.find((f) => f.place === place);
+      const user = featured ? featured.user_master_id : seed.authors[place % seed.authors.length];
+      const comment = featured ? featured.comment : seed.comments[(place + board) % seed.comments.length];
+      const links = detectLinks(comment);
+      const date = addHours(seed.start_date, hour);
+      hour += 1;
+      ids.push(Number(insertPost.run(board, user, comment, date, links.url_list, links.url_index_list).lastInsertRowid));
+    }
+    seed.replies.forEach((r, i) => {
+      const links = detectLinks(r.comment);
+      insertReply.run(ids[r.place], r.user_master_id, r.comment, addHours(seed.start_date, hour + i), links.url_list, links.url_index_list);
+    });
+    for (const l of seed.likes) insertLike.run(ids[l.place], l.user_master_id);
+  }
+}
+
+// The threads of the store: list(...) answers "get_write_thread".
+function threadsTable(store, dataDir, towns, users) {
+  const db = store.family('threads', { schema: SCHEMA, seed: (handle) => seedThreads(handle, dataDir, towns, users) });
+  // instr(comment, '') is 1: an empty search matches every post.
+  const newest = db.prepare(
+    `SELECT * FROM thread_posts WHERE category_sub_id = ? AND removed = 0 AND instr(comment, ?) > 0
+     ORDER BY write_thread_id DESC LIMIT ${PAGE}`,
+  );
+  const older = db.prepare(
+    `SELECT * FROM thread_posts WHERE category_sub_id = ? AND removed = 0 AND instr(comment, ?) > 0 AND write_thread_id < ?
+     ORDER BY write_thread_id DESC LIMIT ${PAGE}`,
+  );
+  const images = db.prepare('SELECT * FROM thread_post_images WHERE write_thread_id = ? ORDER BY position, write_thread_image_id');
+  const replyAuthors = db.prepare('SELECT user_master_id FROM thread_replies WHERE write_thread_id = ? AND removed = 0 ORDER BY write_reply_id');
+  const likeCount = db.prepare('SELECT COUNT(*) AS n FROM thread_likes WHERE write_thread_id = ?');
+  const liked = db.prepare('SELECT 1 FROM thread_likes WHERE write_thread_id = ? AND user_master_id = ?');
+
+  function record(row, viewer) {
+    const authors = replyAuthors.all(row.write_thread_id).map((r) => r.user_master_id);
+    return {
+      write_thread_id: String(row.write_thread_id),
+      user_name: users.get(row.user_master_id)?.user_name ?? '',
+      comment: row.comment,
+      write_thread_images: images.all(row.write_thread_id).map((i) => ({
+        type: i.type,
+        upload_image_reference_id: String(i.upload_image_reference_id),
+        write_thread_image_id: String(i.write_thread_image_id),
+      })),
+      reply_count: authors.length,
+      like_count: likeCount.get(row.write_thread_id).n,
+      user_master_id: row.user_master_id,
+      insert_date: row.insert_date,
+      like_sended: liked.get(row.write_thread_id, viewer) !== undefined,
+      reply_user_master_ids: Object.fromEntries(authors.map((id, i) => [String(i), id])),
+      url_list: row.url_list,
+      url_index_list: row.url_index_list,
+    };
+  }
+
+  return {
+    PAGE,
+    db,
+    // The page of a board for viewer, newest first: the newest when belowId is null, else
+    // the posts with a smaller id; only posts whose comment holds search.
+    list({ categorySubId, belowId = null, search = '', viewer }) {
+      const rows = belowId === null ? newest.all(categorySubId, search) : older.all(categorySubId, search, belowId);
+      return rows.map((row) => record(row, viewer));
+    },
+  };
+}
+
+module.exports = { threadsTable, addHours, PAGE };

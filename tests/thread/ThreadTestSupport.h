@@ -1,0 +1,77 @@
+// Shared fixture of the board suites: the town fixture (fake HTTP and socket.io, the
+// stored account 12345) with both sockets connected and authenticated, and helpers that
+// make posts, send list replies and read what was emitted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Scene/Home/Layer/ThreadList/AlreadyReadThreadStorage.h"
+#include "TownTestSupport.h"
+#include "json11.hpp"
+
+namespace threadtest {
+
+using json11::Json;
+
+/// A post as the server sends it.
+inline Json post(const std::string& id, int user = 7, const std::string& comment = "こんにちは") {
+    return Json(Json::object{{"write_thread_id", id},
+                             {"user_name", "ゆき"},
+                             {"comment", comment},
+                             {"write_thread_images", Json::array{}},
+                             {"reply_count", 0},
+                             {"like_count", 2},
+                             {"user_master_id", user},
+                             {"insert_date", "2015-03-07 09:05:00"},
+                             {"like_sended", false},
+                             {"reply_user_master_ids", Json::object{}},
+                             {"url_list", ""},
+                             {"url_index_list", ""}});
+}
+
+/// Posts with the given ids, by user 7.
+inline Json posts(const std::vector<std::string>& ids) {
+    Json::array out;
+    for (const std::string& id : ids) out.push_back(post(id));
+    return Json(out);
+}
+
+/// The text of a "get_write_thread" reply.
+inline std::string listReply(const Json& talkList, const std::string& searchText = "") {
+    return Json(Json::object{{"search_text", searchText}, {"talk_list", talkList}}).dump();
+}
+
+class ThreadTest : public towntest::TownTest {
+public:
+    void SetUp() override {
+        TownTest::SetUp();
+        AlreadyReadThreadStorage::resetInstance();
+        TalkSocket::setTalkSocket(towntest::kRoomUrl);
+        TalkSocketArea::setTalkSocket(towntest::kAreaUrl);
+        scene->addChild(TalkSocket::getInstance());
+        scene->addChild(TalkSocketArea::getInstance());
+        authenticate(roomClient());
+        authenticate(areaClient());
+    }
+    void TearDown() override {
+        AlreadyReadThreadStorage::resetInstance();
+        TownTest::TearDown();
+    }
+
+    /// The payloads emitted as event on client, oldest first.
+    std::vector<std::string> payloads(vantor::SocketIOClient* client, const std::string& event) const {
+        std::vector<std::string> out;
+        for (const auto& e : sio->emits(client))
+            if (e.event == event) out.push_back(e.payload);
+        return out;
+    }
+    std::vector<std::string> listRequests() const { return payloads(areaClient(), "get_write_thread"); }
+    /// A "get_write_thread" reply arriving on the area socket.
+    void arriveList(const Json& talkList, const std::string& searchText = "") {
+        sio->fireEvent(areaClient(), "get_write_thread", listReply(talkList, searchText));
+        frame();
+    }
+};
+
+} // namespace threadtest
