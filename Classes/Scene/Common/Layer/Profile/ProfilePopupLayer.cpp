@@ -58,6 +58,8 @@ bool ProfilePopupLayer::init(int to_user_master_id) {
     };
     initEventListener();
     setOnEnterCallback([this] { setup(); });
+    // The closing fade reaches the card, which fades its own children.
+    setCascadeOpacityEnabled(true);
     return true;
 }
 
