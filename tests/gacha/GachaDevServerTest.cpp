@@ -268,7 +268,16 @@ TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice)
     }));
     auto* number = dynamic_cast<vantor::Label*>(frame->getChildByTag(CoinLayer::kType0LabelTag));
     ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->getString(), std::to_string(users4Coins));
+    // The balance as the server keeps it now: a town entry by another suite as this player
+    // may have added the day's login bonus to the seeded coins.
+    std::string coinError;
+    const json11::Json balance = json11::Json::parse(
+        post(base + "user/get_profile_simple.php?a=a", "&user_master_id=4&application_version=1.01&os=android",
+             HttpCredential::headers()),
+        coinError);
+    ASSERT_TRUE(balance["coin"].is_string()) << balance.dump();
+    EXPECT_GE(std::atoi(balance["coin"].string_value().c_str()), users4Coins);
+    EXPECT_EQ(number->getString(), balance["coin"].string_value());
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); }));
 }
 
