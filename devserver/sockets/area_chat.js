@@ -16,6 +16,9 @@
 // (free for everyone) among them. A stamp's "stamp_list_id" is its package id x 1000 + its
 // number in the package; its picture is "download/stamp/<package id>/<number>.png".
 // app.stamps.ownedImagePath(user, stamp id) is what "talk" and "area_chat" use to take a stamp.
+//
+// The media viewer's list type "area_talk" lists the pictures and movies of the channel of
+// the tapped area message.
 
 const { BadPayload } = require('../lib/sockets');
 const { detectLinks, dateText } = require('../lib/rooms');
@@ -28,6 +31,7 @@ const TEXT = {
   empty: 'メッセージを入力してください。',
   tooLong: `メッセージは${MAX_COMMENT}文字以内で入力してください。`,
   refused: 'メッセージを送信できませんでした。',
+  noMedia: 'メディアが見つかりませんでした。',
 };
 
 const SCHEMA = `
@@ -110,6 +114,10 @@ module.exports = {
         'SELECT * FROM area_chats WHERE town_id = ? AND channel_no = ? AND area_talk_id < ? ORDER BY area_talk_id DESC LIMIT ?',
       ),
       byId: db.prepare('SELECT * FROM area_chats WHERE area_talk_id = ?'),
+      media: db.prepare(
+        `SELECT area_talk_id, talk_type, comment FROM area_chats
+         WHERE town_id = ? AND channel_no = ? AND talk_type IN ('picture', 'movie') ORDER BY area_talk_id`,
+      ),
     };
     const record = (row, commentMap = '') => ({
       area_talk_id: String(row.area_talk_id),
@@ -134,6 +142,15 @@ module.exports = {
       },
     };
     app.stamps = stampsOf(app);
+    // The media viewer around an area message: the pictures and movies of its channel, which
+    // is public to every player.
+    (app.mediaLists ??= new Map()).set('area_talk', (areaTalkId) => {
+      const row = q.byId.get(areaTalkId);
+      if (!row || !['picture', 'movie'].includes(row.talk_type)) return { error: TEXT.noMedia };
+      return {
+        media: q.media.all(row.town_id, row.channel_no).map((m) => ({ key: m.area_talk_id, id: m.comment, type: m.talk_type })),
+      };
+    });
   },
 
   area: {

@@ -146,6 +146,27 @@ describe('area chat', { timeout: 30000 }, () => {
       say(a, comment, extra);
       await next(a, 'area_chat_penalty');
     }
+
+    // The media viewer around the picture message lists the channel's media.
+    a.emit('get_area_chat', { channel_no: 1, last_id: 0, town_id: 1 });
+    const held = await next(a, 'get_area_chat');
+    const pictureMessage = held.find((m) => m.talk_type === 'picture');
+    const body = `&user_master_id=${takeru.user_master_id}&related_primary_id=${pictureMessage.area_talk_id}&list_type=area_talk&application_version=1.01&os=android`;
+    const auth = `Basic ${Buffer.from(`${takeru.user_master_id}:${takeru.password}`).toString('base64')}`;
+    const media = await request(`${srv.base}media_list/get_media_list.php?a=a`, { body, authorization: auth });
+    assert.deepEqual(media.json, {
+      error_message: '',
+      upload_image_reference_ids: { 0: String(picture) },
+      types: { 0: 'picture' },
+      current_index: 0,
+    });
+    const stampMessage = held.find((m) => m.talk_type === 'stamp');
+    const none = await request(`${srv.base}media_list/get_media_list.php?a=a`, {
+      body: body.replace(`related_primary_id=${pictureMessage.area_talk_id}`, `related_primary_id=${stampMessage.area_talk_id}`),
+      authorization: auth,
+    });
+    assert.ok(none.json.error_message.length > 0);
+    assert.equal(none.json.upload_image_reference_ids, undefined);
   });
 
   it('gives everybody the free package, and a bought one beside it', async () => {
