@@ -196,9 +196,13 @@ TEST_F(ThreadCommentBlockTest, CountersHideAtZeroAndRepliesFromBlockedPlayersAre
         block->setBlock(postWith({{"reply_count", c.replies}, {"reply_user_master_ids", c.replyUsers}, {"like_count", c.likes}}),
                         [](vantor::Ref*) {}, nullptr, false, c.blocked);
         EXPECT_EQ(block->getReplyCountLabel()->isVisible(), c.replyText != nullptr);
-        if (c.replyText) EXPECT_EQ(block->getReplyCountLabel()->getString(), c.replyText);
+        if (c.replyText) {
+            EXPECT_EQ(block->getReplyCountLabel()->getString(), c.replyText);
+        }
         EXPECT_EQ(block->getLikeCountLabel()->isVisible(), c.likeText != nullptr);
-        if (c.likeText) EXPECT_EQ(block->getLikeCountLabel()->getString(), c.likeText);
+        if (c.likeText) {
+            EXPECT_EQ(block->getLikeCountLabel()->getString(), c.likeText);
+        }
     }
 }
 

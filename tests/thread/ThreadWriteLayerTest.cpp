@@ -14,6 +14,7 @@
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadWrite/ThreadWriteLayer.h"
+#include "Scene/Home/Layer/ThreadWrite/UploadButtonLayer.h"
 #include "ThreadTestSupport.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/SaveData.h"
@@ -197,6 +198,43 @@ TEST_F(ThreadWriteLayerTest, TheHundredthAttachmentIsTheLastThePickerOpensFor) {
     writer->startUpload(true);
     EXPECT_FALSE(uploadStarted());
     EXPECT_TRUE(contains(popupsOn(writer), "アップロードできるメディアは最大100個までです"));
+}
+
+TEST_F(ThreadWriteLayerTest, TheAddButtonTogglesTheUploadChoiceWhoseButtonsStartThePicker) {
+    open(ThreadWriteLayer::createForCreateWriteThread(11));
+    writer->getEditBox()->closeKeyboard();
+    pass(0.3f);
+    vantor::Node* panel = writer->getSendPanel();
+    const vantor::Vec2 plus = panel->convertToWorldSpace(vantor::Vec2(38, 40));
+    struct Case {
+        const char* what;
+        bool movie;
+        const char* url;
+    } cases[] = {{"photo", false, "upload/upload_chat_picture.php?user_master_id=12345"},
+                 {"movie", true, "upload/upload_chat_movie.php?user_master_id=12345"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tap(plus);
+        frame();
+        auto* overlay = dynamic_cast<UploadButtonLayer*>(panel->getChildByTag(ThreadWriteLayer::kUploadOverlayTag));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->getPosition(), vantor::Vec2(360, 110 - 6));
+        EXPECT_EQ(overlay->getLocalZOrder(), 100);
+        tap(plus);
+        frame();
+        ASSERT_EQ(panel->getChildByTag(ThreadWriteLayer::kUploadOverlayTag), nullptr) << "the button closes it again";
+        tap(plus);
+        frame();
+        overlay = dynamic_cast<UploadButtonLayer*>(panel->getChildByTag(ThreadWriteLayer::kUploadOverlayTag));
+        ASSERT_NE(overlay, nullptr);
+        vantor::TouchInjector().tap(centreOf(c.movie ? overlay->getMovieButton() : overlay->getPictureButton()));
+        frame();
+        EXPECT_TRUE(uploadStarted());
+        EXPECT_EQ(panel->getChildByTag(ThreadWriteLayer::kUploadOverlayTag), nullptr);
+        EXPECT_EQ(writer->uploadUrl(c.movie), std::string(kHost) + c.url);
+        ImageUploaderNativeBridge::_onSuccessImageUpload.set(nullptr);
+    }
+    EXPECT_EQ(writer->uploadFileName().rfind("12345_", 0), 0u);
 }
 
 TEST_F(ThreadWriteLayerTest, OnlyASuccessfulUploadAnswerAddsAnAttachment) {

@@ -234,7 +234,7 @@ void Block::addLinkCards() {
     const float h = static_cast<float>(_comment_height);
     const float step = static_cast<float>(_url_card_height);
     vantor::WeakRef<Block> self(this);
-    for (size_t i = 0; i < _links.urls.size(); ++i) {
+    for (int i = 0; i < _links.urls.size(); ++i) {
         const std::string url = _links.urls[i];
         const float down = h + step * static_cast<float>(i);
         vantor::Sprite* image = vantor::Sprite::create("init/Thread/url_img_alpha.png");

@@ -10,6 +10,7 @@
 #include "Common/PopupOk.h"
 #include "Scene/Common/Layer/MediaList/ImageData.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
+#include "Scene/Home/Layer/ThreadWrite/UploadButtonLayer.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
@@ -513,9 +514,18 @@ void ThreadWriteLayer::onTouchAddMedia() {
         overlay->removeFromParentAndCleanup(true);
         return;
     }
-    // The choice overlay comes with the chat input bars' uploader; until then the button
-    // attaches a picture.
-    startUpload(false);
+    UploadButtonLayer* overlay = UploadButtonLayer::create(_send_bar);
+    if (overlay == nullptr) return;
+    vantor::WeakRef<ThreadWriteLayer> self(this);
+    overlay->setUploadPictureFunc([self] {
+        if (ThreadWriteLayer* writer = self.get()) writer->startUpload(false);
+    });
+    overlay->setUploadMovieFunc([self] {
+        if (ThreadWriteLayer* writer = self.get()) writer->startUpload(true);
+    });
+    const float barHeight = _send_bar != nullptr ? _send_bar->getContentSize().height : 0.f;
+    overlay->setPosition(360, barHeight - 6);
+    _send_panel->addChild(overlay, 100, kUploadOverlayTag);
 }
 
 std::string ThreadWriteLayer::uploadUrl(bool movie) const {

@@ -21,7 +21,7 @@
 // scroll view 720 x 1068 (100) whose container holds the label or the edit box (200), the
 // tiles (300) and the "他N件" overlay on the fifth tile (400); the send panel (300) with the
 // bar "init/Thread/bk_post.png" and the add-media button at (38, 40), which toggles the
-// upload choice overlay (tag 0) above the bar.
+// upload choice overlay (UploadButtonLayer, tag 0, z 100) at (360, bar height - 6).
 //
 // Touches: the writer swallows every touch. A touch ending on a tile opens the media viewer
 // over the town (z 10000) at the last attachment with the tapped tile's id, with a delete
