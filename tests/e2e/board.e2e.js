@@ -171,8 +171,10 @@ describe('two players on one board', { timeout: 900000 }, () => {
     } finally {
       after.close();
     }
-    // B's board fetched the tile's picture.
-    assert.match(serverLog(), /upload\/get_image_by_upload_image_reference_id\.php.* 200 .*user=2/);
+    // B's board fetched the tile's picture (the picture fetches name no user: they come
+    // after B's first request).
+    const log = serverLog();
+    assert.match(log.slice(log.indexOf('user=2')), /upload\/get_image_by_upload_image_reference_id\.php 200/);
 
     ok(await runHost('board-a-reads.txt', a, server.url, 'a-reads'), 'player A reading');
     for (const shot of ['board-a-writer', 'board-a-posted', 'board-b-sees', 'board-b-liked', 'board-a-reads']) {
