@@ -138,7 +138,8 @@ double blockCost(benchmark::State* state, Setting& setting, const Json& post, in
 void BM_PostBlock(benchmark::State& state) {
     Setting setting;
     const bool worst = state.range(0) == 1;
-    const double plain = worst ? blockCost(nullptr, setting, plainPost(), 200) : 0;
+    if (worst) blockCost(nullptr, setting, plainPost(), 100);  // warm the caches first
+    const double plain = worst ? blockCost(nullptr, setting, plainPost(), 1000) : 0;
     const double cost = blockCost(&state, setting, worst ? worstPost() : plainPost(), 0);
     state.counters["block_us"] = cost;
     if (worst) state.counters["ratio_to_plain"] = cost / plain;
