@@ -59,16 +59,17 @@ describe('friend family', { timeout: 30000 }, () => {
 
   it('recommends players with no edge either way, not oneself, not blocked', async () => {
     // Seeded players 6 to 8 have no follows and 6 has blocked 7 and 8 (data/blocks.json);
-    // 10 has asked 9 to be friends (data/follows.json).
+    // 10 has asked 9 to be friends (data/follows.json); 40 and 41 have no edges.
+    const free = [40, 41];
     const cases = [
-      [sakura, [newcomer.user_master_id, 6, 7, 8, 9, 10]],
-      [haruto, [newcomer.user_master_id, 6, 7, 8, 9, 10]], // mizuki is blocked by haruto
-      [mizuki, [newcomer.user_master_id, 6, 7, 8, 9, 10]], // and haruto blocked her: both ways
-      [newcomer, [1, 2, 3, 4, 6, 7, 8, 9, 10]],
-      [users[5], [1, 2, 3, 4, 5, 9, 10]], // a seeded blocker
-      [users[6], [1, 2, 3, 4, 5, 8, 9, 10]], // and one seeded as blocked
-      [users[7], [1, 2, 3, 4, 5, 7, 9, 10]],
-      [users[8], [1, 2, 3, 4, 5, 6, 7, 8]], // a request waits between 9 and 10: an edge
+      [sakura, [newcomer.user_master_id, 6, 7, 8, 9, 10, ...free]],
+      [haruto, [newcomer.user_master_id, 6, 7, 8, 9, 10, ...free]], // mizuki is blocked by haruto
+      [mizuki, [newcomer.user_master_id, 6, 7, 8, 9, 10, ...free]], // and haruto blocked her: both ways
+      [newcomer, [1, 2, 3, 4, 6, 7, 8, 9, 10, ...free]],
+      [users[5], [1, 2, 3, 4, 5, 9, 10, ...free]], // a seeded blocker
+      [users[6], [1, 2, 3, 4, 5, 8, 9, 10, ...free]], // and one seeded as blocked
+      [users[7], [1, 2, 3, 4, 5, 7, 9, 10, ...free]],
+      [users[8], [1, 2, 3, 4, 5, 6, 7, 8, ...free]], // a request waits between 9 and 10: an edge
     ];
     for (const [user, ids] of cases) {
       const list = await recommended(user);

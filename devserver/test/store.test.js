@@ -8,7 +8,9 @@ const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 const { openStore } = require('../lib/store');
 const { checkPassword } = require('../lib/credential');
-const { request, basic, seedFile, SEED, SUF } = require('./support/harness');
+const { request, basic, seedFile, seedUsers, SEED, SUF } = require('./support/harness');
+
+const seededIds = seedUsers().map((u) => u.user_master_id);
 
 function seedCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-store-'));
@@ -21,9 +23,6 @@ async function started(dir) {
   await app.listen(0);
   return app;
 }
-
-// The seeded accounts' ids (data/users.json), in the order the store lists them.
-const seeded = JSON.parse(fs.readFileSync(path.join(SEED, 'users.json'), 'utf8')).users.map((u) => u.user_master_id);
 
 const profile = (app, id, password) =>
   request(`${app.baseUrl()}user/get_profile_simple.php?a=a`, { body: `user_master_id=${id}${SUF}`, authorization: basic(id, password) });
@@ -61,7 +60,7 @@ describe('the store in the data folder', { timeout: 20000 }, () => {
     try {
       let app = await started(dir);
       const first = app.state.users.all().map((u) => u.user_master_id);
-      assert.deepEqual(first, seeded);
+      assert.deepEqual(first, seededIds);
       await app.close();
       fs.writeFileSync(path.join(dir, 'users.json'), JSON.stringify({ users: [{ user_master_id: 9, password: 'Aa1Aa1Aa1', user_name: 'x' }] }));
       app = await started(dir);
@@ -78,7 +77,7 @@ describe('the store in the data folder', { timeout: 20000 }, () => {
       const app = await started(dir);
       const a = app.state.users.create({ password: 'Aa1Aa1Aa1Aa1' });
       const b = app.state.users.create({ password: 'Bb2Bb2Bb2Bb2' });
-      const top = Math.max(...seeded);
+      const top = Math.max(...seededIds);
       assert.deepEqual([a.user_master_id, b.user_master_id], [top + 1, top + 2]);
       const { password_hash: hash, ...rest } = a;
       assert.deepEqual({ ...rest, user_master_id: 0 }, { user_master_id: 0, user_name: '', comment: '', coins: 0, sex: 0, registered: false });

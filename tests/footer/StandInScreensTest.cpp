@@ -10,7 +10,6 @@
 #include "2d/Layer.h"
 #include "FooterTestSupport.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
-#include "Scene/Common/Layer/PresentList/PresentListLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -31,7 +30,6 @@ class StandInScreensTest : public FooterTest {};
 TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
     const Screen screens[] = {
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
-        {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();
