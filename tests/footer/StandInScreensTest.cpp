@@ -12,7 +12,6 @@
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
-#include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -35,7 +34,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
         {"NgUserListLayer", "ブロック設定", [](vantor::Node*) { return NgUserListLayer::create(); }},
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
         {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
-        {"StampShopLayer", "スタンプショップ", [](vantor::Node*) { return StampShopLayer::create(); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();

@@ -1,7 +1,20 @@
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 
-#include "Scene/Common/Layer/StandIn/StandInScreen.h"
+#include "2d/Label.h"
+#include "2d/Sprite.h"
+#include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/HeaderData.h"
+#include "Common/HeaderLayer.h"
+#include "Common/PopupOk.h"
+#include "Scene/Common/Layer/StampShop/StampShopListScrollLayer.h"
+#include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
+#include "Tools/SaveData.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "json11.hpp"
+#include "net/HostManager.h"
+#include "net/HttpConnectNew.h"
 
 StampShopLayer* StampShopLayer::create() {
     auto* layer = new StampShopLayer();
@@ -13,14 +26,90 @@ StampShopLayer* StampShopLayer::create() {
     return nullptr;
 }
 
+StampShopLayer::~StampShopLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }
+
 bool StampShopLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("StampShopLayer::init()");
-    standin::swallowTouches(this);
+    SankeyDiagramDataPoster::getInstance()->postData(6);
     return true;
 }
 
 void StampShopLayer::onEnter() {
     Layer::onEnter();
-    standin::buildPage(this, "スタンプショップ", [this] { removeFromParent(); });
+    initEventListener();
+    HeaderData* data = HeaderData::create();
+    data->setTitle("スタンプショップ");
+    data->setOnTouchReturnButton([this] { removeFromParent(); });
+    addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
+    createBackguround();
+    createCategoryBanner();
+    getStampListRequest();
+}
+
+void StampShopLayer::onExit() {
+    Layer::onExit();
+    HttpConnectNew::removeRequestByRequestedRefPointer(this);
+    QelConsoleUtil::Log("onExit");
+}
+
+void StampShopLayer::initEventListener() {
+    if (touchListener && touchListener->isRegistered()) return;
+    touchListener = vantor::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener.get(), this);
+}
+
+bool StampShopLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {
+    QelConsoleUtil::Log("StampShopLayer::onTouchBegan");
+    return true;
+}
+void StampShopLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void StampShopLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void StampShopLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
+
+void StampShopLayer::createBackguround() {
+    if (vantor::Sprite* back = vantor::Sprite::create("init/Common/back_white.png")) {
+        back->setPosition(360.f, 640.f);
+        addChild(back, 0);
+    }
+}
+
+void StampShopLayer::createCategoryBanner() {
+    vantor::Sprite* banner = vantor::Sprite::create("init/StampShop/bk_shop_gray50.png");
+    if (banner == nullptr) return;
+    banner->setPosition(360.f, 1147.f);
+    addChild(banner, kBannerZ, kBannerTag);
+    vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument("スタンプ一覧", "Helvetica", 27);
+    label->setHorizontalAlignment(vantor::TextHAlignment::Left);
+    label->setTextColor(vantor::Color4B(23, 23, 23, 255));
+    label->setAnchorPoint(vantor::Vec2(0.f, 0.5f));
+    label->setPosition(26.f, banner->getContentSize().height / 2);
+    banner->addChild(label);
+}
+
+void StampShopLayer::getStampListRequest() {
+    const std::string url = HostManager::getInstance()->getHostName() + "stamp_shop/get_stamp_package_list.php";
+    const std::string body = "user_master_id=" + SaveData::loadString("user_master_id");
+    HttpConnectNew::sendHttpRequest(
+        this, url, body, [this](const std::string& text) { getStampListCallback(text); }, true);
+}
+
+void StampShopLayer::getStampListCallback(const std::string& text) {
+    std::string parseError;
+    const json11::Json reply = json11::Json::parse(text, parseError);
+    const std::string error = reply["error_message"].string_value();
+    if (!error.empty()) {
+        PopupOk* popup = PopupOk::create();
+        popup->setPopup(error, [this] { removeFromParent(); }, false);
+        addChild(popup, kPopupZ, kPopupTag);
+        return;
+    }
+    QelConsoleUtil::Log("result : %s", text.c_str());
+    if (StampShopListScrollLayer* list = StampShopListScrollLayer::create(reply)) addChild(list, kListZ, kListTag);
 }
