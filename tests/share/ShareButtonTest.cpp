@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "Common/PopupOk.h"
-#include "JvmTestSupport.h"
 #include "Scene/Common/Layer/Share/ShareFacebookButton.h"
 #include "Scene/Common/Layer/Share/ShareLineButton.h"
 #include "Scene/Common/Layer/Share/ShareOtherButton.h"
 #include "Scene/Common/Layer/Share/ShareTwitterButton.h"
-#include "Scene/Home/Layer/Town/TownLayer.h"
-#include "Scene/Home/TownScene.h"
-#include "TownTestSupport.h"
-#include "Tools/Utility.h"
+#include "ShareTestSupport.h"
 #include "2d/Label.h"
-#include "2d/ScreenCapture.h"
-#include "sdkbox/PluginFacebook.h"
 
-using json11::Json;
-using Strings = std::vector<std::string>;
+using sharetest::Strings;
 using vantor::Vec2;
 
 namespace {
@@ -37,34 +30,8 @@ constexpr const char* kTwitterImage = "init/Common/Share/110/bt4.png";
 constexpr const char* kOtherImage = "init/Common/Share/110/bt2.png";
 const Vec2 kAt(360, 640);
 
-class ShareTest : public towntest::TownTest {
+class ShareButtonTest : public sharetest::ShareTest {
 public:
-    void SetUp() override {
-        env = qmtest::loadedEnv();
-        ASSERT_NE(env, nullptr);
-        TownTest::SetUp();
-        sdkbox::PluginFacebook::reset();
-        vantor::CaptureRecorder::clear();
-        vantor::CaptureRecorder::setFailureForced(false);
-        qmtest::clearRecorded(env);
-    }
-    void TearDown() override {
-        vantor::CaptureRecorder::setFailureForced(false);
-        TownTest::TearDown();
-        sdkbox::PluginFacebook::reset();
-    }
-
-    /// The share calls that reached the Java activity: method, then the arguments.
-    std::vector<Strings> shares() {
-        std::vector<Strings> out;
-        for (const Strings& call : qmtest::recorded(env)) {
-            if (call.size() < 3 || call[0] != "AppActivity") continue;
-            Strings entry{call[1]};
-            entry.insert(entry.end(), call.begin() + 3, call.end());
-            out.push_back(entry);
-        }
-        return out;
-    }
     /// The button placed at kAt on node (the test scene unless given).
     template <typename B>
     B* place(B* button, vantor::Node* parent = nullptr) {
@@ -80,10 +47,6 @@ public:
         injector.began(kAt);
         injector.ended(kAt + offset);
     }
-    /// Frames enough for a capture to be written and reported.
-    void settle() {
-        for (int i = 0; i < 3; ++i) frame();
-    }
     std::string capturePath() const { return writable() + ShareButton::kCaptureFileName; }
     PopupOk* popupOnScene() {
         vantor::Scene* running = director()->getRunningScene();
@@ -91,30 +54,6 @@ public:
             if (auto* popup = dynamic_cast<PopupOk*>(child)) return popup;
         return nullptr;
     }
-
-    /// The town entered with one event entry of kind (none when kind is null).
-    TownLayer* enterTownWithEvent(const char* kind) {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-        if (townScene == nullptr) return nullptr;
-        answerTown();
-        run(0.2f);
-        const std::vector<size_t> calls = callsTo(std::string(kHost) + TownLayer::kEventDataPath);
-        if (calls.empty()) return nullptr;
-        const Json reply = kind == nullptr
-                               ? Json(Json::object{{"event_flg", false}})
-                               : Json(Json::object{{"event_flg", true},
-                                                   {"event_data", Json::object{{"0", Json::object{{"event_log_id", "31"},
-                                                                                                  {"event_type", kind},
-                                                                                                  {"event_message", "撮ろう"}}}}}});
-        this->reply(calls.back(), reply.dump());
-        return townScene->getTownLayer();
-    }
-
-    JNIEnv* env = nullptr;
-    TownScene* townScene = nullptr;
 };
 
 // --- what each create variant sends ---
@@ -166,7 +105,7 @@ std::vector<Variant> variants() {
     };
 }
 
-TEST_F(ShareTest, EachCreateVariantSendsItsJavaCallWithItsArgumentsInOrder) {
+TEST_F(ShareButtonTest, EachCreateVariantSendsItsJavaCallWithItsArgumentsInOrder) {
     for (const Variant& v : variants()) {
         SCOPED_TRACE(v.name);
         qmtest::clearRecorded(env);
@@ -199,7 +138,7 @@ TEST_F(ShareTest, EachCreateVariantSendsItsJavaCallWithItsArgumentsInOrder) {
 
 // --- taps ---
 
-TEST_F(ShareTest, APreconditionIsAskedFirstWithTheTouchBeganPosition) {
+TEST_F(ShareButtonTest, APreconditionIsAskedFirstWithTheTouchBeganPosition) {
     for (bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
         qmtest::clearRecorded(env);
@@ -224,7 +163,7 @@ TEST_F(ShareTest, APreconditionIsAskedFirstWithTheTouchBeganPosition) {
     }
 }
 
-TEST_F(ShareTest, ATouchThatEndsMoreThanThirtyPointsAwayDoesNothingAndTheNextTapWorks) {
+TEST_F(ShareButtonTest, ATouchThatEndsMoreThanThirtyPointsAwayDoesNothingAndTheNextTapWorks) {
     struct Case {
         Vec2 offset;
         bool shares;
@@ -242,7 +181,7 @@ TEST_F(ShareTest, ATouchThatEndsMoreThanThirtyPointsAwayDoesNothingAndTheNextTap
     }
 }
 
-TEST_F(ShareTest, AnEmptyPictureCapturesAtEveryTapAndAReenteredButtonSharesItsLastCapture) {
+TEST_F(ShareButtonTest, AnEmptyPictureCapturesAtEveryTapAndAReenteredButtonSharesItsLastCapture) {
     auto* button = place(ShareFacebookButton::createWithScreenShot("thread_posting", kText, kLink, kFacebookImage));
     button->setColor(vantor::Color3B(10, 20, 30));
     touch(Vec2(0, 0));
@@ -269,7 +208,7 @@ TEST_F(ShareTest, AnEmptyPictureCapturesAtEveryTapAndAReenteredButtonSharesItsLa
     EXPECT_EQ(vantor::CaptureRecorder::entries().size(), 2u);
 }
 
-TEST_F(ShareTest, AButtonLetGoBeforeItsCaptureIsWrittenIsCalledBackSafely) {
+TEST_F(ShareButtonTest, AButtonLetGoBeforeItsCaptureIsWrittenIsCalledBackSafely) {
     auto* button = place(ShareOtherButton::createWithScreenShot(kText, kLink, kOtherImage));
     touch(Vec2(0, 0));
     button->removeFromParentAndCleanup(true);
@@ -281,7 +220,7 @@ TEST_F(ShareTest, AButtonLetGoBeforeItsCaptureIsWrittenIsCalledBackSafely) {
 
 // --- the town event ---
 
-TEST_F(ShareTest, AFailedCaptureShowsThePopupSharesNothingClearsNothingAndTheButtonStaysUsable) {
+TEST_F(ShareButtonTest, AFailedCaptureShowsThePopupSharesNothingClearsNothingAndTheButtonStaysUsable) {
     TownLayer* layer = enterTownWithEvent("screenshot_posting");
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->getEventType(), "screenshot_posting");
@@ -312,7 +251,7 @@ TEST_F(ShareTest, AFailedCaptureShowsThePopupSharesNothingClearsNothingAndTheBut
     EXPECT_TRUE(layer->isEventCleared());
 }
 
-TEST_F(ShareTest, FacebookAndTwitterClearAMatchingTownEventOnlyInsideTheTownScene) {
+TEST_F(ShareButtonTest, FacebookAndTwitterClearAMatchingTownEventOnlyInsideTheTownScene) {
     struct Kind {
         const char* name;
         std::function<ShareButton*(const std::string&)> make;
@@ -363,7 +302,7 @@ TEST_F(ShareTest, FacebookAndTwitterClearAMatchingTownEventOnlyInsideTheTownScen
     }
 }
 
-TEST_F(ShareTest, ATappedShareInTheTownIsReportedAtTheNextCheck) {
+TEST_F(ShareButtonTest, ATappedShareInTheTownIsReportedAtTheNextCheck) {
     TownLayer* layer = enterTownWithEvent("thread_posting");
     ASSERT_NE(layer, nullptr);
     place(ShareFacebookButton::createWithLink("thread_posting", kText, kLink, kFacebookImage), townScene);
@@ -378,7 +317,7 @@ TEST_F(ShareTest, ATappedShareInTheTownIsReportedAtTheNextCheck) {
 
 // --- the Facebook plug-in ---
 
-TEST_F(ShareTest, ALoginAsksForTheReadPermissionsThenThePublishPermission) {
+TEST_F(ShareButtonTest, ALoginAsksForTheReadPermissionsThenThePublishPermission) {
     auto* button = place(ShareFacebookButton::createWithLink("thread_posting", kText, kLink, kFacebookImage));
     ASSERT_EQ(sdkbox::PluginFacebook::getListener(), static_cast<sdkbox::FacebookListener*>(button));
     using Call = sdkbox::PluginFacebook::Call;
@@ -411,7 +350,7 @@ TEST_F(ShareTest, ALoginAsksForTheReadPermissionsThenThePublishPermission) {
     for (const Call& c : sdkbox::PluginFacebook::calls()) EXPECT_NE(c.name, "login") << "the button never logs in itself";
 }
 
-TEST_F(ShareTest, OnlyTheLastFacebookButtonListensAndADestroyedOneIsNeverReached) {
+TEST_F(ShareButtonTest, OnlyTheLastFacebookButtonListensAndADestroyedOneIsNeverReached) {
     auto* first = place(ShareFacebookButton::createWithLink("thread_posting", kText, kLink, kFacebookImage));
     auto* second = ShareFacebookButton::createWithImage("screenshot_posting", kText, kLink, kPicture, kFacebookImage);
     scene->addChild(second);
