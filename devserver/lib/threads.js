@@ -11,7 +11,7 @@
 // are left out.
 
 const { readOptionalJson } = require('./state');
-const { detectLinks } = require('./rooms');
+const { detectLinks, dateText } = require('./rooms');
 
 const PAGE = 20;
 const FILE = 'threads.json';
@@ -46,6 +46,13 @@ CREATE TABLE IF NOT EXISTS thread_replies (
   removed INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS thread_replies_by_post ON thread_replies (write_thread_id, write_reply_id);
+CREATE TABLE IF NOT EXISTS thread_reply_images (
+  write_reply_image_id INTEGER PRIMARY KEY,
+  write_reply_id INTEGER NOT NULL REFERENCES thread_replies (write_reply_id),
+  upload_image_reference_id INTEGER NOT NULL,
+  type TEXT NOT NULL CHECK (type IN ('picture', 'movie')),
+  position INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS thread_likes (
   write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
   user_master_id INTEGER NOT NULL,
@@ -159,9 +166,85 @@ function threadsTable(store, dataDir, towns, users) {
     };
   }
 
+  const postById = db.prepare('SELECT * FROM thread_posts WHERE write_thread_id = ? AND removed = 0');
+  const replyById = db.prepare('SELECT * FROM thread_replies WHERE write_reply_id = ? AND removed = 0');
+  const replyImages = db.prepare('SELECT * FROM thread_reply_images WHERE write_reply_id = ? ORDER BY position, write_reply_image_id');
+  const postOfImage = db.prepare('SELECT write_thread_id FROM thread_post_images WHERE write_thread_image_id = ?');
+  const insertPost = db.prepare(
+    'INSERT INTO thread_posts (category_sub_id, user_master_id, comment, insert_date, url_list, url_index_list) VALUES (?, ?, ?, ?, ?, ?)',
+  );
+  const insertReply = db.prepare(
+    'INSERT INTO thread_replies (write_thread_id, user_master_id, comment, insert_date, url_list, url_index_list) VALUES (?, ?, ?, ?, ?, ?)',
+  );
+  const insertPostImage = db.prepare(
+    'INSERT INTO thread_post_images (write_thread_id, upload_image_reference_id, type, position) VALUES (?, ?, ?, ?)',
+  );
+  const insertReplyImage = db.prepare(
+    'INSERT INTO thread_reply_images (write_reply_id, upload_image_reference_id, type, position) VALUES (?, ?, ?, ?)',
+  );
+  const updatePost = db.prepare('UPDATE thread_posts SET comment = ?, url_list = ?, url_index_list = ? WHERE write_thread_id = ?');
+  const updateReply = db.prepare('UPDATE thread_replies SET comment = ?, url_list = ?, url_index_list = ? WHERE write_reply_id = ?');
+  const clearPostImages = db.prepare('DELETE FROM thread_post_images WHERE write_thread_id = ?');
+  const clearReplyImages = db.prepare('DELETE FROM thread_reply_images WHERE write_reply_id = ?');
+  const removePost = db.prepare('UPDATE thread_posts SET removed = 1 WHERE write_thread_id = ?');
+  const removeReply = db.prepare('UPDATE thread_replies SET removed = 1 WHERE write_reply_id = ?');
+  const addLike = db.prepare('INSERT OR IGNORE INTO thread_likes (write_thread_id, user_master_id) VALUES (?, ?)');
+  const dropLike = db.prepare('DELETE FROM thread_likes WHERE write_thread_id = ? AND user_master_id = ?');
+
+  // The text, its links and its attachments ([{id, type}] in order) of a post or a reply.
+  const storeMedia = (insert, ownerId, media) => media.forEach((m, i) => insert.run(ownerId, m.id, m.type, i));
+  const mediaOf = (rows) => rows.map((i) => ({ type: i.type, upload_image_reference_id: String(i.upload_image_reference_id) }));
+
+  const boards = new Set([...towns.values()].flatMap((t) => t.boards.map((b) => b.category_sub_id)));
+
   return {
     PAGE,
     db,
+    hasBoard: (categorySubId) => boards.has(categorySubId),
+    // The live post or reply with this numeric id, or undefined.
+    post: (id) => postById.get(id),
+    reply: (id) => replyById.get(id),
+    postMedia: (id) => mediaOf(images.all(id)),
+    replyMedia: (id) => mediaOf(replyImages.all(id)),
+    // A new post by userId; its id.
+    addPost: db.transaction((categorySubId, userId, comment, media) => {
+      const links = detectLinks(comment);
+      const id = Number(insertPost.run(categorySubId, userId, comment, dateText(), links.url_list, links.url_index_list).lastInsertRowid);
+      storeMedia(insertPostImage, id, media);
+      return id;
+    }),
+    // A new reply by userId to the live post postId; its id.
+    addReply: db.transaction((postId, userId, comment, media) => {
+      const links = detectLinks(comment);
+      const id = Number(insertReply.run(postId, userId, comment, dateText(), links.url_list, links.url_index_list).lastInsertRowid);
+      storeMedia(insertReplyImage, id, media);
+      return id;
+    }),
+    // New text and attachments for a post or a reply (the caller checked the author).
+    editPost: db.transaction((id, comment, media) => {
+      const links = detectLinks(comment);
+      updatePost.run(comment, links.url_list, links.url_index_list, id);
+      clearPostImages.run(id);
+      storeMedia(insertPostImage, id, media);
+    }),
+    editReply: db.transaction((id, comment, media) => {
+      const links = detectLinks(comment);
+      updateReply.run(comment, links.url_list, links.url_index_list, id);
+      clearReplyImages.run(id);
+      storeMedia(insertReplyImage, id, media);
+    }),
+    removePost: (id) => removePost.run(id),
+    removeReply: (id) => removeReply.run(id),
+    // Likes stand once per player: adding twice or removing a like that is not there changes nothing.
+    like: (postId, userId) => addLike.run(postId, userId),
+    unlike: (postId, userId) => dropLike.run(postId, userId),
+    likeCount: (postId) => likeCount.get(postId).n,
+    // The media of the live post that holds attachment imageId, keyed by attachment id.
+    mediaAroundImage(imageId) {
+      const row = postOfImage.get(imageId);
+      if (!row || !postById.get(row.write_thread_id)) return null;
+      return images.all(row.write_thread_id).map((i) => ({ key: i.write_thread_image_id, id: i.upload_image_reference_id, type: i.type }));
+    },
     // The page of a board for viewer, newest first: the newest when belowId is null, else
     // the posts with a smaller id; only posts whose comment holds search.
     list({ categorySubId, belowId = null, search = '', viewer }) {

@@ -5,6 +5,24 @@
 // [posts]}: 20 posts of the board, newest first; "last_id" 0 gives the newest page, a
 // decimal string the posts numerically below it; the search keeps the posts whose comment
 // holds the text. A payload of another shape is ignored and logged.
+//
+// Room socket, the writes (the actor is the socket's own player, never a payload id):
+//   "write_thread" {category_sub_id: "<board>", comment, id_list, type_list} and
+//   "reply_thread" {comment, id_list, type_list, write_thread_id} store a post or a reply
+//     and answer nothing (the next list read shows it);
+//   "edit_write_thread" / "edit_write_reply" (the author only) replace text and attachments
+//     and answer "finish_edit_write_thread" {write_thread_id} / "finish_edit_write_reply"
+//     {write_reply_id} to the editing socket only;
+//   "remove_write_thread" / "remove_write_reply" (the author only) answer
+//     "finish_remove_write_thread" / "finish_remove_write_reply" to the removing socket only;
+//   "thread_like_add_send" / "thread_like_remove_send" {write_thread_id} make the sender's
+//     like stand or go (twice changes nothing) and answer "like_response" {write_thread_id,
+//     add_my_like, remove_my_like}, exactly one flag true, to the liking socket only.
+// A comment that is empty or over 200 characters, id_list and type_list not of equal
+// length (or over 100), a type other than "picture" / "movie" or an upload that is not the
+// sender's own of that type is refused with "write_thread_penalty" (posts) or
+// "write_reply_penalty" (replies) {value: message}; an edit or removal of someone else's
+// post or reply, or of one that is gone, is dropped with a log line.
 
 const { threadsTable } = require('../lib/threads');
 const { BadPayload } = require('../lib/sockets');
@@ -21,10 +39,140 @@ function pageStart(lastId) {
   throw new BadPayload('last_id must be 0 or a decimal string');
 }
 
+
+// The writes on the room socket. The actor is always the socket's own player.
+const MAX_COMMENT = 200;
+const MAX_MEDIA = 100;
+const ID = /^[1-9][0-9]{0,14}$/;
+const TEXT = {
+  comment: 'コメントは1文字以上200文字以内で入力してください。',
+  media: '添付できないメディアが含まれています。',
+  board: 'この掲示板には書き込めません。',
+  gone: 'この投稿は削除されました。',
+};
+
+const idOf = (v) => (typeof v === 'string' && ID.test(v) ? Number(v) : null);
+
+// The comment and attachments of a write, or {refused} with the reason shown to the writer.
+function writeOf(app, session, payload) {
+  const { comment, id_list: ids, type_list: types } = payload;
+  if (typeof comment !== 'string' || comment === '' || Array.from(comment).length > MAX_COMMENT) {
+    return { refused: TEXT.comment, why: 'comment empty or longer than 200' };
+  }
+  if (!Array.isArray(ids) || !Array.isArray(types) || ids.length !== types.length || ids.length > MAX_MEDIA) {
+    return { refused: TEXT.media, why: 'id_list and type_list must be lists of equal length, at most 100' };
+  }
+  const media = [];
+  for (let i = 0; i < ids.length; i += 1) {
+    const type = types[i];
+    if (type !== 'picture' && type !== 'movie') return { refused: TEXT.media, why: `type ${JSON.stringify(type)}` };
+    const upload = typeof ids[i] === 'string' ? app.uploads?.get(ids[i]) : undefined;
+    if (!upload || upload.type !== type || upload.owner !== session.userId) {
+      return { refused: TEXT.media, why: `upload ${JSON.stringify(ids[i])} is no ${type} of the sender` };
+    }
+    media.push({ id: upload.id, type });
+  }
+  return { comment, media };
+}
+
+function refuse(app, session, event, penalty, reason, why) {
+  app.log.warn(`${session.label}: "${event}" refused: ${why}`);
+  session.socket.emit(penalty, { value: reason });
+}
+
+// The live post or reply of the payload's id that the sender wrote; null (logged) otherwise.
+function ownOrDrop(app, session, event, kind, text) {
+  const id = idOf(text);
+  const row = id === null ? undefined : kind === 'post' ? app.state.threads.post(id) : app.state.threads.reply(id);
+  if (!row) {
+    app.log.warn(`${session.label}: "${event}" for ${JSON.stringify(text)} dropped: no such ${kind}`);
+    return null;
+  }
+  if (row.user_master_id !== session.userId) {
+    app.log.warn(`${session.label}: "${event}" for ${kind} ${id} dropped: not the author`);
+    return null;
+  }
+  return row;
+}
+
+const room = {
+  write_thread(session, payload, app) {
+    const board = typeof payload.category_sub_id === 'string' && ID.test(payload.category_sub_id) ? Number(payload.category_sub_id) : null;
+    if (board === null || !app.state.threads.hasBoard(board)) {
+      return refuse(app, session, 'write_thread', 'write_thread_penalty', TEXT.board, `board ${JSON.stringify(payload.category_sub_id)}`);
+    }
+    const w = writeOf(app, session, payload);
+    if (w.refused) return refuse(app, session, 'write_thread', 'write_thread_penalty', w.refused, w.why);
+    app.state.threads.addPost(board, session.userId, w.comment, w.media);
+  },
+  reply_thread(session, payload, app) {
+    const id = idOf(payload.write_thread_id);
+    if (id === null || !app.state.threads.post(id)) {
+      return refuse(app, session, 'reply_thread', 'write_reply_penalty', TEXT.gone, `post ${JSON.stringify(payload.write_thread_id)}`);
+    }
+    const w = writeOf(app, session, payload);
+    if (w.refused) return refuse(app, session, 'reply_thread', 'write_reply_penalty', w.refused, w.why);
+    app.state.threads.addReply(id, session.userId, w.comment, w.media);
+  },
+  edit_write_thread(session, payload, app) {
+    const row = ownOrDrop(app, session, 'edit_write_thread', 'post', payload.write_thread_id);
+    if (!row) return;
+    const w = writeOf(app, session, payload);
+    if (w.refused) return refuse(app, session, 'edit_write_thread', 'write_thread_penalty', w.refused, w.why);
+    app.state.threads.editPost(row.write_thread_id, w.comment, w.media);
+    session.socket.emit('finish_edit_write_thread', { write_thread_id: String(row.write_thread_id) });
+  },
+  edit_write_reply(session, payload, app) {
+    const row = ownOrDrop(app, session, 'edit_write_reply', 'reply', payload.write_reply_id);
+    if (!row) return;
+    const w = writeOf(app, session, payload);
+    if (w.refused) return refuse(app, session, 'edit_write_reply', 'write_reply_penalty', w.refused, w.why);
+    app.state.threads.editReply(row.write_reply_id, w.comment, w.media);
+    session.socket.emit('finish_edit_write_reply', { write_reply_id: String(row.write_reply_id) });
+  },
+  remove_write_thread(session, payload, app) {
+    const row = ownOrDrop(app, session, 'remove_write_thread', 'post', payload.write_thread_id);
+    if (!row) return;
+    app.state.threads.removePost(row.write_thread_id);
+    session.socket.emit('finish_remove_write_thread', { write_thread_id: String(row.write_thread_id) });
+  },
+  remove_write_reply(session, payload, app) {
+    const row = ownOrDrop(app, session, 'remove_write_reply', 'reply', payload.write_reply_id);
+    if (!row) return;
+    app.state.threads.removeReply(row.write_reply_id);
+    session.socket.emit('finish_remove_write_reply', { write_reply_id: String(row.write_reply_id) });
+  },
+  // "to_user_master_id" names the author as the client saw it; the store's author counts.
+  thread_like_add_send(session, payload, app) {
+    const id = idOf(payload.write_thread_id);
+    if (id === null || !app.state.threads.post(id)) {
+      app.log.warn(`${session.label}: "thread_like_add_send" for ${JSON.stringify(payload.write_thread_id)} dropped: no such post`);
+      return;
+    }
+    app.state.threads.like(id, session.userId);
+    session.socket.emit('like_response', { add_my_like: true, remove_my_like: false, write_thread_id: String(id) });
+  },
+  thread_like_remove_send(session, payload, app) {
+    const id = idOf(payload.write_thread_id);
+    if (id === null || !app.state.threads.post(id)) {
+      app.log.warn(`${session.label}: "thread_like_remove_send" for ${JSON.stringify(payload.write_thread_id)} dropped: no such post`);
+      return;
+    }
+    app.state.threads.unlike(id, session.userId);
+    session.socket.emit('like_response', { add_my_like: false, remove_my_like: true, write_thread_id: String(id) });
+  },
+};
+
 module.exports = {
   init(app) {
     app.state.threads = threadsTable(app.state.store, app.state.dataDir, app.state.towns ?? new Map(), app.state.users);
+    // The viewer's list around a post's attachment ("write_thread_image_id").
+    (app.mediaLists ??= new Map()).set('write_thread', (imageId) => {
+      const media = app.state.threads.mediaAroundImage(imageId);
+      return media ? { media } : { error: 'メディアが見つかりませんでした。' };
+    });
   },
+  room,
   area: {
     get_write_thread(session, payload, app) {
       if (Array.isArray(payload) || !Number.isSafeInteger(payload.category_sub_id)) {
