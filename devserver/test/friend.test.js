@@ -58,11 +58,14 @@ describe('friend family', { timeout: 30000 }, () => {
   };
 
   it('recommends players with no edge either way, not oneself, not blocked', async () => {
+    // The players seeded after the newcomer have no edges either.
+    const unlinked = users.slice(4).map((u) => u.user_master_id);
+    const others = (me) => unlinked.filter((id) => id !== me.user_master_id);
     const cases = [
-      [sakura, [newcomer.user_master_id]],
-      [haruto, [newcomer.user_master_id]], // mizuki is blocked by haruto
-      [mizuki, [newcomer.user_master_id]], // and haruto blocked her: both ways
-      [newcomer, [1, 2, 3, 4]],
+      [sakura, unlinked],
+      [haruto, unlinked], // mizuki is blocked by haruto
+      [mizuki, unlinked], // and haruto blocked her: both ways
+      [newcomer, [1, 2, 3, 4, ...others(newcomer)]],
     ];
     for (const [user, ids] of cases) {
       const list = await recommended(user);

@@ -8,7 +8,9 @@ const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 const { openStore } = require('../lib/store');
 const { checkPassword } = require('../lib/credential');
-const { request, basic, seedFile, SEED, SUF } = require('./support/harness');
+const { request, basic, seedFile, seedUsers, SEED, SUF } = require('./support/harness');
+
+const seededIds = seedUsers().map((u) => u.user_master_id);
 
 function seedCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-store-'));
@@ -58,7 +60,7 @@ describe('the store in the data folder', { timeout: 20000 }, () => {
     try {
       let app = await started(dir);
       const first = app.state.users.all().map((u) => u.user_master_id);
-      assert.deepEqual(first, [1, 2, 3, 4, 5]);
+      assert.deepEqual(first, seededIds);
       await app.close();
       fs.writeFileSync(path.join(dir, 'users.json'), JSON.stringify({ users: [{ user_master_id: 9, password: 'Aa1Aa1Aa1', user_name: 'x' }] }));
       app = await started(dir);
@@ -75,7 +77,8 @@ describe('the store in the data folder', { timeout: 20000 }, () => {
       const app = await started(dir);
       const a = app.state.users.create({ password: 'Aa1Aa1Aa1Aa1' });
       const b = app.state.users.create({ password: 'Bb2Bb2Bb2Bb2' });
-      assert.deepEqual([a.user_master_id, b.user_master_id], [6, 7]);
+      const top = Math.max(...seededIds);
+      assert.deepEqual([a.user_master_id, b.user_master_id], [top + 1, top + 2]);
       const { password_hash: hash, ...rest } = a;
       assert.deepEqual({ ...rest, user_master_id: 0 }, { user_master_id: 0, user_name: '', comment: '', coins: 0, sex: 0, registered: false });
       assert.ok(checkPassword('Aa1Aa1Aa1Aa1', hash));
