@@ -5,12 +5,22 @@
 // "town/get_url_info*.php"). Uploads are seeded from data/uploads.json into the store:
 //   {"uploads": [{"upload_image_reference_id": n, "owner": user id, "type": "picture"|"movie",
 //                 "width", "height", "rgba": [r, g, b, a]}]}
-// A movie's still is its picture; its URL is a small file under /files/movies/. Link
+// A movie's still is its picture; its URL is a file under /files/movies/ (the uploaded
+// bytes, or a few placeholder bytes for a seeded movie). Link
 // previews are made from the link's own text: this server never fetches a URL it is
 // given. An unknown or malformed id gets a failed status, never a 200 that is not an image.
+//
+// Uploads ("upload/upload_chat_picture.php", "upload/upload_chat_movie.php"): the platform
+// uploader posts one multipart part "file", with the player's id in the query and no
+// credential, so an upload is taken only for a player who holds a live authenticated socket.
+// A picture must be a PNG that decodes (the uploader re-encodes every pick as PNG); a movie
+// is kept as its bytes and gets a still. The answer is {"upload_success": true,
+// "upload_image_reference_id": "<n>"}, a refusal {"upload_success": false, "error_message"}.
 
 const { readOptionalJson } = require('../lib/state');
-const { placeholderPng } = require('../lib/png');
+const { placeholderPng, decodePng } = require('../lib/png');
+const { parseMultipart } = require('../lib/multipart');
+const { parseUserId } = require('../lib/credential');
 const reply = require('../lib/reply');
 
 const DECIMAL = /^(0|[1-9][0-9]{0,8})$/;
@@ -19,6 +29,18 @@ const MAX_SIDE = 1024;
 // A few bytes that stand for a movie; the player is a stand-in too.
 const MOVIE_BYTES = Buffer.from('quillmoor placeholder movie\n', 'utf8');
 const MOVIE_FILE = /^movies\/(0|[1-9][0-9]{0,8})\.mp4$/;
+const MAX_PICTURE_BYTES = 8 * 1024 * 1024;
+const MAX_MOVIE_BYTES = 16 * 1024 * 1024;
+// An uploaded picture's sides; the uploader scales to 1000 x 1000, so this only stops a
+// small file that claims a huge picture.
+const MAX_UPLOAD_SIDE = 2048;
+const STILL = { width: 320, height: 180 };
+const UPLOAD_TEXT = {
+  noSocket: 'ログインしていないためアップロードできません。',
+  noFile: 'ファイルがありません。',
+  notPicture: '画像を読み込めませんでした。',
+  tooLarge: 'ファイルが大きすぎます。',
+};
 
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS uploads (
@@ -58,6 +80,42 @@ function userColour(id, sex) {
   return sex === 2 ? [230, 90 + (hue % 100), 150, 255] : [70, 110 + (hue % 100), 220, 255];
 }
 
+const refuseUpload = (message) => ({ upload_success: false, error_message: message });
+
+// One upload route: the checks every upload shares, then keep(bytes) → the stored row id.
+function uploadRoute(path, type, maxBytes) {
+  return {
+    path,
+    auth: 'public',
+    formBody: false,
+    // The multipart wrapping around the file.
+    maxBody: maxBytes + 64 * 1024,
+    refuse: refuseUpload,
+    handler({ app, params, body, req }) {
+      const userId = parseUserId(params.user_master_id ?? '');
+      if (userId === null || !app.state.users.get(userId) || app.sessions.authenticated(undefined, userId).length === 0) {
+        app.log.info(`${path}: refused: no live socket of user ${JSON.stringify(params.user_master_id ?? '')}`);
+        return refuseUpload(UPLOAD_TEXT.noSocket);
+      }
+      const parts = parseMultipart(req.headers['content-type'], body);
+      const file = parts?.find((p) => p.name === 'file');
+      if (!file || file.data.length === 0) return refuseUpload(UPLOAD_TEXT.noFile);
+      if (file.data.length > maxBytes) return refuseUpload(UPLOAD_TEXT.tooLarge);
+      let id;
+      if (type === 'picture') {
+        if (!decodePng(file.data, { maxSide: MAX_UPLOAD_SIDE })) return refuseUpload(UPLOAD_TEXT.notPicture);
+        id = app.uploads.add({ owner: userId, type, picture: Buffer.from(file.data), movie: null });
+      } else {
+        const user = app.state.users.get(userId);
+        const still = placeholderPng({ ...STILL, box: [40, 20, 240, 140], shape: 'rect', rgba: userColour(userId, user.sex) });
+        id = app.uploads.add({ owner: userId, type, picture: still, movie: Buffer.from(file.data) });
+      }
+      app.log.info(`${path}: user ${userId} uploaded ${type} ${id} (${file.data.length} bytes)`);
+      return { upload_success: true, upload_image_reference_id: String(id) };
+    },
+  };
+}
+
 function png(bytes) {
   return reply.bytes(bytes, 'image/png');
 }
@@ -72,21 +130,35 @@ function titleOf(url) {
 module.exports = {
   init(app) {
     const db = app.state.store.family('uploads', { schema: SCHEMA, seed: (d) => seedUploads(d, app.state.dataDir) });
-    const byId = db.prepare('SELECT upload_image_reference_id AS id, owner, type, picture FROM uploads WHERE upload_image_reference_id = ?');
+    app.state.store.addColumn('uploads', 'movie', 'BLOB');
+    const byId = db.prepare(
+      'SELECT upload_image_reference_id AS id, owner, type, picture, movie FROM uploads WHERE upload_image_reference_id = ?',
+    );
+    const insert = db.prepare('INSERT INTO uploads (owner, type, picture, movie) VALUES (?, ?, ?, ?)');
     app.uploads = {
       get(text) {
         return DECIMAL.test(text ?? '') ? byId.get(Number(text)) : undefined;
+      },
+      // Stores one upload; its new id (a number).
+      add({ owner, type, picture, movie }) {
+        return Number(insert.run(owner, type, picture, movie).lastInsertRowid);
       },
     };
     // The movie files are made on request, like the downloaded resources.
     const previous = app.madeFile;
     app.madeFile = (rel) => {
       const m = MOVIE_FILE.exec(rel);
-      if (m) return app.uploads.get(m[1])?.type === 'movie' ? MOVIE_BYTES : null;
+      if (m) {
+        const upload = app.uploads.get(m[1]);
+        if (upload?.type !== 'movie') return null;
+        return upload.movie ?? MOVIE_BYTES;
+      }
       return previous ? previous(rel) : null;
     };
   },
   routes: [
+    uploadRoute('upload/upload_chat_picture.php', 'picture', MAX_PICTURE_BYTES),
+    uploadRoute('upload/upload_chat_movie.php', 'movie', MAX_MOVIE_BYTES),
     {
       path: 'town/compose_avatar.php',
       auth: 'public',
