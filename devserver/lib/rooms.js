@@ -137,6 +137,7 @@ function roomsTable(store, users) {
     nextSeq: db.prepare('SELECT COALESCE(MAX(joined_seq), 0) + 1 AS seq FROM talk_members'),
     join: db.prepare('INSERT OR IGNORE INTO talk_members (talk_group_id, user_master_id, joined_seq) VALUES (?, ?, ?)'),
     leave: db.prepare('DELETE FROM talk_members WHERE talk_group_id = ? AND user_master_id = ?'),
+    rename: db.prepare('UPDATE talk_groups SET name = ? WHERE talk_group_id = ? AND is_pair = 0'),
   };
   const nameOf = (id) => users.get(id)?.user_name ?? '';
 
@@ -234,6 +235,31 @@ function roomsTable(store, users) {
         for (const m of [a, b]) if (!table.isMember(id, m)) q.join.run(id, m, q.nextSeq.get().seq);
         return id;
       });
+    },
+
+    // True for a room of several members (not a one-to-one room).
+    isGroup(groupId) {
+      return isId(groupId) && q.room.get(groupId)?.is_pair === 0;
+    },
+
+    // A new group of `leaderId` and the other memberIds (existing users, in this order,
+    // the leader first); gives its id.
+    makeGroup(leaderId, memberIds, name, now = new Date()) {
+      return store.transaction(() => {
+        const id = Number(q.insertRoom.run(name, 0, null, null, leaderId, dateText(now)).lastInsertRowid);
+        for (const m of [leaderId, ...memberIds.filter((m) => m !== leaderId)]) q.join.run(id, m, q.nextSeq.get().seq);
+        return id;
+      });
+    },
+
+    // Adds the users of userIds who are not members yet, in this order; gives those added.
+    join(groupId, userIds) {
+      return store.transaction(() => userIds.filter((m) => q.join.run(groupId, m, q.nextSeq.get().seq).changes === 1));
+    },
+
+    // Renames a group; false for a one-to-one room or no room.
+    rename(groupId, name) {
+      return isId(groupId) && q.rename.run(name, groupId).changes === 1;
     },
 
     // Removes userId from the room; gives the number of members left, or null when

@@ -294,7 +294,11 @@ void TalkScene::openMakeTalkGroup() {
     MakeTalkGroupScroll* make = MakeTalkGroupScroll::create();
     if (make == nullptr) return;
     addOverlay(make);
-    if (auto* friends = dynamic_cast<FriendScrollLayer*>(scrollLayers[0])) make->setScroll(friends->getFriendList());
+    std::vector<json11::Json> friends;
+    if (auto* page = dynamic_cast<FriendScrollLayer*>(scrollLayers[0])) {
+        for (const FriendUserRecord& f : page->getFriendList()) friends.push_back(f.toJson());
+    }
+    make->setScroll(friends);
     setChatVisible(false, 0, true);
 }
 

@@ -1,7 +1,19 @@
 #include "Scene/Talk/Layer/TalkGroup/MakeTalkGroupScroll.h"
 
-#include "Scene/Talk/TalkScene.h"
+#include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
+#include "Tools/SaveData.h"
+#include "net/TalkSocket.h"
+
+MakeTalkGroupScroll::CheckBlockSprite* MakeTalkGroupScroll::CheckBlockSprite::create() {
+    auto* row = new CheckBlockSprite();
+    if (row->init()) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
 
 MakeTalkGroupScroll* MakeTalkGroupScroll::create() {
     auto* layer = new MakeTalkGroupScroll();
@@ -13,19 +25,36 @@ MakeTalkGroupScroll* MakeTalkGroupScroll::create() {
     return nullptr;
 }
 
-bool MakeTalkGroupScroll::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("MakeTalkGroupScroll");
-    makeListAndListener(vantor::Size(720, 0));
-    return true;
+bool MakeTalkGroupScroll::init() { return initScreen("MakeTalkGroupScroll", "グループ作成"); }
+
+void MakeTalkGroupScroll::setScroll(std::vector<json11::Json> friends) {
+    makeOkButton([this] { make(); });
+    addRows(friends);
 }
 
-void MakeTalkGroupScroll::setScroll(const QelVector<FriendUserRecord>& friends) { _friends = friends; }
-
-void MakeTalkGroupScroll::close() { TalkScene::closeOverlay(this); }
-
-bool MakeTalkGroupScroll::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }
-void MakeTalkGroupScroll::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void MakeTalkGroupScroll::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void MakeTalkGroupScroll::scrollViewDidScroll(vantor::ScrollView*) {}
-void MakeTalkGroupScroll::scrollViewDidZoom(vantor::ScrollView*) {}
+void MakeTalkGroupScroll::make() {
+    json11::Json::array member{fromString<int>(SaveData::loadString("user_master_id"))};
+    std::string name;
+    int taken = 0;
+    for (Row* row : checkedRows()) {
+        member.push_back(row->user_master_id);
+        if (taken < 2) {
+            if (!name.empty()) name += ",";
+            name += row->user_name;
+            ++taken;
+        }
+    }
+    name += "…";
+    if (member.size() < 2) {
+        notice("グループに招待したいフレンドにチェックを\n入れてから作成ボタンを押してください");
+        return;
+    }
+    const std::string payload = json11::Json(json11::Json::object{{"member", member}, {"name", name}}).dump();
+    // Closing on a dropped event would lose the player's choice with no group made.
+    if (!TalkSocket::emit("make_talk_group", payload)) {
+        notice(TalkSocket::kErrorMessage);
+        return;
+    }
+    QelConsoleUtil::Log("入力：%s", payload.c_str());
+    close();
+}

@@ -1,32 +1,40 @@
-// The group-making overlay of the talk drawer, opened by the write button over the talk
-// list. For now it holds the friends it was given; its rows and request come with the
-// group screens.
+// The group making over the talk list (node name "MakeTalkGroupScroll"), opened by the
+// drawer's write button with the friend page's friends: every friend with a check box,
+// under the title "グループ作成". Its "OK(n)" button sends, on the room socket,
+// "make_talk_group" {"member": [own id, the checked ids in list order], "name": the first
+// two checked names in list order joined by "," and "…"}, logs "入力：<payload>" and closes
+// once the event went out; a dropped one (the socket not in) leaves the screen as it is and
+// shows "ソケット通信エラーにより接続に失敗しました". With nothing checked it asks for a check
+// first. The server's "make_talk_group" reaches the drawer, which opens the new group.
 //
 // Main thread only.
 #pragma once
 
-#include "Common/CommonScrollLayer.h"
-#include "Scene/Talk/Layer/Friend/FriendUserRecord.h"
+#include <vector>
 
-class MakeTalkGroupScroll : public CommonScrollLayer {
+#include "Scene/Talk/Layer/TalkGroup/FriendCheckScrollLayer.h"
+
+class MakeTalkGroupScroll : public FriendCheckScrollLayer {
 public:
+    /// One friend who can be a member.
+    class CheckBlockSprite : public FriendCheckScrollLayer::Row {
+    public:
+        static CheckBlockSprite* create();
+
+    protected:
+        CheckBlockSprite() = default;
+        ~CheckBlockSprite() override = default;
+    };
+
     static MakeTalkGroupScroll* create();
     bool init() override;
-    /// The friends to choose the members from (a copy of the friend page's friends).
-    void setScroll(const QelVector<FriendUserRecord>& friends);
-    const QelVector<FriendUserRecord>& getFriends() const { return _friends; }
-    /// Leaves the drawer's layer list and the page container.
-    void close();
-
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
+    /// The OK button and one row per friend; the drawer then sizes the list.
+    void setScroll(std::vector<json11::Json> friends);
 
 protected:
     MakeTalkGroupScroll() = default;
+    Row* newRow() override { return CheckBlockSprite::create(); }
 
 private:
-    QelVector<FriendUserRecord> _friends;
+    void make();
 };

@@ -1,0 +1,247 @@
+#include "Scene/Talk/Layer/TalkGroup/FriendCheckScrollLayer.h"
+
+#include <algorithm>
+
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "Common/PopupOk.h"
+#include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/TalkScene.h"
+#include "Tools/QELFontUtil.h"
+#include "Tools/Utility.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/Touch.h"
+#include "ui/ScrollView.h"
+
+namespace {
+
+constexpr int kPopupZ = 21;
+constexpr const char* kRowImage = "init/Talk/bk_chat_white90.png";
+constexpr const char* kUnchecked = "init/Talk/bt_check_gray.png";
+constexpr const char* kChecked = "init/Talk/bt_check.png";
+
+vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
+    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
+    l->setTextColor(colour);
+    return l;
+}
+
+vantor::Sprite* spriteOr(const char* path, float width, float height) {
+    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
+    vantor::Sprite* s = vantor::Sprite::create();
+    s->setTextureRect(vantor::Rect(0, 0, width, height));
+    return s;
+}
+
+} // namespace
+
+// --- Row ---
+
+void FriendCheckScrollLayer::Row::setFriend(const json11::Json& user, const std::function<void(vantor::Ref*)>& onTap) {
+    vantor::Sprite* normal = spriteOr(kRowImage, 720, 90);
+    vantor::Sprite* selected = spriteOr(kRowImage, 720, 90);
+    const vantor::Size size = normal->getContentSize();
+    const float h = size.height / 2;
+    _tap_item = vantor::MenuItemSprite::create(normal, selected, onTap);
+    ScrollAbleMenu* menu = ScrollAbleMenu::create(_tap_item, nullptr);
+    _tap_item->setPosition(vantor::Vec2::ZERO);
+    menu->setPosition(vantor::Vec2(360, h));
+    addChild(menu, 1);
+
+    user_master_id = user["user_master_id"].int_value();
+    user_name = user["user_name"].string_value();
+    comment = user["comment"].string_value();
+    relations = user["relations"].string_value();
+
+    vantor::Sprite* thumbnail = spriteOr("init/Talk/bk_thum_chara_alpha.png", 100, 100);
+    thumbnail->setScale(0.8f);
+    thumbnail->setPosition(vantor::Vec2(130, h));
+    addChild(thumbnail, 150);
+
+    _name_label = label(user_name, 35.1f, vantor::Color4B(43, 43, 43, 255));
+    _name_label->setAnchorPoint(vantor::Vec2(0, 0.5f));
+    _name_label->setPosition(vantor::Vec2(200, h));
+    addChild(_name_label, 200);
+
+    checkSprite = spriteOr(kUnchecked, 60, 60);
+    checkSprite->setPosition(vantor::Vec2(45, h));
+    addChild(checkSprite, 300);
+    setContentSize(size);
+
+    TalkScene::getThumbnailRequest(thumbnail, user_master_id);
+}
+
+int FriendCheckScrollLayer::Row::checkToggle() {
+    if (isChecked) {
+        isChecked = false;
+        checkSprite->setTexture(kUnchecked);
+        return -1;
+    }
+    isChecked = true;
+    checkSprite->setTexture(kChecked);
+    return 1;
+}
+
+// --- Screen ---
+
+bool FriendCheckScrollLayer::initScreen(const std::string& name, const std::string& title) {
+    if (!CommonScrollLayer::init(0, 0)) return false;
+    _name = name;
+    setName(name);
+
+    _touch_listener = vantor::EventListenerTouchOneByOne::create();
+    _touch_listener->setSwallowTouches(true);
+    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
+    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+
+    // Placed while the layer still has the screen's height, so its top lies 220 under the
+    // top of the 1280-high screen, as the drawer's sizing expects.
+    _scroll_view = vantor::ScrollView::create();
+    _scroll_view->setIgnoreAnchorPointForPosition(false);
+    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setPosition(vantor::Vec2(0, getContentSize().height - 220));
+    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    _scroll_view->setBounceable(false);
+    _scroll_view->setDelegate(this);
+    addChild(_scroll_view, 10);
+    _container = vantor::Layer::create();
+    _container->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setContainer(_container);
+
+    _panel = vantor::Sprite::create();
+    _panel->setTextureRect(vantor::Rect(0, 0, kPanelWidth, kPanelHeight));
+    _panel->setAnchorPoint(vantor::Vec2(0.5f, 0));
+    _panel->setPosition(vantor::Vec2(360, 0));
+    addChild(_panel, 0);
+    setContentSize(_panel->getContentSize());
+
+    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
+        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
+        shadow->setPosition(vantor::Vec2(360, -200));
+        addChild(shadow, 1);
+    }
+    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/header_green.png")) {
+        header->setPosition(vantor::Vec2(360, 1093));
+        addChild(header, 2);
+    }
+    vantor::Label* titleLabel = label(title, 28, vantor::Color4B::WHITE);
+    titleLabel->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
+    titleLabel->setPosition(vantor::Vec2(360, 1093));
+    addChild(titleLabel, 200);
+
+    _return_button = vantor::MenuItemImage::create("init/Talk/bt_return.png", "init/Talk/bt_return.png",
+                                                   [this](vantor::Ref*) { close(); });
+    vantor::Menu* menu = vantor::Menu::create(_return_button);
+    menu->setPosition(vantor::Vec2(45, 1093));
+    addChild(menu, 25);
+    return true;
+}
+
+void FriendCheckScrollLayer::makeOkButton(const std::function<void()>& onOk) {
+    _ok_button = vantor::MenuItemLabel::create(label("OK(0)", 28, vantor::Color4B::WHITE), [onOk](vantor::Ref*) { onOk(); });
+    _ok_button->setAnchorPoint(vantor::Vec2(1, 0.5f));
+    _ok_button->setColor(vantor::Color3B(255, 255, 255));
+    vantor::Menu* menu = vantor::Menu::create(_ok_button);
+    menu->setPosition(vantor::Vec2(690, 1093));
+    addChild(menu, 25);
+}
+
+void FriendCheckScrollLayer::addRows(const std::vector<json11::Json>& friends) {
+    for (const json11::Json& user : friends) {
+        Row* row = newRow();
+        if (row == nullptr) continue;
+        vantor::WeakRef<FriendCheckScrollLayer> self(this);
+        vantor::WeakRef<Row> weakRow(row);
+        row->setFriend(user, [self, weakRow](vantor::Ref*) {
+            FriendCheckScrollLayer* screen = self.get();
+            Row* tapped = weakRow.get();
+            if (screen != nullptr && tapped != nullptr) screen->onRowTapped(tapped);
+        });
+        _container->addChild(row, 1);
+        _rows.push_back(row);
+    }
+    calcScroll();
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
+    if (talk == nullptr) return;
+    const float laidOutFor = _scroll_view->getViewSize().height;
+    talk->scrollMove(0);
+    // The drawer gives the list its real height only now; laid out for the old one, the
+    // first rows would start that far below the header.
+    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+}
+
+void FriendCheckScrollLayer::onRowTapped(Row* row) {
+    _checked_count += row->checkToggle();
+    if (_ok_button == nullptr) return;
+    _ok_button->setString("OK(" + std::to_string(_checked_count) + ")");
+    _ok_button->setColor(_checked_count == 0 ? vantor::Color3B(255, 255, 255) : vantor::Color3B(255, 255, 0));
+}
+
+void FriendCheckScrollLayer::calcScroll() {
+    const std::vector<vantor::Node*> rows(_rows.begin(), _rows.end());
+    const std::vector<vantor::Node*> order = FriendListLayout::sortedByName(
+        rows, [](vantor::Node* n) -> const std::string& { return static_cast<Row*>(n)->user_name; });
+    _rows.clear();
+    for (vantor::Node* row : order) _rows.push_back(row);
+    _content_height = FriendListLayout::stackFromTop(order, _scroll_view, getContentSize().width, false);
+}
+
+void FriendCheckScrollLayer::removeFriend(int userMasterId) {
+    for (int i = 0; i < _rows.size(); ++i) {
+        Row* row = static_cast<Row*>(_rows.at(i));
+        if (row->user_master_id != userMasterId) continue;
+        row->removeFromParentAndCleanup(true);
+        _rows.remove(i);
+        break;
+    }
+    calcScroll();
+}
+
+std::vector<FriendCheckScrollLayer::Row*> FriendCheckScrollLayer::getRows() const {
+    std::vector<Row*> out;
+    for (vantor::Node* n : _rows) out.push_back(static_cast<Row*>(n));
+    return out;
+}
+
+std::vector<FriendCheckScrollLayer::Row*> FriendCheckScrollLayer::checkedRows() const {
+    std::vector<Row*> out;
+    for (Row* row : getRows())
+        if (row->isChecked) out.push_back(row);
+    return out;
+}
+
+void FriendCheckScrollLayer::notice(const std::string& text) {
+    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
+    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
+    if (parent == nullptr) return;
+    PopupOk* popup = PopupOk::create();
+    popup->setPopup(text, [] {}, false);
+    parent->addChild(popup, kPopupZ);
+}
+
+void FriendCheckScrollLayer::close() {
+    vantor::RefPtr<FriendCheckScrollLayer> keep(this);
+    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) {
+        auto& layers = talk->scrollLayers;
+        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
+        if (talk->pageContainer != nullptr) {
+            if (vantor::Node* bar = talk->pageContainer->getChildByName(_name + "_node")) bar->removeFromParentAndCleanup(true);
+        }
+    }
+    removeFromParentAndCleanup(true);
+}
+
+bool FriendCheckScrollLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
+    return _panel != nullptr && _panel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
+}
+void FriendCheckScrollLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void FriendCheckScrollLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void FriendCheckScrollLayer::scrollViewDidScroll(vantor::ScrollView*) {}
+void FriendCheckScrollLayer::scrollViewDidZoom(vantor::ScrollView*) {}

@@ -1,0 +1,219 @@
+'use strict';
+// End to end, by the host's replay scripts: two players and a talk group. Player A (3) and
+// player B (4) are mutual friends, as are A and C (5, who never plays); A and B share a
+// one-to-one room. Against one fresh development server:
+//   0. both players' login bonus of the day is claimed beforehand, so that no popup covers
+//      the drawer;
+//   1. A's device downloads the art and enters the town once; its folder is copied for B's;
+//   2. both run at once, from the moment each sees the other's avatar in town 1:
+//      A makes a group with B from the write button (B's talk list shows it, A's room the
+//      invitation), renames it (B's row shows the name and A's rename notice), invites C
+//      (B's row shows "新人さんを招待しました" and three members), B opens the group and
+//      leaves it (A's row drops to two), and A blocks B from their one-to-one room, which
+//      closes on the result's OK.
+//   node groups.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
+// Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const [java, jar, library, devserverDir, outDir, artDir] = process.argv.slice(2);
+const HERE = __dirname;
+const SHOTS = path.join(outDir, 'screenshots');
+const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
+const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const [A, B, C] = [3, 4, 5].map((id) => users.find((u) => u.user_master_id === id));
+const PAIR_ROOM = 6;
+
+function startServer(dataDir) {
+  return new Promise((resolve, reject) => {
+    const log = fs.openSync(path.join(outDir, 'server.log'), 'w');
+    const args = [devserverDir, '--port', '0', '--data', dataDir, ...(artDir ? ['--art', artDir] : []), '--lifetime', '1500'];
+    const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', log] });
+    let out = '';
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('the development server did not start'));
+    }, 120000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /^port \d+ (http:\/\/\S+)/m.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, url: m[1] });
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the development server exited with ${code}`)));
+  });
+}
+
+// Runs the host on a script file; resolves {code, lines} when the game ends.
+function runHost(script, writable, serverUrl, name) {
+  return new Promise((resolve) => {
+    const env = { ...process.env };
+    if (process.env.QM_E2E_PRELOAD) env.LD_PRELOAD = process.env.QM_E2E_PRELOAD;
+    const child = spawn(
+      java,
+      ['-Xmx256m', `-Djava.library.path=${path.dirname(library)}`, `-Dquillmoor.library=${library}`, '-cp', jar,
+        'org.vantor.cpp.AppActivity',
+        '--headless', '--server', serverUrl, '--writable', writable, '--script', script, '--screenshot-dir', SHOTS],
+      { stdio: ['ignore', 'pipe', 'pipe'], env },
+    );
+    const lines = [];
+    const log = fs.createWriteStream(path.join(outDir, `${name}.log`));
+    const take = (d) => {
+      for (const text of d.toString().split('\n')) {
+        if (!text) continue;
+        lines.push(text);
+        log.write(`${text}\n`);
+      }
+    };
+    child.stdout.on('data', take);
+    child.stderr.on('data', take);
+    const killer = setTimeout(() => child.kill('SIGKILL'), 700000);
+    child.on('exit', (code, signal) => {
+      clearTimeout(killer);
+      log.end();
+      resolve({ code, signal, lines });
+    });
+  });
+}
+
+// The engine's key-value store of a device (its types: 1 int, 3 text).
+function writeStore(writable, user) {
+  fs.mkdirSync(writable, { recursive: true });
+  const db = new Database(path.join(writable, 'KeyValueStore.sqlite'));
+  try {
+    db.exec('CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID');
+    const put = db.prepare('INSERT OR REPLACE INTO entries (key, type, value) VALUES (?, ?, ?)');
+    const text = { user_master_id: String(user.user_master_id), password: user.password, user_name: user.user_name };
+    const ints = {
+      tutorialStatus: 1, useTermsStatus: 1, town_id: 1, channel_no: 1, tutorial_explanation_all_finish: 1,
+      tutirial_explnation1: 1, tutirial_explnation2: 1, tutirial_explnation3: 1, tutirial_explnation4: 1,
+    };
+    for (const [k, v] of Object.entries(text)) put.run(k, 3, v);
+    for (const [k, v] of Object.entries(ints)) put.run(k, 1, v);
+  } finally {
+    db.close();
+  }
+}
+
+function post(serverUrl, user, route, body) {
+  return new Promise((resolve, reject) => {
+    const full = `${body}&application_version=1.01&os=android`;
+    const req = http.request(`${serverUrl}${route}`, {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/x-www-form-urlencoded',
+        'Content-Length': Buffer.byteLength(full),
+        Authorization: `Basic ${Buffer.from(`${user.user_master_id}:${user.password}`).toString('base64')}`,
+      },
+    }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => (res.statusCode === 200 ? resolve(Buffer.concat(chunks).toString('utf8')) : reject(new Error(`${route}: ${res.statusCode}`))));
+    });
+    req.on('error', reject);
+    req.end(full);
+  });
+}
+
+// A player's script: the shared opening with the names filled in, then the player's part.
+function script(player, other) {
+  const file = path.join(outDir, `groups-${player}.txt`);
+  const opening = fs.readFileSync(path.join(HERE, 'groups-open.txt'), 'utf8')
+    .replaceAll('PLAYER', player)
+    .replaceAll('OTHER', String(other.user_master_id));
+  fs.writeFileSync(file, opening + fs.readFileSync(path.join(HERE, `groups-${player}.txt`), 'utf8'));
+  return file;
+}
+
+describe('a talk group between two players', { timeout: 1500000 }, () => {
+  let server;
+  let data;
+  before(async () => {
+    fs.rmSync(outDir, { recursive: true, force: true });
+    fs.mkdirSync(SHOTS, { recursive: true });
+    data = path.join(outDir, 'server-data');
+    fs.cpSync(path.join(devserverDir, 'data'), data, { recursive: true, filter: (f) => !/state\.sqlite|server\.key/.test(path.basename(f)) });
+    const review = path.join(data, 'review.json');
+    fs.writeFileSync(review, JSON.stringify({ ...JSON.parse(fs.readFileSync(review, 'utf8')), enabled: false }));
+    // A's friends are B and C only, so the check-lists hold just them.
+    const ids = [A, B, C].map((u) => u.user_master_id);
+    fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({ follows: [[ids[0], ids[1]], [ids[1], ids[0]], [ids[0], ids[2]], [ids[2], ids[0]]] }));
+    // A and B's one-to-one room, the newest of the seeded rooms.
+    const rooms = JSON.parse(fs.readFileSync(path.join(data, 'rooms.json'), 'utf8'));
+    rooms.rooms.push({
+      talk_group_id: PAIR_ROOM, name: '', is_pair: true, leader: ids[1], members: [ids[0], ids[1]],
+      messages: [{ user: ids[1], comment: 'こんばんは', insert_date: '2026-12-27 23:00:00' }],
+    });
+    fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
+    server = await startServer(data);
+  });
+  after(() => server?.child.kill('SIGTERM'));
+
+  const serverLog = () => fs.readFileSync(path.join(outDir, 'server.log'), 'utf8');
+
+  it('A makes, renames and extends a group, B sees it and leaves, and A blocks B', async () => {
+    for (const u of [A, B]) await post(server.url, u, 'town/get_town_data.php', `user_master_id=${u.user_master_id}&town_id=1&channel_no=1`);
+    const a = path.join(outDir, 'writable-a');
+    const b = path.join(outDir, 'writable-b');
+    writeStore(a, A);
+    const prepared = await runHost(path.join(HERE, 'town-prepare.txt'), a, server.url, 'prepare');
+    assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
+    fs.cpSync(a, b, { recursive: true });
+    for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
+    writeStore(b, B);
+
+    const [runA, runB] = await Promise.all([
+      runHost(script('a', B), a, server.url, 'game-a'),
+      runHost(script('b', A), b, server.url, 'game-b'),
+    ]);
+    assert.equal(runA.code, 0, `A:\n${runA.lines.slice(-25).join('\n')}`);
+    assert.equal(runB.code, 0, `B:\n${runB.lines.slice(-25).join('\n')}`);
+    for (const shot of ['a-list-before', 'b-list-before', 'a-make', 'a-made', 'b-list-made', 'a-menu-edit', 'a-renamed',
+      'b-list-renamed', 'a-invite', 'a-invited', 'b-list-invited', 'a-list-three', 'b-room', 'b-leave-confirm', 'b-left',
+      'a-list-after-leave', 'a-block-confirm', 'a-blocked-popup', 'a-blocked']) {
+      assert.ok(fs.statSync(path.join(SHOTS, `${shot}.png`)).size > 1000, shot);
+    }
+
+    // What the server was asked, in order, by the socket's own players.
+    const log = serverLog();
+    const made = new RegExp(`user=${A.user_master_id}: makes room (\\d+) with ${B.user_master_id}\\b`).exec(log);
+    assert.ok(made, 'A made a group with B');
+    const group = Number(made[1]);
+    const steps = [
+      made[0],
+      `user=${A.user_master_id}: renames room ${group}`,
+      `user=${A.user_master_id}: invites ${C.user_master_id} into room ${group}`,
+    ];
+    let at = 0;
+    for (const step of steps) {
+      const i = log.indexOf(step, at);
+      assert.ok(i >= 0, `${step} (after the step before)`);
+      at = i;
+    }
+
+    // The group's state as both players' lists now read it.
+    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true });
+    try {
+      const row = db.prepare('SELECT name, is_pair, leader_user_master_id FROM talk_groups WHERE talk_group_id = ?').get(group);
+      assert.deepEqual(row, { name: '夜のお茶会', is_pair: 0, leader_user_master_id: A.user_master_id });
+      const members = db.prepare('SELECT user_master_id AS id FROM talk_members WHERE talk_group_id = ? ORDER BY joined_seq').all(group);
+      assert.deepEqual(members.map((m) => m.id), [A.user_master_id, C.user_master_id], 'B left, C stays');
+      const posted = db.prepare('SELECT user_master_id AS user, comment FROM talk_messages WHERE talk_group_id = ? ORDER BY talk_id').all(group);
+      assert.deepEqual(posted, [
+        { user: A.user_master_id, comment: `${B.user_name}を招待しました` },
+        { user: A.user_master_id, comment: 'グループ名を「夜のお茶会」に変更しました' },
+        { user: A.user_master_id, comment: `${C.user_name}を招待しました` },
+      ]);
+      const blocked = db.prepare('SELECT ng_user_id AS id FROM ng_users WHERE user_master_id = ?').all(A.user_master_id);
+      assert.deepEqual(blocked.map((r) => r.id), [B.user_master_id]);
+    } finally {
+      db.close();
+    }
+  });
+});
