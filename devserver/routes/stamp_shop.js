@@ -21,6 +21,9 @@ const TICKET_IMAGE = 'init/StampShop/icon_ticket.png';
 const COIN_IMAGE = 'init/StampShop/icon_coin.png';
 const TICKET_BUTTON = 'init/StampShop/bt_buy_ticket.png';
 const COIN_BUTTON = 'init/StampShop/bt_buy_coin.png';
+// An owned package shows these in place of its purchase buttons.
+const TICKET_BUTTON_OWNED = 'init/StampShop/bt_buy_ticket_gray.png';
+const COIN_BUTTON_OWNED = 'init/StampShop/bt_buy_coin_gray.png';
 
 const TEXT = {
   unknown: 'このスタンプは販売していません。',
@@ -161,6 +164,7 @@ function init(app) {
         const uid = ctx.user.user_master_id;
         const p = packages.get(packageId(ctx));
         if (!p) return { error_message: TEXT.unknown };
+        const owned = owns(uid, p.id);
         return {
           error_message: '',
           stamp_package_list: {
@@ -173,9 +177,9 @@ function init(app) {
           ticket_image_path: TICKET_IMAGE,
           ticket_count: ticketsOf(uid),
           user_coin: String(coinsOf(uid)),
-          purchase_flg: owns(uid, p.id),
-          coin_button_image_path: COIN_BUTTON,
-          ticket_button_image_path: TICKET_BUTTON,
+          purchase_flg: owned,
+          coin_button_image_path: owned ? COIN_BUTTON_OWNED : COIN_BUTTON,
+          ticket_button_image_path: owned ? TICKET_BUTTON_OWNED : TICKET_BUTTON,
           stamp_list: numbered(Array.from({ length: p.stamps }, (_, i) => ({ image_path: stampPath(p.id, i + 1) }))),
         };
       },

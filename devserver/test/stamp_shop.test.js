@@ -53,7 +53,10 @@ describe('stamp shop endpoints', { timeout: 20000 }, () => {
     assert.equal(typeof reply.ticket_count, 'number');
     assert.equal(reply.user_coin, String(byId(1).coins));
     assert.equal(reply.purchase_flg, false);
-    assert.equal((await detail(1, 1)).purchase_flg, true, 'the seeded package is owned');
+    const ownedOne = await detail(1, 1);
+    assert.equal(ownedOne.purchase_flg, true, 'the seeded package is owned');
+    assert.notEqual(ownedOne.ticket_button_image_path, reply.ticket_button_image_path, 'owned: other pictures');
+    assert.notEqual(ownedOne.coin_button_image_path, reply.coin_button_image_path, 'owned: other pictures');
     const stamps = Object.values(reply.stamp_list);
     assert.ok(stamps.length >= 1);
     for (const s of stamps) assert.equal(s.image_path.split('/')[2], '2');

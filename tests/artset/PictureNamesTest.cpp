@@ -317,7 +317,7 @@ TEST_F(ArtSetPictures, EveryStampIsThereUnderItsPackage) {
         }
         expectPicture(dir + "thumbnail.png", 120, 120);
         expectPicture(dir + "thumbnail_gray.png", 120, 120);
-        expectPicture(dir + "preview.png", 560, 280);
+        expectPicture(dir + "preview.png", 240, 240);
     }
 }
 

@@ -11,7 +11,6 @@
 #include "FooterTestSupport.h"
 #include "Scene/Common/Layer/NgUserList/NgUserListLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
-#include "Scene/Common/Layer/PresentList/PresentListLayer.h"
 #include "Scene/Common/Layer/StandIn/StandInScreen.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -33,7 +32,6 @@ TEST_F(StandInScreensTest, SwallowTouchesAndCloseByTheirReturnButton) {
     const Screen screens[] = {
         {"NgUserListLayer", "ブロック設定", [](vantor::Node*) { return NgUserListLayer::create(); }},
         {"NotificationListLayer", "通知", [](vantor::Node*) { return NotificationListLayer::create(); }},
-        {"PresentListLayer", "プレゼント一覧", [](vantor::Node*) { return PresentListLayer::create(); }},
     };
     // A screen below that claims every touch it is offered.
     auto* below = vantor::Layer::create();

@@ -82,7 +82,7 @@ public:
     void SetUp() override {
         FooterTest::SetUp();
         Utility::setSearchPath(Utility::getDownloadSavePath());
-        for (int p = 1; p <= 3; ++p) addPicture("download/stamp/" + std::to_string(p) + "/preview.png", 560, 280);
+        for (int p = 1; p <= 3; ++p) addPicture("download/stamp/" + std::to_string(p) + "/preview.png", 240, 240);
         for (int i = 1; i <= 9; ++i) addPicture("download/stamp/2/" + std::to_string(i) + ".png", 280, 280);
     }
     void addPicture(const std::string& path, int w, int h) { writeFile(Utility::getDownloadSavePath() + path, pngBytes(w, h)); }

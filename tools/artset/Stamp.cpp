@@ -110,9 +110,11 @@ bool readStamps(const std::string& text, std::vector<StampPackage>& out, std::st
 Canvas drawStamp(const StampPackage& p, size_t index) {
     Canvas c(280, 280);
     const auto& [text, face] = p.stamps.at(index);
-    c.flat(ellipse(140, 236, 80, 12), rgb(0x000000, 0.12f));
-    character(c, p, face, 140, 120, 92, false);
-    word(c, text, 140, 206, 40, shade(rgb(p.colour), 0.45f));
+    // The figure sits low with clear space above it: the shop's stamp grid lays its rows
+    // close under the top of its view, which cuts into the top of each picture.
+    c.flat(ellipse(140, 248, 70, 10), rgb(0x000000, 0.12f));
+    character(c, p, face, 140, 158, 76, false);
+    word(c, text, 140, 226, 34, shade(rgb(p.colour), 0.45f));
     return c;
 }
 
@@ -125,11 +127,14 @@ Canvas drawStampThumbnail(const StampPackage& p, bool grey) {
 }
 
 Canvas drawStampPreview(const StampPackage& p) {
-    Canvas c(560, 280);
-    c.fill(roundRect(2, 2, 558, 278, 20), painted(rgb(0xfffaf0), 3));
+    // Square and small: the shop row shows it at 0.48 left of the name (x 158), the detail at
+    // 0.9 centred at x 120, left of the name and the purchase buttons.
+    Canvas c(240, 240);
+    c.fill(roundRect(2, 2, 238, 238, 20), painted(rgb(0xfffaf0), 3));
     const size_t n = std::min<size_t>(4, p.stamps.size());
-    for (size_t i = 0; i < n; ++i) character(c, p, p.stamps[i].second, 80 + 133 * float(i), 120, 52, false);
-    word(c, p.name, 280, 208, 36, shade(rgb(p.colour), 0.45f));
+    for (size_t i = 0; i < n; ++i)
+        character(c, p, p.stamps[i].second, 70 + 100 * float(i % 2), 58 + 76 * float(i / 2), 32, false);
+    word(c, p.name, 120, 200, 28, shade(rgb(p.colour), 0.45f));
     return c;
 }
 
