@@ -18,6 +18,7 @@ using vantor::JniHelper;
 
 bool startGame(const HostOptions& options) {
     if (!options.serverUrl.empty()) AppSettings::setServerUrl(options.serverUrl);
+    if (!options.webSiteUrl.empty()) AppSettings::setWebSiteUrl(options.webSiteUrl);
     if (AppSettings::getServerUrl().empty()) {
         std::fputs("quillmoor-host: the game needs the server's base URL: --server URL or QUILLMOOR_SERVER_URL "
                    "(or --demo for the built-in scene)\n",

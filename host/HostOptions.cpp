@@ -71,6 +71,12 @@ bool normaliseServerUrl(const std::string& text, std::string& out) {
     return true;
 }
 
+// An http:// or https:// address with a host and no blanks, kept as it is.
+bool isWebAddress(const std::string& text) {
+    std::string unused;
+    return normaliseServerUrl(text, unused);
+}
+
 std::string defaultWritablePath(const EnvLookup& env) {
     const char* data = env("XDG_DATA_HOME");
     if (data && *data) return std::string(data) + "/quillmoor/";
@@ -133,6 +139,10 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
             if (!normaliseServerUrl(value, o.serverUrl))
                 return fail("--server: not an http:// or https:// base URL: '" + value + "'");
             serverGiven = true;
+        } else if (name == "--web-site") {
+            if (!takeValue()) return fail("--web-site needs a URL");
+            if (!isWebAddress(value)) return fail("--web-site: not an http:// or https:// address: '" + value + "'");
+            o.webSiteUrl = value;
         } else if (name == "--writable") {
             if (!takeValue() || value.empty()) return fail("--writable needs a folder");
             o.writablePath = value;
@@ -189,6 +199,8 @@ std::string usage(const std::string& program) {
     return "usage: " + program +
            " [options]\n"
            "  --server URL            game server base URL (default: $QUILLMOOR_SERVER_URL)\n"
+           "  --web-site URL          the game's web site, the link of shared captures\n"
+           "                          (default: $QUILLMOOR_WEB_SITE_URL)\n"
            "  --writable DIR          the game's writable folder (default: $XDG_DATA_HOME/quillmoor)\n"
            "  --assets DIR            shipped asset folder (default: " QM_DEFAULT_ASSETS_DIR
            ")\n"

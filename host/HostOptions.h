@@ -4,6 +4,9 @@
 //   --server URL            the game server's base URL (http:// or https://); a "/" is
 //                           added when it does not end in one. Without it the
 //                           environment variable QUILLMOOR_SERVER_URL is used.
+//   --web-site URL          the address of the game's web site (http:// or https://), the
+//                           link a shared town capture carries; kept as given. Without
+//                           it the environment variable QUILLMOOR_WEB_SITE_URL is used.
 //   --writable DIR          the folder the game owns (FileUtils' writable path); default
 //                           $XDG_DATA_HOME/quillmoor, else ~/.local/share/quillmoor.
 //   --assets DIR            the shipped asset root (a search path); default the build's
@@ -39,6 +42,7 @@ namespace quillmoor::host {
 
 struct HostOptions {
     std::string serverUrl;     // ends in "/" when set
+    std::string webSiteUrl;    // empty: the environment's, else none
     std::string writablePath;
     std::string assetsPath;
     int width = 720;

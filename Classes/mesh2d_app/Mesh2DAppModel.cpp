@@ -435,6 +435,17 @@ void Mesh2DAppModel::remove() { finishFlg = true; }
 
 void Mesh2DAppModel::draw(vantor::Renderer* renderer, const vantor::Mat4& transform, uint32_t flags) {
     if (finishFlg) return;
+    // Drawn into a render texture (the town's capture): a picture of the avatar as it
+    // stands, which the screen draws again this frame. The renderer gets a command of its
+    // own that holds the avatar until it has run, and the walk is left to the screen's draw.
+    if (renderer->isInRenderTarget()) {
+        auto copy = std::make_unique<vantor::CustomCommand>();
+        copy->init(getGlobalZOrder(), transform, flags);
+        const vantor::RefPtr<Mesh2DAppModel> self(this);
+        copy->setOnDraw([self](const vantor::Mat4& t, uint32_t f) { self->onDraw(t, f); });
+        renderer->addCommand(std::move(copy));
+        return;
+    }
     // The walk below may change this node's z among its siblings while the parent is
     // drawing them, which can bring the parent to this node a second time in the frame.
     const uint64_t frame = vantor::Director::getInstance()->getTotalFrames();

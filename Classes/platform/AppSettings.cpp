@@ -11,6 +11,7 @@ struct Options {
     std::optional<std::string> serverUrl;
     std::optional<std::string> productionServerUrl;
     std::optional<std::string> checksumKey;
+    std::optional<std::string> webSiteUrl;
 };
 
 Options& options() {
@@ -64,9 +65,20 @@ std::string AppSettings::getChecksumKey() {
     return read(options().checksumKey, kChecksumKeyVariable);
 }
 
+void AppSettings::setWebSiteUrl(const std::string& url) {
+    std::lock_guard<std::mutex> lock(options().mutex);
+    options().webSiteUrl = url;
+}
+
+std::string AppSettings::getWebSiteUrl() {
+    std::lock_guard<std::mutex> lock(options().mutex);
+    return read(options().webSiteUrl, kWebSiteUrlVariable);
+}
+
 void AppSettings::reset() {
     std::lock_guard<std::mutex> lock(options().mutex);
     options().serverUrl.reset();
     options().productionServerUrl.reset();
     options().checksumKey.reset();
+    options().webSiteUrl.reset();
 }

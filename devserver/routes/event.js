@@ -7,7 +7,10 @@
 // and the finish name it, and only the player's own unfinished run is accepted, otherwise
 // the reply says "event_flg" false (the event is over for the client).
 //
-// The data folder's events.json is optional: without it no event runs.
+// The data folder's events.json is optional: without it no event runs. Its "played" list
+// seeds finished runs ({"user_master_id", "event_ids"}), so that a seeded player starts
+// further down the list (with no reward granted for them): a test that needs one kind of
+// event running has a player of its own for it.
 //
 // - "event/get_event_data.php" (user_master_id, town_id): {"event_flg", "event_data": {"0":
 //   the running event with this player's progress}}; "event_flg" is always sent.
@@ -45,8 +48,7 @@ CREATE TABLE IF NOT EXISTS event_finds (
   PRIMARY KEY (event_log_id, kind, ref)
 );`;
 
-function loadEvents(dataDir) {
-  const seed = readOptionalJson(dataDir, 'events.json', { events: [] });
+function loadEvents(seed) {
   if (!seed || !Array.isArray(seed.events)) throw new Error('events.json: expected {"events": [...]}');
   const ids = new Set();
   return seed.events.map((e, i) => {
@@ -74,9 +76,33 @@ function loadEvents(dataDir) {
   });
 }
 
+// The runs of events.json's "played" list: [user id, event id] pairs of seeded players and
+// listed events.
+function loadPlayed(seed, events, users) {
+  const played = seed.played ?? [];
+  if (!Array.isArray(played)) throw new Error('events.json: played must be a list');
+  const ids = new Set(events.map((e) => e.event_id));
+  return played.flatMap((p, i) => {
+    const where = `events.json played entry ${i}`;
+    if (!p || !Number.isSafeInteger(p.user_master_id) || !users.get(p.user_master_id)) throw new Error(`${where}: user_master_id must be a seeded player`);
+    if (!Array.isArray(p.event_ids) || !p.event_ids.every((id) => ids.has(id))) throw new Error(`${where}: event_ids must list events of events.json`);
+    return p.event_ids.map((id) => [p.user_master_id, id]);
+  });
+}
+
 function eventTables(app) {
   const { store, users } = app.state;
-  const db = store.family('event', { schema: SCHEMA });
+  const seed = readOptionalJson(app.state.dataDir, 'events.json', { events: [] });
+  const events = loadEvents(seed);
+  const played = loadPlayed(seed, events, users);
+  const db = store.family('event', {
+    schema: SCHEMA,
+    seed(d) {
+      const add = d.prepare('INSERT OR IGNORE INTO event_runs (user_master_id, event_id, started_at, finished, rewarded_coins) VALUES (?, ?, ?, 1, 0)');
+      const now = Math.floor(Date.now() / 1000);
+      for (const [userId, eventId] of played) add.run(userId, eventId, now);
+    },
+  });
   const q = {
     run: db.prepare('SELECT * FROM event_runs WHERE event_log_id = ?'),
     runOf: db.prepare('SELECT * FROM event_runs WHERE user_master_id = ? AND event_id = ?'),
@@ -85,7 +111,6 @@ function eventTables(app) {
     finds: db.prepare('SELECT ref FROM event_finds WHERE event_log_id = ? AND kind = ?'),
     find: db.prepare('INSERT OR IGNORE INTO event_finds (event_log_id, kind, ref) VALUES (?, ?, ?)'),
   };
-  const events = loadEvents(app.state.dataDir);
   const byId = new Map(events.map((e) => [e.event_id, e]));
   return {
     events,

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
 
 const [sakura, takeru, mizuki, haruto] = seedUsers();
+const camera = seedUsers().find((u) => u.user_master_id === 43);
 
 describe('town events', { timeout: 30000 }, () => {
   let srv;
@@ -124,6 +125,24 @@ describe('town events', { timeout: 30000 }, () => {
     // Town 2 has no hunting: the finished town-1-only event does not hold it up.
     assert.equal((await eventOf(sakura, 2)).event_flg, false);
     assert.equal((await eventOf(mizuki, 2)).event_data[0].event_type, 'collection');
+  });
+
+  it('starts a player of the played list at the screenshot posting, rewarded once per run', async () => {
+    const before = coins(camera);
+    for (const town of [1, 2]) assert.equal((await eventOf(camera, town)).event_data[0].event_type, 'screenshot_posting', `town ${town}`);
+    const e = (await eventOf(camera, 1)).event_data[0];
+    assert.equal(coins(camera), before, 'the played events granted nothing');
+    const reply = await finish(camera, 1, e.event_log_id);
+    assert.deepEqual(reply, { event_flg: true, reward_flg: true, reward_image_path: 'init/Event/reward/coin.png', reward_name: '50コイン' });
+    assert.deepEqual(await finish(camera, 1, e.event_log_id), reply, 'a resent finish');
+    assert.equal(coins(camera), before + 50, 'granted once');
+    assert.equal((await eventOf(camera, 1)).event_data[0].event_type, 'thread_posting');
+    const thread = (await eventOf(camera, 2)).event_data[0];
+    assert.equal(thread.event_type, 'thread_posting', 'the finished run counts in every town');
+    assert.notEqual(thread.event_log_id, e.event_log_id);
+    await finishRunning(camera, 2);
+    assert.equal(coins(camera), before + 100);
+    assert.deepEqual(await eventOf(camera, 1), { event_flg: false });
   });
 
   it('sends the category list with a button per town, the login bonus and both socket addresses', async () => {

@@ -223,6 +223,20 @@ TEST_F(StartupTest, TheServerUrlIsASettingWithTheEnvironmentAsFallback) {
     EXPECT_EQ(AppSettings::getServerUrl(), "");
 }
 
+TEST_F(StartupTest, TheWebSiteAddressIsTheHostsOptionElseTheEnvironmentKeptAsGiven) {
+    AppSettings::reset();
+    ::unsetenv(AppSettings::kWebSiteUrlVariable);
+    EXPECT_EQ(AppSettings::getWebSiteUrl(), "") << "none of either";
+    ASSERT_EQ(::setenv(AppSettings::kWebSiteUrlVariable, "https://site.example/top", 1), 0);
+    EXPECT_EQ(AppSettings::getWebSiteUrl(), "https://site.example/top") << "no slash is added to a shared link";
+    AppSettings::setWebSiteUrl("http://127.0.0.1:8/");
+    EXPECT_EQ(AppSettings::getWebSiteUrl(), "http://127.0.0.1:8/") << "the host's option wins";
+    AppSettings::reset();
+    EXPECT_EQ(AppSettings::getWebSiteUrl(), "https://site.example/top");
+    ::unsetenv(AppSettings::kWebSiteUrlVariable);
+    EXPECT_EQ(AppSettings::getServerUrl(), "") << "a setting of its own";
+}
+
 TEST_F(StartupTest, HostManagerIsOneObjectThatOutlivesThePool) {
     HostManager* host = HostManager::getInstance();
     EXPECT_EQ(host->getHostName(), "");

@@ -74,6 +74,8 @@ TEST(HostOptions, EachOption) {
         {{"--server", "http://127.0.0.1:8080/"}, [](auto& o) { EXPECT_EQ(o.serverUrl, "http://127.0.0.1:8080/"); }},
         {{"--server", "https://game.example/api"}, [](auto& o) { EXPECT_EQ(o.serverUrl, "https://game.example/api/"); }},
         {{"--server=http://h:1"}, [](auto& o) { EXPECT_EQ(o.serverUrl, "http://h:1/"); }},
+        {{"--web-site", "https://quillmoor.example"}, [](auto& o) { EXPECT_EQ(o.webSiteUrl, "https://quillmoor.example"); }},
+        {{"--web-site=http://127.0.0.1:9/top?a=1"}, [](auto& o) { EXPECT_EQ(o.webSiteUrl, "http://127.0.0.1:9/top?a=1"); }},
         {{"--writable", "/tmp/w"}, [](auto& o) { EXPECT_EQ(o.writablePath, "/tmp/w"); }},
         {{"--assets", "/opt/assets"}, [](auto& o) { EXPECT_EQ(o.assetsPath, "/opt/assets"); }},
         {{"--size", "960x1280"}, [](auto& o) { EXPECT_EQ(o.width, 960); EXPECT_EQ(o.height, 1280); }},
@@ -151,6 +153,9 @@ TEST(HostOptions, BadValuesRefusedWithAMessage) {
         {{"--server", "http:///path"}, home, "not an http:// or https:// base URL"},
         {{"--server", "http://a b/"}, home, "not an http:// or https:// base URL"},
         {{}, {{"HOME", "/h"}, {"QUILLMOOR_SERVER_URL", "localhost:80"}}, "QUILLMOOR_SERVER_URL: not an http://"},
+        {{"--web-site"}, home, "--web-site needs a URL"},
+        {{"--web-site", "quillmoor.example"}, home, "--web-site: not an http:// or https:// address: 'quillmoor.example'"},
+        {{"--web-site", "https://a b"}, home, "not an http:// or https:// address"},
         {{"--writable"}, home, "--writable needs a folder"},
         {{"--assets="}, home, "--assets needs a folder"},
         {{"--headless=yes"}, home, "--headless takes no value"},
@@ -175,7 +180,7 @@ TEST(HostOptions, BadValuesRefusedWithAMessage) {
 TEST(HostOptions, UsageNamesEveryOption) {
     const std::string text = quillmoor::host::usage("quillmoor-host");
     EXPECT_EQ(text.rfind("usage: quillmoor-host", 0), 0u);
-    for (const char* option : {"--server", "--writable", "--assets", "--size", "--scale", "--headless", "--frames",
+    for (const char* option : {"--server", "--web-site", "--writable", "--assets", "--size", "--scale", "--headless", "--frames",
                                "--screenshot-every", "--screenshot-dir", "--demo", "--viewer", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }

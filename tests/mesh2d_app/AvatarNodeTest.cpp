@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "AvatarFixture.h"
 #include "Mesh2DModelOpenGL.h"
@@ -259,6 +260,41 @@ TEST_F(AvatarNodeTest, TheTownHearsWhereItStandsOncePerFrame) {
     EXPECT_EQ(town->accessoryUpdates, 5);
     EXPECT_NEAR(m->getNowPoint().x, 5 * 0.032f, 1e-5);
     EXPECT_GT(m->getLocalZOrder(), 105);
+}
+
+TEST_F(AvatarNodeTest, ACaptureInTheFrameDrawsTheAvatarIntoItsPictureWithoutWalkingIt) {
+    TownRecorder* town = TownRecorder::create();
+    scene->addChild(town);
+    Mesh2DAppModel* m = addAvatar(town);
+    route(m, {1, 2}, {{0, 0}, {1, 0}}, {100, 200});
+    m->moveStart();
+    frames(1);
+    // One frame with a capture of nothing, one with a capture of the town, each taken
+    // between frames as a touch handler takes it: the capture has one command more, the
+    // avatar's, and the avatar walks once a frame either way.
+    vantor::Renderer& renderer = vantor::Renderer::instance();
+    auto frameWithCapture = [&](vantor::Node* drawn) {
+        vantor::RenderTexture* picture = vantor::RenderTexture::create(720, 1280);
+        picture->begin();
+        if (drawn != nullptr) drawn->visit(&renderer, vantor::Mat4(), 0);
+        picture->end();
+        const int updates = town->accessoryUpdates;
+        frames(1);
+        EXPECT_EQ(town->accessoryUpdates, updates + 1) << "one step of the walk in the frame";
+        return renderer.frameStats().commands;
+    };
+    const unsigned withoutAvatar = frameWithCapture(nullptr);
+    const unsigned withAvatar = frameWithCapture(town);
+    EXPECT_EQ(withAvatar, withoutAvatar + 1) << "the avatar is in the picture as well as on the screen";
+    EXPECT_NEAR(m->getNowPoint().x, 3 * 0.032f, 1e-5);
+
+    // An avatar let go before the frame is drawn is still drawn into the picture.
+    vantor::RenderTexture* picture = vantor::RenderTexture::create(720, 1280);
+    picture->begin();
+    m->visit(&renderer, vantor::Mat4(), 0);
+    picture->end();
+    m->removeFromParentAndCleanup(true);
+    frames(1);  // under ASan a draw of the destroyed avatar would stop the suite here
 }
 
 TEST_F(AvatarNodeTest, AFinishedAvatarNeitherDrawsNorWalks) {

@@ -1,9 +1,12 @@
 #include "Scene/Home/Layer/Screenshot/CaptchaScreenshotButton.h"
 
 #include <limits>
+#include <vector>
 
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
+#include "Scene/Home/Layer/Screenshot/CaptchaScreenshotConfirmLayer.h"
+#include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "actions/ActionInstant.h"
@@ -24,20 +27,20 @@ CaptchaScreenshotButton* CaptchaScreenshotButton::create(vantor::Node* target, Q
     return nullptr;
 }
 
-bool CaptchaScreenshotButton::init(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* townLayer) {
-    if (!initWithFiles("init/Main/TownMenuLayer/bt_capture.png", "", "")) return false;
+bool CaptchaScreenshotButton::init(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* layer) {
+    if (!initWithFiles("init/Main/TownMenuLayer/bt_capture.png", "", "", vantor::Widget::TextureResType::LOCAL)) return false;
     if (target == nullptr) {
         QelConsoleUtil::Log("target is null");
         return false;
     }
     QelConsoleUtil::Log("CaptchaScreenshotButton::init()");
     setName("CaptchaScreenshotButton");
-    setOnEnterCallback([this, target, useObjects, townLayer] { setup(target, useObjects, townLayer); });
+    setOnEnterCallback([this, target, useObjects, layer] { setup(target, useObjects, layer); });
     return true;
 }
 
-void CaptchaScreenshotButton::setup(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* townLayer) {
-    _town_layer = townLayer;
+void CaptchaScreenshotButton::setup(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* layer) {
+    townLayer = layer;
     setZoomScale(0);
     addTouchEventListener([this, target, useObjects](vantor::Ref*, vantor::Widget::TouchEventType type) {
         if (type != vantor::Widget::TouchEventType::ENDED) return;
@@ -72,7 +75,9 @@ void CaptchaScreenshotButton::screenshot(vantor::Node* target, QelVector<vantor:
     texture->setPosition(visible.width / 2, visible.height / 2);
     texture->setGlobalZOrder(-std::numeric_limits<float>::infinity());
     texture->begin();
-    vantor::Sprite* logo = vantor::Sprite::create("init/Common/logo_s.png");
+    // The logo is stamped on the capture only: it leaves the target as soon as it is drawn.
+    vantor::Sprite* logo = vantor::Sprite::create(kLogoPath);
+    const vantor::RefPtr<vantor::Sprite> heldLogo(logo);
     if (logo != nullptr) {
         logo->setAnchorPoint(vantor::Vec2(0, 1));
         logo->setPosition(0, 1280);
@@ -82,14 +87,20 @@ void CaptchaScreenshotButton::screenshot(vantor::Node* target, QelVector<vantor:
     texture->setGlobalZOrder(std::numeric_limits<float>::infinity());
     texture->end();
     if (logo != nullptr) logo->removeFromParentAndCleanup(true);
-    // The hidden nodes are held until the save has come back.
+
+    // Everything the callback touches is held until it has run: the scene may let the
+    // button, the town or a hidden node go before the end of the frame.
     std::vector<vantor::RefPtr<vantor::Node>> held;
     for (vantor::Node* node : invisibleObjects) held.emplace_back(node);
     const vantor::RefPtr<vantor::Node> heldTarget(target);
-    texture->saveToFile(kFileName, true, [held, heldTarget, invisibleObjects](vantor::RenderTexture*, const std::string& path) {
+    const vantor::RefPtr<CaptchaScreenshotButton> self(this);
+    const vantor::RefPtr<vantor::Node> heldTown(townLayer);
+    texture->saveToFile(kFileName, true, [held, heldTarget, self, heldTown, invisibleObjects](vantor::RenderTexture* rt,
+                                                                                           const std::string& path) {
         restoreInvisibleObjects(invisibleObjects);
         flashEffect(heldTarget.get());
-        QelConsoleUtil::Log("CaptchaScreenshotButton: saved %s", path.c_str());
+        vantor::Sprite* sprite = rt != nullptr ? rt->getSprite() : nullptr;
+        self->popupConfirmLayer(sprite != nullptr ? sprite->getTexture() : nullptr, path);
     });
 }
 
@@ -105,6 +116,14 @@ void CaptchaScreenshotButton::flashEffect(vantor::Node* target) {
     flash->setColor(vantor::Color3B::WHITE);
     flash->setOpacity(125);
     flash->setPosition(360, 640);
-    target->addChild(flash, 100000);
+    target->addChild(flash, kFlashZ);
     flash->runAction(vantor::Sequence::create(vantor::FadeTo::create(0.5f, 0), vantor::RemoveSelf::create()));
+}
+
+void CaptchaScreenshotButton::popupConfirmLayer(vantor::Texture2D* texture, const std::string& path) {
+    // A town that has left its scene has nowhere to show the window.
+    vantor::Node* parent = townLayer != nullptr ? townLayer->getParent() : nullptr;
+    if (parent == nullptr) return;
+    if (CaptchaScreenshotConfirmLayer* window = CaptchaScreenshotConfirmLayer::create(texture, path, townLayer))
+        parent->addChild(window, kConfirmZ);
 }
