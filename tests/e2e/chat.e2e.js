@@ -149,7 +149,7 @@ describe('chat end to end', { timeout: 900000 }, () => {
     const [ra, rb] = await Promise.all(runs);
     assert.equal(ra.code, 0, `A:\n${ra.lines.slice(-20).join('\n')}`);
     assert.equal(rb.code, 0, `B:\n${rb.lines.slice(-20).join('\n')}`);
-    for (const shot of ['a-room-open', 'a-sent', 'b-badge', 'b-room', 'b-badge-cleared', 'b-area', 'a-area', 'a-balloon']) {
+    for (const shot of ['a-room-open', 'a-upload', 'a-picker', 'a-sent', 'b-badge', 'b-room', 'b-badge-cleared', 'b-area', 'a-area', 'a-balloon']) {
       assert.ok(fs.statSync(path.join(SHOTS, `${shot}.png`)).size > 1000, shot);
     }
     // What went out and what came back, as each game logged it: A's text and B's area
