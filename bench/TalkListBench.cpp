@@ -13,6 +13,8 @@
 //                         it: us_per_row.
 //   BM_TalkIntoList/N     one "talk" message merged into a talk list of N rooms (merge,
 //                         row update, sort, layout): us_per_room. Goal: flat, under 1 us.
+//   BM_AreaPages/N        the area chat filled the same way with 100 blocked ids in the town
+//                         (see below): us_per_held_row. Goal: flat as N grows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,12 +24,18 @@
 #include <vector>
 
 #include "2d/Scene.h"
+#include "Scene/Home/Layer/Town/TownLayer.h"
+#include "Scene/Home/TownScene.h"
+#include "Scene/Talk/Layer/AreaChat/AreaChatScrollLayer.h"
+#include "Scene/Talk/Layer/AreaChat/AreaCommentBlockSprite.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
 #include "Scene/Talk/MediaTextureKey.h"
 #include "Tools/QelConsoleUtil.h"
+#include "Tools/QelVector.h"
 #include "Tools/SaveData.h"
+#include "Tools/Utility.h"
 #include "base/Director.h"
 #include "base/Ref.h"
 #include "image/Image.h"
@@ -214,10 +222,98 @@ void BM_TalkIntoList(benchmark::State& state) {
     state.counters["us_per_room"] = spent / static_cast<double>(state.iterations()) / rooms;
 }
 
+
+// --- The area chat ---
+
+// The town scene around the drawer's pages, whose town layer holds blockedCount blocked ids.
+struct AreaSetting {
+    explicit AreaSetting(Setting& setting, int blockedCount) {
+        vantor::Scene* town = TownScene::createScene();
+        setting.scene->addChild(town);
+        townScene = dynamic_cast<TownScene*>(town->getChildByName("TownScene"));
+        if (townScene == nullptr) townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(town, "TownScene"));
+        QelVector<int> blocked;
+        // Ids no sender has, and one sender in every eight among them.
+        for (int i = 0; i < blockedCount - 1; ++i) blocked.insert(100000 + i);
+        if (blockedCount > 0) blocked.insert(kSenders);
+        townScene->getTownLayer()->setNgUserList(blocked);
+        drawer = vantor::Node::create();
+        drawer->setPositionY(-30);
+        townScene->addChild(drawer);
+        pages = vantor::Node::create();
+        drawer->addChild(pages);
+        area = AreaChatScrollLayer::create();
+        area->setPosition(vantor::Vec2(1440, 125));
+        pages->addChild(area);
+    }
+    TownScene* townScene = nullptr;
+    vantor::Node* drawer = nullptr;
+    vantor::Node* pages = nullptr;
+    AreaChatScrollLayer* area = nullptr;
+};
+
+Json areaMessage(int n) {
+    return Json(Json::object{{"area_talk_id", std::to_string(100000 + n)},
+                             {"user_master_id", 1 + n % kSenders},
+                             {"user_name", "ゆき"},
+                             {"talk_type", "text"},
+                             {"comment", "今日はいい天気だね、また広場で会おう " + std::to_string(n)},
+                             {"insert_date", "2026-12-27 10:00:00"},
+                             {"url_list", ""},
+                             {"url_index_list", ""},
+                             {"comment_map", ""}});
+}
+
+Json areaPage(int first, int last) {
+    Json::array out;
+    for (int n = first; n <= last; ++n) out.push_back(areaMessage(n));
+    return Json(out);
+}
+
+//   BM_AreaPages/N        the area chat filled as a reader scrolls up, with 100 blocked ids
+//                         (one sender in eight among them): the newest 20, then pages of 20
+//                         older ones (the first overlapping the last by one) until N rows are
+//                         held. us_per_held_row is the whole fill divided by N;
+//                         last_page_us_per_held_row the last page divided by N. Goal: flat.
+void BM_AreaPages(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    double total = 0;
+    double lastPage = 0;
+    double blockedShare = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Setting setting;
+        AreaSetting area(setting, 100);
+        state.ResumeTiming();
+        int oldest = rows - 19;
+        Json next = areaPage(oldest, rows);
+        while (true) {
+            const auto start = std::chrono::steady_clock::now();
+            area.area->setScroll(next);
+            lastPage = micros(std::chrono::steady_clock::now() - start);
+            total += lastPage;
+            if (oldest <= 1) break;
+            const int from = std::max(1, oldest - 20);
+            next = areaPage(from, oldest);  // one message again, as an overlapping page
+            oldest = from;
+        }
+        state.PauseTiming();
+        int blocked = 0;
+        for (AreaCommentBlockSprite* row : area.area->getRows()) blocked += row->getIsNg() ? 1 : 0;
+        blockedShare = static_cast<double>(blocked) / rows;
+        setting.scene->removeAllChildren();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_held_row"] = total / static_cast<double>(state.iterations()) / rows;
+    state.counters["last_page_us_per_held_row"] = lastPage / rows;
+    state.counters["blocked_share"] = blockedShare;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RoomPages)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomRelayout)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TalkIntoList)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaPages)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -102,8 +102,10 @@ function init(app) {
   const coinsOf = (id) => users.get(id)?.coins ?? 0;
   const owns = (id, packageId) => q.owns.get(id, packageId) !== undefined;
 
-  // The owned packages with their stamps, for the chat's stamp list.
+  // The owned packages with their stamps, for the chat's stamp list, and the whole catalogue
+  // in id order (the chat gives its first package to everybody).
   app.state.stamps = {
+    catalogue: () => [...packages.values()].sort((x, y) => x.id - y.id),
     owned: (id) =>
       q.owned
         .all(id)

@@ -63,29 +63,8 @@ void setListener(CommonScrollLayer* layer, bool enabled) {
 
 } // namespace
 
-// --- The bars and the room header: filled in by the input bars' and rooms' own work ---
+// --- The room header (the input bars are in TalkSceneEditBlock.cpp) ---
 
-TalkScene::EditBlockNodeChat* TalkScene::EditBlockNodeChat::create() {
-    auto* node = new EditBlockNodeChat();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-bool TalkScene::EditBlockNodeChat::init() { return EditBlockNodeBase::init(); }
-
-TalkScene::EditBlockNodeArea* TalkScene::EditBlockNodeArea::create() {
-    auto* node = new EditBlockNodeArea();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-bool TalkScene::EditBlockNodeArea::init() { return EditBlockNodeBase::init(); }
 
 TalkScene::TitleBlockNode* TalkScene::TitleBlockNode::create() {
     auto* node = new TitleBlockNode();

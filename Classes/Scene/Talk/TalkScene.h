@@ -50,11 +50,13 @@
 #include "net/HttpConnectNew.h"
 #include "json/json11.hpp"
 #include "net/TalkSocketDelegate.h"
+#include "platform/MainThreadReceiver.h"
 #include "ui/EditBox.h"
 
 namespace vantor {
 class EventListenerTouchOneByOne;
 class Label;
+class Menu;
 class MenuItemImage;
 class Sprite;
 class Texture2D;
@@ -65,31 +67,141 @@ class TalkScrollLayer;
 
 class TalkScene : public vantor::Layer, public TalkSocketDelegate {
 public:
-    /// The shared base of the two input bars.
+    /// The shared base of the two input bars (TalkSceneEditBlock.cpp): a text box that
+    /// grows with its text (60 to 126 high, the background scaled up to 1.55), a send
+    /// button, a plus button that opens the upload panel (footer tag 11) and a stamp button
+    /// that opens the stamp picker (footer tag 10), both at z 10000 above the bar; a second
+    /// press of the same button closes its panel, the other button replaces it.
+    ///
+    /// Sending: an empty text sends nothing; a text with an NG word shows
+    /// "NGワードが含まれています" on "TownScene" (z 21) and stays in the box. The box
+    /// empties only when the event went out; a send the socket dropped keeps the text and
+    /// shows "ソケット通信エラーにより接続に失敗しました". The return key sends nothing.
+    ///
+    /// Uploads: the picture or movie goes to "upload/upload_chat_picture.php" or
+    /// "upload/upload_chat_movie.php" ?user_master_id=<id> as "<id>_<epoch seconds>"
+    /// (1000 x 1000 at most); an answer with "upload_success" true sends its
+    /// "upload_image_reference_id" with its "talk_type". The uploader answers on a Java
+    /// thread: the bar takes the answer on the main thread, and withdraws its callbacks
+    /// when it leaves the scene. A chosen stamp sends its id as text with "talk_type"
+    /// "stamp". While editing, a touch outside the bar closes the keyboard (the
+    /// keyboard-close layer, child tag 0, which does not swallow).
     class EditBlockNodeBase : public vantor::Node {
     public:
+        static constexpr int kKeyboardCloseTag = 0;
+        static constexpr int kStampPickerTag = 10;
+        static constexpr int kUploadPanelTag = 11;
+        static constexpr int kPanelZ = 10000;
+        static constexpr int kPopupZ = 21;
+        static constexpr int kUploadMaxSide = 1000;
+        static constexpr const char* kNgWordText = "NGワードが含まれています";
+
         bool init() override { return Node::init(); }
+        void onExit() override;
+
+        /// Measures the text and sizes the box, the background and the open footer panel.
+        void adjuestEditBoxSize();
+        /// Replaces the keyboard-close layer (child tag 0) with a new one for box.
+        void recreateKeyboardCloseDetectLayer(vantor::EditBox* box, bool swallow);
+
+        /// The upload's file name: the player's id, "_" and the time in epoch seconds.
+        static std::string uploadFileName(const std::string& userMasterId, int epochSeconds);
+
+        // The buttons' handlers, as the menus run them.
+        void onSend();
+        void onPlus();
+        void onStamp();
+        /// The upload answer text (main thread), the same for both kinds.
+        void onUploadAnswer(const std::string& text, const std::string& talkType);
+        void onStampChosen(int stampId);
+
+        // --- State (tests) ---
+        vantor::EditBox* getEditBox() const { return _edit_box; }
+        const std::string& getText() const { return _text; }
+        int getMeasuredHeight() const { return _measured_height; }
+        vantor::Sprite* getBackground() const { return _background; }
+        vantor::Sprite* getReferenceBackground() const { return _reference_background; }
+        vantor::Label* getMeasuringLabel() const { return _measuring_label; }
+        vantor::Menu* getSendMenu() const { return _send_menu; }
+        vantor::MenuItemImage* getSendButton() const { return _send_button; }
+        vantor::MenuItemImage* getPlusButton() const { return _plus_button; }
+        vantor::MenuItemImage* getStampButton() const { return _stamp_button; }
 
     protected:
         EditBlockNodeBase() = default;
+
+        /// Builds the bar's children; the box reports to delegate.
+        void buildBar(vantor::EditBoxDelegate* delegate);
+        /// The bar's own checks before a text goes out (the room bar needs an open room).
+        virtual bool canSendText() const { return true; }
+        /// Sends one message with these fields (the text, or a talk_type and comment);
+        /// false when nothing went out.
+        virtual bool emitMessage(json11::Json::object fields) = 0;
+        /// After a text went out (the room bar's friend request).
+        virtual void afterTextSent() {}
+
+        void storeText(const std::string& text);
+        void startUpload(bool movie);
+        void uploadedPicture(std::string text);
+        void uploadedMovie(std::string text);
+        void showPopup(const std::string& text);
+        /// The box back to one line after a send.
+        void resetSize();
+        /// The open stamp picker, else the open upload panel, placed over the box.
+        void placeFooterPanel(float backgroundScale);
+
+        vantor::EditBox* _edit_box = nullptr;
+        vantor::Menu* _send_menu = nullptr;
+        vantor::Label* _measuring_label = nullptr;
+        std::string _text;
+        int _max_line_width = 420;
+        int _measured_height = 0;
+        int _max_box_height = 126;
+        int _min_box_height = 60;
+        float _background_height = 0.f;
+        vantor::Sprite* _reference_background = nullptr;
+        vantor::Sprite* _background = nullptr;
+        vantor::MenuItemImage* _send_button = nullptr;
+        vantor::MenuItemImage* _plus_button = nullptr;
+        vantor::MenuItemImage* _stamp_button = nullptr;
+
+    private:
+        MainThreadReceiver<EditBlockNodeBase> _main_thread{this};
     };
-    /// The room bar under the open room; posts "talk" on the room socket.
+    /// The room bar under the open room; posts "talk" on the room socket to the open room
+    /// ({"comment", "talk_group_id": n}, with "talk_type" for the other kinds), then after
+    /// a text "follow_request" {"gps_data": "", "user_master_id": "<pair>"} when the
+    /// player does not follow the room's other member. With no room open it sends nothing.
     class EditBlockNodeChat : public EditBlockNodeBase, public vantor::EditBoxDelegate {
     public:
         static EditBlockNodeChat* create();
         bool init() override;
+        void editBoxEditingDidBegin(vantor::EditBox* box) override;
+        void editBoxEditingDidEnd(vantor::EditBox* box) override;
+        void editBoxTextChanged(vantor::EditBox* box, const std::string& text) override;
+        void editBoxReturn(vantor::EditBox* box) override;
 
     protected:
         EditBlockNodeChat() = default;
+        bool canSendText() const override;
+        bool emitMessage(json11::Json::object fields) override;
+        void afterTextSent() override;
     };
-    /// The area bar under the area chat; posts "area_chat" on the area socket.
+    /// The area bar under the area chat; posts "area_chat" on the area socket to the stored
+    /// town and channel ({"channel_no", "comment", "town_id"}, with "talk_type" for the
+    /// other kinds).
     class EditBlockNodeArea : public EditBlockNodeBase, public vantor::EditBoxDelegate {
     public:
         static EditBlockNodeArea* create();
         bool init() override;
+        void editBoxEditingDidBegin(vantor::EditBox* box) override;
+        void editBoxEditingDidEnd(vantor::EditBox* box) override;
+        void editBoxTextChanged(vantor::EditBox* box, const std::string& text) override;
+        void editBoxReturn(vantor::EditBox* box) override;
 
     protected:
         EditBlockNodeArea() = default;
+        bool emitMessage(json11::Json::object fields) override;
     };
     /// The header of the open room, over the talk list's header.
     class TitleBlockNode : public vantor::Node {

@@ -115,6 +115,8 @@ void TownLayer::addModelCallback(int user, std::string name, int point) {
     vantor::Sprite* balloon = vantor::Sprite::create("init/Town/chat/balloon2.png");
     if (balloon == nullptr) balloon = vantor::Sprite::create();
     balloon->setScale(0.8f);
+    // Likewise, so that a script can wait for someone's words to show.
+    balloon->setName("avatar_balloon_" + toString(user));
     addChild(balloon);
     balloon->setVisible(false);
     vantor::Label* balloonLabel = QELFontUtil::createWithTTFBySystemFontArgument("", "Helvetica", 32);

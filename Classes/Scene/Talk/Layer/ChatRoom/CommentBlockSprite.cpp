@@ -120,7 +120,7 @@ void CommentBlockSprite::setComment(const json11::Json& message, std::function<v
     _insert_date = message["insert_date"].string_value();
     _links = MessageRule::parseLinks(message["url_list"].string_value(), message["url_index_list"].string_value());
 
-    _name_label = rowLabel(_user_name, 28);
+    _name_label = rowLabel(_user_name, labelFontSize());
     addChild(_name_label, 200);
 
     _thumbnail = pictureOrEmpty(kThumbnailImage);
@@ -129,7 +129,7 @@ void CommentBlockSprite::setComment(const json11::Json& message, std::function<v
     _thumbnail_menu = boundMenu(thumbnailItem, [] {}, nullptr);
     addChild(_thumbnail_menu, 100);
 
-    _date_label = rowLabel(dateCasting(_insert_date), 28);
+    _date_label = rowLabel(dateCasting(_insert_date), labelFontSize());
     addChild(_date_label, 200);
 
     const bool own = isOwn();

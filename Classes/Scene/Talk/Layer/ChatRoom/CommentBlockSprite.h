@@ -105,6 +105,8 @@ protected:
     virtual const char* idKey() const { return "talk_id"; }
     /// The node name of the list that holds the row.
     virtual const char* listName() const { return "ChatRoomScrollLayer"; }
+    /// The size of the name and date labels.
+    virtual int labelFontSize() const { return 28; }
     /// The media viewer around this message, or null.
     virtual vantor::Node* createMediaViewer();
     /// Lays the holding list out again without scrolling.
