@@ -14,6 +14,7 @@
 #include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
 #include "Scene/Common/Layer/Profile/ProfilePopupSprite.h"
 #include "Scene/Home/TownScene.h"
+#include "Scene/Talk/TalkScene.h"
 #include "TownTestSupport.h"
 #include "Tools/Utility.h"
 #include "input/EventDispatcher.h"
@@ -262,6 +263,9 @@ TEST_F(ProfilePopupLayerTest, BlockResultsChangeTheTownsListAtOnceUnlessRefusedO
     frame();
     TownLayer* layer = town->getTownLayer();
     ASSERT_NE(layer, nullptr);
+    // The chat drawer hears the same results.
+    town->addChild(TalkScene::create([](int) {}), 10, 10);
+    ASSERT_NE(Utility::searchNodeByName(town, "TalkScene"), nullptr);
     constexpr int kOther = 88;
     ProfilePopupLayer* popup = open(town, kOther);
     // The town's own requests go first: the queue keeps one in flight.
@@ -278,6 +282,7 @@ TEST_F(ProfilePopupLayerTest, BlockResultsChangeTheTownsListAtOnceUnlessRefusedO
                    R"({"error_message": "", "message": "ブロックしました", "to_user_master_id": 88})");
     frame();
     EXPECT_EQ(newestMessage(popup), "ブロックしました");
+    EXPECT_TRUE(childrenOf<PopupOk>(town).empty()) << "the drawer stacked a second popup over the profile's";
     EXPECT_TRUE(holds(layer->getNgUserList(), kOther)) << "before OK";
     EXPECT_EQ(profileRequests(), before) << "the reload waits for OK";
     ok(popup);
@@ -306,6 +311,15 @@ TEST_F(ProfilePopupLayerTest, BlockResultsChangeTheTownsListAtOnceUnlessRefusedO
     EXPECT_EQ(newestMessage(popup), "解除しました");
     EXPECT_FALSE(holds(layer->getNgUserList(), kOther));
     EXPECT_TRUE(holds(layer->getNgUserList(), 77));
+
+    // With the popup gone, a block result (from the chat drawer's own menus) is the drawer's
+    // to show.
+    popup->removeFromParent();
+    sio->fireEvent(roomClient(), "register_ng_result",
+                   R"({"error_message": "", "message": "ブロックしました", "to_user_master_id": 88})");
+    frame();
+    EXPECT_EQ(childrenOf<PopupOk>(town).size(), 1u);
+    EXPECT_TRUE(holds(layer->getNgUserList(), kOther));
 }
 
 TEST_F(ProfilePopupLayerTest, FollowActionShowsTheLastMembersMessageAndOkReloads) {

@@ -317,6 +317,20 @@ TEST_F(FriendScrollLayerTest, RewardCheckSendsTheIdsAndShowsThePopupOnTheLastPar
     }
 }
 
+TEST_F(FriendScrollLayerTest, ARewardForAParentThatIsGoneShowsNothing) {
+    answerRecommend(recommendReply({}));
+    vantor::Node* parent = vantor::Node::create();
+    scene->addChild(parent);
+    page->friendAreaPresentCheck(Json::array{user(12, "a")}, parent);
+    parent->removeFromParent();
+    frame();  // the node is gone with the pool
+    const std::vector<size_t> calls = callsTo(std::string(kHost) + FriendScrollLayer::kAreaPresentPath);
+    ASSERT_EQ(calls.size(), 1u);
+    reply(calls[0], Json(Json::object{{"result_message", "reward_get"}}).dump());
+    EXPECT_EQ(page->getPopupParent(), nullptr);
+    for (vantor::Node* n : scene->getChildren()) EXPECT_EQ(dynamic_cast<FriendPopupOk*>(n), nullptr);
+}
+
 TEST_F(FriendScrollLayerTest, TheRecommendationBlockOpensTheListOverThePage) {
     answerRecommend(recommendReply({user(3, "c"), user(1, "a")}));
     const size_t layers = talk->scrollLayers.size();

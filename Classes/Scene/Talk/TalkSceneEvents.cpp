@@ -1,5 +1,6 @@
 // The talk drawer's socket receivers: each reply goes to the page that shows it.
 #include "Common/PopupOk.h"
+#include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
 #include "Scene/Talk/Layer/AreaChat/AreaChatScrollLayer.h"
@@ -228,11 +229,14 @@ void TalkScene::receiveGetAreaChat(std::string data) {
 void TalkScene::receiveRegisterNgResult(std::string data) {
     const json11::Json r = parse(data);
     const std::string error = r["error_message"].string_value();
+    // A block from a profile popup is reported by that popup; a second popup here would
+    // stand above it and take the OK meant for it.
+    const bool profileReports = ProfilePopupLayer::isShowingBlockResults();
     if (!error.empty()) {
-        showPopup(error, [] {});
+        if (!profileReports) showPopup(error, [] {});
         return;
     }
-    showPopup(r["message"].string_value(), [this] {
+    if (!profileReports) showPopup(r["message"].string_value(), [this] {
         if (auto* room = dynamic_cast<ChatRoomScrollLayer*>(Utility::searchNodeByName(this, "ChatRoomScrollLayer"))) {
             room->leaveChatRoom();
         }

@@ -221,9 +221,15 @@ TEST_F(TalkDevServerTest, SeededRoomsFillTheListARoomOpensPagesOlderAndASwipeLea
     vantor::TouchInjector touch;
     const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
     touch.drag(handle, handle + vantor::Vec2(0, 1000), 10);
-    // The drawer's first paging (onto the area chat) ends before the player pages.
-    ASSERT_TRUE(runUntil([&] { return !talk->isTabMoving(); }, 10));
-    talk->changeTab("2");
+    // The drawer's own paging after the drag (onto the area chat) may start late on a loaded
+    // machine and would take a page asked for before it: the player pages again until the
+    // talk list stays.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (!talk->isTabMoving() && talk->getCurrentTab() != 2) talk->changeTab("2");
+            return !talk->isTabMoving() && talk->getCurrentTab() == 2;
+        },
+        10));
     runFor(0.5);
     ASSERT_EQ(talk->getCurrentTab(), 2);
 

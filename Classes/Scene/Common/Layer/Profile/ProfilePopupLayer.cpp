@@ -1,5 +1,7 @@
 #include "Scene/Common/Layer/Profile/ProfilePopupLayer.h"
 
+#include <set>
+
 #include "2d/Sprite.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
@@ -38,7 +40,18 @@ ProfilePopupLayer* ProfilePopupLayer::create(int to_user_master_id) {
     return nullptr;
 }
 
+namespace {
+// The popups that hear the room socket (between setup and leaving the scene).
+std::set<const ProfilePopupLayer*>& listening() {
+    static std::set<const ProfilePopupLayer*> popups;
+    return popups;
+}
+} // namespace
+
+bool ProfilePopupLayer::isShowingBlockResults() { return !listening().empty(); }
+
 ProfilePopupLayer::~ProfilePopupLayer() {
+    listening().erase(this);
     // A popup destroyed without leaving the scene must not stay the location listener.
     if (_follow_request) _follow_request->withdraw();
     GpsManager::removeDelegate(this);
@@ -58,6 +71,8 @@ bool ProfilePopupLayer::init(int to_user_master_id) {
     };
     initEventListener();
     setOnEnterCallback([this] { setup(); });
+    // The closing fade reaches the card, which fades its own children.
+    setCascadeOpacityEnabled(true);
     return true;
 }
 
@@ -71,6 +86,7 @@ void ProfilePopupLayer::initEventListener() {
 void ProfilePopupLayer::setup() {
     TalkSocket::addDelegate(this);
     TalkSocketArea::addDelegate(this);
+    listening().insert(this);
 
     removeChildByTag(TAG_SHADE);
     if (vantor::Sprite* shade = vantor::Sprite::create("init/Common/back_shadow50.png")) {
@@ -316,6 +332,7 @@ void ProfilePopupLayer::onExit() {
     Layer::onExit();
     TalkSocket::deleteTalkSocket(this);
     TalkSocketArea::deleteTalkSocket(this);
+    listening().erase(this);
     HttpConnectNew::removeRequestByRequestedRefPointer(this);
     if (_follow_request) _follow_request->withdraw();
     GpsManager::removeDelegate(this);

@@ -81,6 +81,10 @@ public:
     /// Design point to Mesh2D view units at the avatar scale: (360, 520) -> (-1, 0.765625).
     vantor::Vec2 convertFromLayerToMesh2D(const vantor::Vec2& point) const;
 
+    /// True while a profile popup hears the room socket's block results: it shows them
+    /// itself, so the chat drawer does not show a second popup for the same result.
+    static bool isShowingBlockResults();
+
     int getToUserMasterId() const { return _to_user_master_id; }
     bool isLocationPending() const;
     ProfilePopupSprite* getCard() const;

@@ -216,6 +216,10 @@ public:
     void huntingEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
     void finishEventRequest();
     void finishEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
+    /// The common start of the pickup and finish replies: false when the reply is handled
+    /// already (no connection; a failed reply, after which the next pickup may start; the
+    /// event over, which resets and hides it), else data holds the parsed reply.
+    bool readEventReply(vantor::HttpClient* client, vantor::HttpResponse* response, json11::Json& data, const char* logName);
     /// The end of the coin pickup animation: the goal finishes the event, else the next
     /// pickup may start.
     void collectionEventAnimeEndCallback(ss::Player* player);

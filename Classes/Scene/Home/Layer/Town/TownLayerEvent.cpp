@@ -293,19 +293,8 @@ void TownLayer::treasureEventAnimeEndCallback(ss::Player* player) {
 }
 
 void TownLayer::treasureEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect) return;
-    if (body == HttpConnect::kResponseNG) {
-        _picking_up = false;
-        return;
-    }
-    std::string error;
-    const json11::Json data = json11::Json::parse(body, error);
-    if (data["event_flg"].is_bool() && !data["event_flg"].bool_value()) {
-        resetEventVariables();
-        hideEventInfo();
-        return;
-    }
+    json11::Json data;
+    if (!readEventReply(client, response, data, nullptr)) return;
     if (data["get_flg"].bool_value()) {
         ++_treasure_found_count;
         const json11::Json& entry = _event_list["0"];
@@ -319,19 +308,8 @@ void TownLayer::treasureEventCallback(vantor::HttpClient* client, vantor::HttpRe
 }
 
 void TownLayer::huntingEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect) return;
-    if (body == HttpConnect::kResponseNG) {
-        _picking_up = false;
-        return;
-    }
-    std::string error;
-    const json11::Json data = json11::Json::parse(body, error);
-    if (data["event_flg"].is_bool() && !data["event_flg"].bool_value()) {
-        resetEventVariables();
-        hideEventInfo();
-        return;
-    }
+    json11::Json data;
+    if (!readEventReply(client, response, data, nullptr)) return;
     _event_list = objectOf(data["event_data"]);
     if (data["get_flg"].bool_value()) {
         _hunted_ids.clear();
@@ -349,22 +327,29 @@ void TownLayer::huntingEventCallback(vantor::HttpClient* client, vantor::HttpRes
 
 // --- the finish and the reward ---
 
-void TownLayer::finishEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
+bool TownLayer::readEventReply(vantor::HttpClient* client, vantor::HttpResponse* response, json11::Json& data,
+                               const char* logName) {
     const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect) return;
+    if (body == HttpConnect::kNotConnect) return false;
     if (body == HttpConnect::kResponseNG) {
-        // The next step or coin may finish again.
+        // The next step, coin or treasure may try again.
         _picking_up = false;
-        return;
+        return false;
     }
-    QelConsoleUtil::Log("TownLayer::finishEventCallback() %s", body.c_str());
+    if (logName != nullptr) QelConsoleUtil::Log("TownLayer::%s() %s", logName, body.c_str());
     std::string error;
-    const json11::Json data = json11::Json::parse(body, error);
+    data = json11::Json::parse(body, error);
     if (data["event_flg"].is_bool() && !data["event_flg"].bool_value()) {
         resetEventVariables();
         hideEventInfo();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TownLayer::finishEventCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
+    json11::Json data;
+    if (!readEventReply(client, response, data, "finishEventCallback")) return;
     if (!data["reward_flg"].bool_value()) return;
     const std::string image = data["reward_image_path"].string_value();
     const std::string name = data["reward_name"].string_value();
