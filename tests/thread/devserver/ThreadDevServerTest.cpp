@@ -6,6 +6,8 @@
 // tests/thread/screens/board_devserver.png and board_search_devserver.png.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +16,14 @@
 #include "Common/HeaderLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "Common/ChatAndThreadPopupNoYesLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadUIUtil.h"
+#include "Scene/Home/Layer/ThreadWrite/ThreadWriteLayer.h"
+#include "input/TouchInjector.h"
+#include "platform/ImageUploaderNativeBridge.h"
+#include "ui/EditBox.h"
 #include "ui/ScrollView.h"
 
 namespace {
@@ -23,6 +33,64 @@ public:
     // The fourth seeded player: its day's login bonus (coins) is its own, so the suites that
     // count the first player's coins never see this run.
     ThreadDevServerTest() : TownDevServerFixture("board", 3) {}
+
+    /// The town with its review prompt and the day's login bonus put away.
+    TownScene* enterTown() {
+        vantor::Scene* s = TownScene::createScene();
+        vantor::Director::getInstance()->runWithScene(s);
+        vantor::Director::getInstance()->mainLoop(0.02f);
+        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        if (town == nullptr) return nullptr;
+        TownLayer* layer = town->getTownLayer();
+        EXPECT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the area socket never came in";
+        EXPECT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
+        EXPECT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
+        town->removeChildByTag(TownScene::kReviewTag);
+        if (layer->getTownData()["login_bonus"]["is_login_bonus"].bool_value()) {
+            EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") != nullptr; }, 20));
+            if (vantor::Node* bonus = Utility::searchNodeByName(town, "LoginBonusLayer")) bonus->removeFromParent();
+        }
+        return town;
+    }
+    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) {
+        auto* label = dynamic_cast<vantor::Label*>(node);
+        if (label != nullptr && label->getString() == text) return label;
+        for (vantor::Node* child : node->getChildren())
+            if (vantor::Label* found = findLabel(child, text)) return found;
+        return nullptr;
+    }
+    static ThreadWriteLayer* writerOn(vantor::Node* town) {
+        for (vantor::Node* child : town->getChildren())
+            if (auto* w = dynamic_cast<ThreadWriteLayer*>(child)) return w;
+        return nullptr;
+    }
+    static ThreadScrollLayer::CommentBlockSprite* blockWith(ThreadListLayer* panel, const std::string& comment) {
+        for (auto* block : panel->getThreadScrollLayer()->getBlocks())
+            if (block->getComment() == comment) return block;
+        return nullptr;
+    }
+    /// The own post's edit arrow, then the balloon's button at x, then the confirmation's face.
+    void throughTheMenu(TownScene* town, ThreadScrollLayer::CommentBlockSprite* block, float x, const std::string& face) {
+        ASSERT_NE(block->getEditButton(), nullptr);
+        vantor::TouchInjector().tap(centreOf(block->getEditButton()));
+        runFor(0.3);
+        vantor::Sprite* balloon = nullptr;
+        for (vantor::Node* child : block->getChildren())
+            if (child->getLocalZOrder() == 300 && child->getChildrenCount() == 2) balloon = dynamic_cast<vantor::Sprite*>(child);
+        ASSERT_NE(balloon, nullptr) << "no balloon";
+        vantor::TouchInjector().tap(balloon->convertToWorldSpace(vantor::Vec2(x, ThreadUIUtil::kBalloonButtonY)));
+        ChatAndThreadPopupNoYesLayer* popup = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            for (vantor::Node* child : town->getChildren())
+                if ((popup = dynamic_cast<ChatAndThreadPopupNoYesLayer*>(child)) != nullptr) return true;
+            return false;
+        }, 5));
+        runFor(0.3);
+        vantor::Label* label = findLabel(popup, face);
+        ASSERT_NE(label, nullptr) << face;
+        vantor::TouchInjector().tap(centreOf(label));
+        runFor(0.1);
+    }
 
     /// Saves the screen under tests/thread/screens/ when it can be drawn.
     void saveScreen(const std::string& name) {
@@ -111,6 +179,78 @@ TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
     header->getHeaderData()->getOnTouchReturnButton()();
     EXPECT_EQ(town->getChildByTag(TownScene::kThreadListTag), nullptr);
     ASSERT_TRUE(runUntil([&] { return !town->isZooming() && !town->isZoomedIn(); }, 10));
+}
+
+TEST_F(ThreadDevServerTest, APostWithAPictureAndAMovieShowsInTheNextPollIsEditedAndRemoved) {
+    TownScene* town = enterTown();
+    ASSERT_NE(town, nullptr);
+    // The second board of town 1 ("6,13"), which no other suite counts.
+    town->getTownLayer()->noticeGoalModel(own, 6);
+    ASSERT_TRUE(runUntil([&] { return town->getChildByTag(TownScene::kThreadListTag) != nullptr; }, 5));
+    auto* panel = dynamic_cast<ThreadListLayer*>(town->getChildByTag(TownScene::kThreadListTag));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->getCategorySubId(), 2);
+    ASSERT_TRUE(runUntil([&] { return !panel->getThreadScrollLayer()->getBlocks().empty(); }, 20)) << "no first page";
+    ASSERT_TRUE(runUntil([&] { return !town->isZooming(); }, 10));
+
+    // The write bar opens the writer with the keyboard up.
+    panel->getEditBlockNode()->onTouchWrite();
+    ThreadWriteLayer* writer = writerOn(town);
+    ASSERT_NE(writer, nullptr);
+    runFor(0.1);
+    ASSERT_TRUE(writer->isEditing());
+    // The platform's picker hands back what the server answered for the player's picture
+    // (71) and movie (72) uploads, seeded as this player's.
+    for (const auto& [movie, id] : {std::pair<bool, const char*>{false, "71"}, {true, "72"}}) {
+        writer->startUpload(movie);
+        ImageUploaderNativeBridge::onSuccessImageUpload(std::string(R"({"upload_success": true, "upload_image_reference_id": ")") + id + "\"}");
+        runFor(0.1);
+    }
+    ASSERT_EQ(writer->getMediaIds().size(), 2);
+    const std::string comment = "写真と動画 " + std::to_string(::getpid());
+    ASSERT_TRUE(writer->getEditBox()->typeText(comment));
+    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); }, 20));
+    runFor(0.5);
+    saveScreen("writer_devserver.png");
+    auto* post = dynamic_cast<vantor::Menu*>(writer->getChildByName(ThreadWriteLayer::kPostMenuName));
+    ASSERT_NE(post, nullptr);
+    vantor::TouchInjector().tap(centreOf(post->getChildren().front()));
+    runFor(0.1);
+    ASSERT_EQ(writerOn(town), nullptr) << "the writer closes at once";
+
+    // The next poll brings the post with its two tiles, the movie's with its play mark.
+    ThreadScrollLayer::CommentBlockSprite* block = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (block = blockWith(panel, comment)) != nullptr; }, 20)) << "the post never came";
+    ASSERT_EQ(block->getTiles().size(), 2u);
+    EXPECT_EQ(block->getUserMasterId(), own);
+    ASSERT_TRUE(runUntil([&] { return block->getTiles()[1]->getChildrenCount() == 1; }, 20)) << "no movie still";
+    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); }, 20));
+    runFor(0.5);
+    saveScreen("board_post_devserver.png");
+
+    // Edited through the own-post menu: the writer opens with the text and both tiles.
+    throughTheMenu(town, block, ThreadUIUtil::kEditButtonX, "編集する");
+    ASSERT_TRUE(runUntil([&] { return writerOn(town) != nullptr && writerOn(town)->getEditBox() != nullptr; }, 20));
+    writer = writerOn(town);
+    EXPECT_EQ(writer->getEditBox()->getText(), comment);
+    ASSERT_EQ(writer->getMediaIds().size(), 2);
+    EXPECT_EQ(writer->getMediaTypes()[1], "movie");
+    writer->onDeleteMedia(1);
+    const std::string edited = comment + " 編集済み";
+    ASSERT_TRUE(writer->getEditBox()->typeText(" 編集済み"));
+    post = dynamic_cast<vantor::Menu*>(writer->getChildByName(ThreadWriteLayer::kPostMenuName));
+    ASSERT_NE(post, nullptr);
+    vantor::TouchInjector().tap(centreOf(post->getChildren().front()));
+    ASSERT_TRUE(runUntil([&] { return blockWith(panel, edited) != nullptr; }, 20)) << "the edit never showed";
+    block = blockWith(panel, edited);
+    EXPECT_EQ(blockWith(panel, comment), nullptr);
+    EXPECT_EQ(block->getTiles().size(), 1u);
+
+    // Removed: the post leaves the list and the next polls leave it out.
+    throughTheMenu(town, block, ThreadUIUtil::kRemoveButtonX, "削除する");
+    ASSERT_TRUE(runUntil([&] { return blockWith(panel, edited) == nullptr; }, 20)) << "the post stayed";
+    runFor(6);
+    EXPECT_EQ(blockWith(panel, edited), nullptr);
 }
 
 } // namespace

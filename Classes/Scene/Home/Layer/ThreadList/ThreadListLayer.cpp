@@ -12,6 +12,7 @@
 #include "Common/HeaderLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadRecords.h"
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
+#include "Scene/Home/Layer/ThreadWrite/ThreadWriteLayer.h"
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
@@ -368,10 +369,13 @@ bool ThreadListLayer::EditBlockNode::init() {
 }
 
 void ThreadListLayer::EditBlockNode::onTouchWrite() {
-    // The post writer opens over the town (z 17) once it is built; on the category map,
-    // without a town, there is nowhere to put it.
+    // The post writer opens over the town (z 17); on the category map, without a town,
+    // there is nowhere to put it.
     auto* panel = dynamic_cast<ThreadListLayer*>(Utility::searchNodeByName(this, "ThreadListLayer"));
     vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
     if (panel == nullptr || town == nullptr) return;
     QelConsoleUtil::Log("ThreadListLayer::EditBlockNode write category=%d", panel->getCategorySubId());
+    if (ThreadWriteLayer* writer = ThreadWriteLayer::createForCreateWriteThread(panel->getCategorySubId())) {
+        town->addChild(writer, kWriterZ);
+    }
 }

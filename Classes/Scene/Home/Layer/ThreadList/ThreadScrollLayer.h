@@ -52,8 +52,11 @@
 namespace vantor {
 class EventListenerTouchOneByOne;
 class Label;
+class MenuItem;
+class MenuItemSprite;
 class Sprite;
 }
+class ScrollAbleMenu;
 
 class ThreadScrollLayer : public vantor::Layer, public vantor::ScrollViewDelegate, public TalkSocketDelegate {
 public:
@@ -149,15 +152,55 @@ private:
     std::unordered_set<std::string> _shown_ids;
 };
 
-// One post of the list: for now what the list reads and writes (id, blocked flag, read
-// and like state, like count, height) and the author's name, the date and the comment on
-// a board. The block's origin is its top-left corner; its children hang below it and its
-// content size (720 x height) is what the list stacks.
+// One post of the list: the author's thumbnail, name and date, the read marks, the comment,
+// a card per link, up to five picture or movie tiles (the sixth and later counted over the
+// fifth as "他N件"), the like and reply buttons with their counts, and on the player's own
+// posts the edit arrow (tag 1235) that opens the remove and edit balloon. The block's origin
+// is its top-left corner; its children hang below it and its content size, 720 x (S + 37)
+// with S = comment height + 110 + link area (420 a range) + media area (0 or 368), is what
+// the list stacks.
+//
+// Children (x, y, z): boards at (0, -40) z 100 (body stretched over S, bottom at -40 - S);
+// unread mark (15, -35) z 300 over the read mark z 250; name (90, -40) and date (92, -70)
+// z 200; thumbnail menu (50, -55) z 100; comment (20, -110) z 200, 680 wide at most; the
+// comment tap area (z 200) and the long-press copy area (z 100) over it; the header tap area
+// 300 x 110 at (230, -55) z 200; per link a card (image menu at (360, -255 - h - 420 i),
+// title, description, frame); the tiles (z 300) from y comment bottom - link area - 10;
+// the like and reply menu (z 100) at (155, r), r = the media bottom - 30, with the reply
+// count at (655, r) and the like count at (210, r); the edit arrow at (668, -70) z 100.
+//
+// Every tap target but the edit arrow is a ScrollAbleMenu bound to the post list's scroll
+// view. Taps: thumbnail -> the chat drawer's user callback; header, comment -> the thread
+// detail (the reply button opens it with its writer); tile -> the media viewer over the
+// town (z 10000); link card -> the web view (z 1000001); long press on the comment -> the
+// copy balloon (z 100); like -> "thread_like_add_send" {to_user_master_id, write_thread_id}
+// or "thread_like_remove_send" {write_thread_id} on the room socket, flipping only the flag
+// until the list applies the like reply; edit arrow -> balloon; its remove asks and sends
+// "remove_write_thread", its edit asks and opens the writer over the town (z 17).
+// A like or removal that the room socket did not send (not authenticated) leaves the flag
+// as it was and shows the socket error popup over the town.
+//
+// Tile fetches: a tile's completion holds only a weak handle on the block, so a fetch that
+// never answers keeps nothing alive, and one that answers after the block has gone does
+// nothing.
 class ThreadScrollLayer::CommentBlockSprite : public vantor::Node {
 public:
     static constexpr float kNameY = -40.f;
+    static constexpr float kCommentX = 20.f;
     static constexpr float kCommentY = -110.f;
     static constexpr float kCommentWidth = 680.f;
+    static constexpr int kEditButtonTag = 1235;
+    static constexpr float kTileBoxHeight = 348.f;
+    static constexpr int kMaxTiles = 5;
+    static constexpr const char* kShareKind = "thread_posting";
+    static constexpr const char* kShareSuffix = "[クイルモア]";
+
+    /// A tile's box: top-left corner offset from the media origin, and size.
+    struct TileBox {
+        float x, y, width, height;
+    };
+    /// The boxes of n attachments (at most five).
+    static std::vector<TileBox> tileBoxes(int n);
 
     static CommentBlockSprite* create();
     bool init() override;
@@ -171,8 +214,12 @@ public:
     /// are the list's and not used by the block.
     void setBlock(const json11::Json& post, const std::function<void(vantor::Ref*)>& callback, vantor::ScrollView* view,
                   bool single, QelVector<int> ngUserIds);
-    /// Redraws the counters and lays the block out again.
+    /// Redraws the counters and the like button and lays the block out again.
     void calcBlock();
+    /// The long-press copy area over the comment, made anew for the comment's size.
+    void setDetailMenuItem();
+    /// Opens this post's thread detail through the board panel, unless one is open.
+    void changeThreadReplyLayer(bool openReply, QelVector<int> ngUserIds);
     /// The long date rule of the board: "" stays "", another year "2015/03/07", today
     /// "9:05", another day of this year "3/7 9:05".
     std::string dateCasting(std::string text);
@@ -192,21 +239,87 @@ public:
     /// equal ends).
     const MessageRule::Links& getLinks() const { return _links; }
 
+    // --- for tests and the list ---
+    int getReplyCount() const { return _reply_count; }
+    vantor::Label* getCommentLabel() const { return _comment_label; }
+    vantor::Label* getReplyCountLabel() const { return _reply_count_label; }
+    vantor::Label* getLikeCountLabel() const { return _like_count_label; }
+    vantor::MenuItemSprite* getLikeButton() const { return _like_button; }
+    vantor::MenuItemSprite* getReplyButton() const { return _reply_button; }
+    vantor::MenuItem* getThumbnailItem() const { return _thumbnail_item; }
+    vantor::MenuItem* getHeaderTapItem() const { return _header_tap_item; }
+    vantor::MenuItem* getCommentTapItem() const { return _comment_tap_item; }
+    ScrollAbleMenu* getDetailMenu() const { return _detail_menu; }
+    const std::vector<vantor::Sprite*>& getTiles() const { return _tiles; }
+    const std::vector<vantor::MenuItem*>& getTileItems() const { return _tile_items; }
+    const QelVector<vantor::Sprite*>& getLinkCardImages() const { return _link_card_images; }
+    const QelVector<ScrollAbleMenu*>& getLinkCardMenus() const { return _link_card_menus; }
+    vantor::Label* getMoreLabel() const { return _more_label; }
+    int getUrlAreaHeight() const { return _url_area_height; }
+    int getImageAreaHeight() const { return _image_area_height; }
+    vantor::Node* getEditButton() const { return getChildByTag(kEditButtonTag); }
+    /// The share row's text and link.
+    std::string shareText() const { return _comment + kShareSuffix; }
+    std::string shareLink() const;
+
 protected:
     CommentBlockSprite() = default;
 
 private:
+    /// A ScrollAbleMenu of one item bound to the list's scroll view, at (x, y), z.
+    ScrollAbleMenu* boundMenu(vantor::MenuItem* item, float x, float y, int z,
+                              const std::function<void()>& onLongPress = nullptr);
+    /// An invisible target of w x h whose tap runs onTap.
+    vantor::MenuItem* invisibleTarget(float w, float h, const std::function<void()>& onTap);
+    void addLinkCards();
+    void addTiles(const json11::Json& images);
+    void onTapThumbnail();
+    void onTapTile(const std::string& writeThreadImageId);
+    void onTapLinkCard(const std::string& url);
+    void onLongPressComment();
+    void onTapLikeAdd();
+    void onTapLikeRemove();
+    void onTapEdit();
+    void addShareRow();
+    void showSocketError();
+    void emitOrTellError(const std::string& event, const json11::Json& payload);
+
     bool _is_ng = false;
     int _ng_count = 0;
     long long _numeric_id = 0;
     std::string _user_name;
     std::string _comment;
+    int _reply_count = 0;
     int _user_master_id = 0;
     std::string _insert_date;
     MessageRule::Links _links;
+    QelVector<int> _ng_user_ids;
+    vantor::ScrollView* _scroll_view = nullptr;
     vantor::Label* _name_label = nullptr;
     vantor::Label* _date_label = nullptr;
     vantor::Label* _comment_label = nullptr;
+    vantor::Label* _reply_count_label = nullptr;
+    vantor::Label* _like_count_label = nullptr;
+    vantor::Label* _more_label = nullptr;
     vantor::Sprite* _board_body = nullptr;
     vantor::Sprite* _board_bottom = nullptr;
+    vantor::Sprite* _thumbnail = nullptr;
+    vantor::MenuItem* _thumbnail_item = nullptr;
+    vantor::MenuItem* _header_tap_item = nullptr;
+    vantor::MenuItem* _comment_tap_item = nullptr;
+    vantor::MenuItemSprite* _like_button = nullptr;
+    vantor::MenuItemSprite* _reply_button = nullptr;
+    ScrollAbleMenu* _thumbnail_menu = nullptr;
+    ScrollAbleMenu* _count_menu = nullptr;
+    ScrollAbleMenu* _detail_menu = nullptr;
+    int _comment_width = 0;
+    int _comment_height = 0;
+    int _url_area_height = 0;
+    int _url_card_height = 420;
+    QelVector<vantor::Sprite*> _link_card_images;
+    QelVector<ScrollAbleMenu*> _link_card_menus;
+    std::vector<vantor::Sprite*> _tiles;
+    std::vector<vantor::MenuItem*> _tile_items;
+    int _image_area_height = 0;
+    int _image_tile_height = 348;
 };
