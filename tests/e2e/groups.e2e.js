@@ -10,7 +10,8 @@
 //      invitation), renames it (B's row shows the name and A's rename notice), invites C
 //      (B's row shows "新人さんを招待しました" and three members), B opens the group and
 //      leaves it (A's row drops to two), and A blocks B from their one-to-one room, which
-//      closes on the result's OK.
+//      closes on the result's OK; then A opens the room of player 1, who follows A without
+//      an answer, and asks for friendship from the room's banner.
 //   node groups.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
 const { describe, it, before, after } = require('node:test');
@@ -27,6 +28,7 @@ const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3
 const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
 const [A, B, C] = [3, 4, 5].map((id) => users.find((u) => u.user_master_id === id));
 const PAIR_ROOM = 6;
+const FOLLOWER = 1;
 
 function startServer(dataDir) {
   return new Promise((resolve, reject) => {
@@ -141,9 +143,12 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
     fs.cpSync(path.join(devserverDir, 'data'), data, { recursive: true, filter: (f) => !/state\.sqlite|server\.key/.test(path.basename(f)) });
     const review = path.join(data, 'review.json');
     fs.writeFileSync(review, JSON.stringify({ ...JSON.parse(fs.readFileSync(review, 'utf8')), enabled: false }));
-    // A's friends are B and C only, so the check-lists hold just them.
+    // A's friends are B and C only, so the check-lists hold just them; player 1, who shares
+    // the seeded one-to-one room 2 with A, follows A unanswered (the non-friend banner).
     const ids = [A, B, C].map((u) => u.user_master_id);
-    fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({ follows: [[ids[0], ids[1]], [ids[1], ids[0]], [ids[0], ids[2]], [ids[2], ids[0]]] }));
+    fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({
+      follows: [[ids[0], ids[1]], [ids[1], ids[0]], [ids[0], ids[2]], [ids[2], ids[0]], [FOLLOWER, ids[0]]],
+    }));
     // A and B's one-to-one room, the newest of the seeded rooms.
     const rooms = JSON.parse(fs.readFileSync(path.join(data, 'rooms.json'), 'utf8'));
     rooms.rooms.push({
@@ -176,7 +181,8 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
     assert.equal(runB.code, 0, `B:\n${runB.lines.slice(-25).join('\n')}`);
     for (const shot of ['a-list-before', 'b-list-before', 'a-make', 'a-made', 'b-list-made', 'a-menu-edit', 'a-renamed',
       'b-list-renamed', 'a-invite', 'a-invited', 'b-list-invited', 'a-list-three', 'b-room', 'b-leave-confirm', 'b-left',
-      'a-list-after-leave', 'a-block-confirm', 'a-blocked-popup', 'a-blocked']) {
+      'a-list-after-leave', 'a-block-confirm', 'a-blocked-popup', 'a-blocked', 'a-banner', 'a-banner-confirm',
+      'a-banner-answered']) {
       assert.ok(fs.statSync(path.join(SHOTS, `${shot}.png`)).size > 1000, shot);
     }
 
@@ -189,6 +195,8 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
       made[0],
       `user=${A.user_master_id}: renames room ${group}`,
       `user=${A.user_master_id}: invites ${C.user_master_id} into room ${group}`,
+      `user=${A.user_master_id}: register_ng ${B.user_master_id}`,
+      `user=${A.user_master_id}: follows ${FOLLOWER}`,
     ];
     let at = 0;
     for (const step of steps) {
@@ -212,6 +220,8 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
       ]);
       const blocked = db.prepare('SELECT ng_user_id AS id FROM ng_users WHERE user_master_id = ?').all(A.user_master_id);
       assert.deepEqual(blocked.map((r) => r.id), [B.user_master_id]);
+      const back = db.prepare('SELECT 1 FROM follows WHERE from_user_master_id = ? AND to_user_master_id = ?').get(A.user_master_id, FOLLOWER);
+      assert.ok(back, 'the banner\'s request made A follow player 1 back');
     } finally {
       db.close();
     }
