@@ -3,9 +3,14 @@
 // hosts that may be missing, and a tile fetch that never answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "Scene/Common/Layer/Share/ShareFacebookButton.h"
+#include "Scene/Common/Layer/Share/ShareLineButton.h"
+#include "Scene/Common/Layer/Share/ShareTwitterButton.h"
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
@@ -400,6 +405,25 @@ TEST_F(ThreadCommentBlockTest, TheShareTextAndLinkCarryTheCommentAndTheId) {
     Block* block = alone(threadtest::post("123", 7, "いい町"));
     EXPECT_EQ(block->shareText(), "いい町[クイルモア]");
     EXPECT_EQ(block->shareLink(), std::string(kHost) + "web/list.php?id=123");
+    // The share row: Facebook, Twitter and LINE at y -70, each for the post's kind.
+    struct Place {
+        float x;
+        bool (*is)(vantor::Node*);
+    };
+    const Place row[] = {{470, [](vantor::Node* n) { return dynamic_cast<ShareFacebookButton*>(n) != nullptr; }},
+                         {536, [](vantor::Node* n) { return dynamic_cast<ShareTwitterButton*>(n) != nullptr; }},
+                         {602, [](vantor::Node* n) { return dynamic_cast<ShareLineButton*>(n) != nullptr; }}};
+    std::vector<ShareButton*> shares;
+    for (vantor::Node* child : block->getChildren())
+        if (auto* b = dynamic_cast<ShareButton*>(child)) shares.push_back(b);
+    ASSERT_EQ(shares.size(), 3u);
+    for (const Place& p : row) {
+        SCOPED_TRACE(p.x);
+        auto at = std::find_if(shares.begin(), shares.end(), [&](ShareButton* b) { return b->getPosition() == vantor::Vec2(p.x, -70); });
+        ASSERT_NE(at, shares.end());
+        EXPECT_TRUE(p.is(*at));
+        EXPECT_EQ((*at)->getEventType(), "thread_posting");
+    }
 }
 
 } // namespace

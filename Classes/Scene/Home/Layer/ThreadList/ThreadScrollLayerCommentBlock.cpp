@@ -10,6 +10,9 @@
 #include "Common/ScrollAbleMenu.h"
 #include "Common/WebViewLoadLayer.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
+#include "Scene/Common/Layer/Share/ShareFacebookButton.h"
+#include "Scene/Common/Layer/Share/ShareLineButton.h"
+#include "Scene/Common/Layer/Share/ShareTwitterButton.h"
 #include "Scene/Home/Layer/ThreadList/AlreadyReadThreadStorage.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
 #include "Scene/Home/Layer/ThreadList/ThreadUIUtil.h"
@@ -219,7 +222,23 @@ void Block::setBlock(const json11::Json& post, const std::function<void(vantor::
     calcBlock();
 }
 
-void Block::addShareRow() {}
+void Block::addShareRow() {
+    const std::string kind = "thread_posting";
+    const std::string text = shareText();
+    const std::string link = shareLink();
+    const ShareButton::Precondition always = [](vantor::Vec2) { return true; };
+    const std::pair<ShareButton*, float> buttons[] = {
+        {ShareFacebookButton::createWithLink(kind, text, link, always, "init/Common/Share/70/bt3.png"), 470.f},
+        {ShareTwitterButton::create(kind, text, link, always, "init/Common/Share/70/bt4.png"), 536.f},
+        {ShareLineButton::createWithText(kind, text, link, always, "init/Common/Share/70/bt1.png"), 602.f},
+    };
+    for (const auto& [button, x] : buttons) {
+        if (button == nullptr) continue;
+        button->setSwallowTouches(false);
+        button->setPosition(vantor::Vec2(x, -70));
+        addChild(button, 100);
+    }
+}
 
 std::string Block::shareLink() const {
     return HostManager::getInstance()->getHostName() + "web/list.php?id=" + _write_thread_id;
