@@ -127,7 +127,7 @@ function seedThreads(db, dataDir, towns, users) {
   }
 }
 
-// The threads of the store: list(...) answers "get_write_thread".
+// The threads of the store: list(...) answers "get_write_thread", detail(...) "get_thread_reply".
 function threadsTable(store, dataDir, towns, users) {
   const db = store.family('threads', { schema: SCHEMA, seed: (handle) => seedThreads(handle, dataDir, towns, users) });
   // instr(comment, '') is 1: an empty search matches every post.
@@ -167,6 +167,7 @@ function threadsTable(store, dataDir, towns, users) {
   }
 
   const postById = db.prepare('SELECT * FROM thread_posts WHERE write_thread_id = ? AND removed = 0');
+  const repliesOfPost = db.prepare('SELECT * FROM thread_replies WHERE write_thread_id = ? AND removed = 0 ORDER BY write_reply_id');
   const replyById = db.prepare('SELECT * FROM thread_replies WHERE write_reply_id = ? AND removed = 0');
   const replyImages = db.prepare('SELECT * FROM thread_reply_images WHERE write_reply_id = ? ORDER BY position, write_reply_image_id');
   const postOfImage = db.prepare('SELECT write_thread_id FROM thread_post_images WHERE write_thread_image_id = ?');
@@ -244,6 +245,27 @@ function threadsTable(store, dataDir, towns, users) {
       const row = postOfImage.get(imageId);
       if (!row || !postById.get(row.write_thread_id)) return null;
       return images.all(row.write_thread_id).map((i) => ({ key: i.write_thread_image_id, id: i.upload_image_reference_id, type: i.type }));
+    },
+    // The live post postId as viewer reads it with every live reply, oldest first; null
+    // for a post that is unknown or removed.
+    detail(postId, viewer) {
+      const row = postById.get(postId);
+      if (!row) return null;
+      const all = repliesOfPost.all(postId).map((r) => ({
+        write_reply_id: String(r.write_reply_id),
+        user_name: users.get(r.user_master_id)?.user_name ?? '',
+        write_reply_images: replyImages.all(r.write_reply_id).map((i) => ({
+          type: i.type,
+          upload_image_reference_id: String(i.upload_image_reference_id),
+          write_reply_image_id: String(i.write_reply_image_id),
+        })),
+        comment: r.comment,
+        user_master_id: r.user_master_id,
+        insert_date: r.insert_date,
+        url_list: r.url_list,
+        url_index_list: r.url_index_list,
+      }));
+      return { write_thread: record(row, viewer), all_reply: all };
     },
     // The page of a board for viewer, newest first: the newest when belowId is null, else
     // the posts with a smaller id; only posts whose comment holds search.

@@ -5,6 +5,10 @@
 // [posts]}: 20 posts of the board, newest first; "last_id" 0 gives the newest page, a
 // decimal string the posts numerically below it; the search keeps the posts whose comment
 // holds the text. A payload of another shape is ignored and logged.
+// "get_thread_reply" {"write_thread_id": "<decimal id>"} is answered to the asking socket
+// only with {"write_thread": <the post>, "all_reply": [every reply not removed, oldest
+// first]}, "like_sended" and "like_count" as the asker reads them; nothing for an unknown
+// or removed post (logged).
 //
 // Room socket, the writes (the actor is the socket's own player, never a payload id):
 //   "write_thread" {category_sub_id: "<board>", comment, id_list, type_list} and
@@ -187,6 +191,18 @@ module.exports = {
         viewer: session.userId,
       });
       session.socket.emit('get_write_thread', { search_text: payload.search_text, talk_list: talkList });
+    },
+    get_thread_reply(session, payload, app) {
+      if (Array.isArray(payload) || typeof payload.write_thread_id !== 'string') {
+        throw new BadPayload('write_thread_id must be a string');
+      }
+      const id = idOf(payload.write_thread_id);
+      const detail = id === null ? null : app.state.threads.detail(id, session.userId);
+      if (!detail) {
+        app.log.warn(`${session.label}: "get_thread_reply" for ${JSON.stringify(payload.write_thread_id)} dropped: no such post`);
+        return;
+      }
+      session.socket.emit('get_thread_reply', detail);
     },
   },
 };
