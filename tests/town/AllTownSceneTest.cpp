@@ -3,6 +3,8 @@
 // friend reward, the link-preview purge and the choice of a town.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,6 +101,24 @@ TEST_F(AllTownSceneTest, BuildsTheButtonsAndListensToTheRoomSocketUntilItIsIn) {
     EXPECT_TRUE(map->isListeningToRoomSocket());
     run(0.2f);
     EXPECT_FALSE(map->isListeningToRoomSocket()) << "0.1 s after user_auth_ok";
+}
+
+TEST_F(AllTownSceneTest, ABoardOpenedOnTheMapOpensTheAreaSocketForItsReadsOnce) {
+    ASSERT_NE(enterMap(categoryReply(kTwoTowns)), nullptr);
+    ASSERT_EQ(areaClient(), nullptr);
+    map->addChildThreadListLayer(3, "Games");
+    ASSERT_NE(map->getChildByTag(AllTownScene::kThreadListTag), nullptr);
+    vantor::SocketIOClient* area = areaClient();
+    ASSERT_NE(area, nullptr) << "the board lists its posts over the area socket";
+    EXPECT_EQ(sio->url(area), towntest::kAreaUrl);
+    authenticate(area);
+    run(0.1f);
+    const std::vector<std::string> events = emittedEvents(area);
+    EXPECT_NE(std::find(events.begin(), events.end(), "get_write_thread"), events.end()) << "the board's poll goes out";
+    // Closed and opened again: the open socket serves the new board.
+    map->removeChildByTag(AllTownScene::kThreadListTag);
+    map->addChildThreadListLayer(3, "Games");
+    EXPECT_EQ(areaClient(), area);
 }
 
 TEST_F(AllTownSceneTest, TheTutorialHoldsBackTheLoginBonusTheFriendRewardShowsEitherWay) {

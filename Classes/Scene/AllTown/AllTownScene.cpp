@@ -107,6 +107,20 @@ void AllTownScene::connectSocketRequest() {
     _socket_registered = true;
 }
 
+// The board and its thread detail read over the area socket, which the map leaves closed
+// until a town is entered: a board opened here (from a notice) would list nothing. It opens
+// the area socket with the category reply's address, unless one is open or opening.
+void AllTownScene::connectAreaSocketForBoard() {
+    if (_socket_area_uri.empty()) return;
+    TalkSocketArea* area = TalkSocketArea::getInstance();
+    if (area != nullptr && (area->isConnecting() || area->isAuthenticated())) return;
+    TalkSocketArea::setTalkSocket(_socket_area_uri);
+    vantor::Node* holder = getParent() != nullptr ? getParent() : this;
+    if (TalkSocketArea::getInstance() != nullptr && TalkSocketArea::getInstance()->getParent() == nullptr) {
+        holder->addChild(TalkSocketArea::getInstance());
+    }
+}
+
 void AllTownScene::receiveUserAuthOK(std::string) {
     runAction(vantor::Sequence::create(vantor::DelayTime::create(0.1f), vantor::CallFunc::create([this] {
                                            if (!_socket_registered) return;
@@ -253,6 +267,7 @@ void AllTownScene::enterTown(const std::string& categoryMainId, const std::strin
 
 void AllTownScene::addChildThreadListLayer(int categorySubId, const std::string& name) {
     if (getChildByTag(kThreadListTag) != nullptr) return;
+    connectAreaSocketForBoard();
     if (ThreadListLayer* list = ThreadListLayer::create(categorySubId, name)) addChild(list, kThreadListZ, kThreadListTag);
 }
 

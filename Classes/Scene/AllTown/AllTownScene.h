@@ -13,7 +13,9 @@
 //   category buttons "init/AllTown/bt_empty.png"           z 2, at each entry's (x, y)
 //   coin widget                                            z 1, tag 1
 //   friend reward popup FriendPopupOk                      z 3 (when "result_message" is set)
-//   thread list                                            z 5, tag 5 (addChildThreadListLayer)
+//   thread list                                            z 5, tag 5 (addChildThreadListLayer; it
+//                                                          opens the area socket at the reply's
+//                                                          address for the board's reads)
 //   login bonus LoginBonusLayer                            z 14
 //   purchase screen PurchaseLayer                          z 15, tag 14
 //   tutorial overlay TutorialExplanationLayer              z 16 (until seen; it holds back
@@ -105,6 +107,7 @@ protected:
     AllTownScene() = default;
 
 private:
+    void connectAreaSocketForBoard();
     vantor::EventListenerTouchOneByOne* _touch_listener = nullptr;
     json11::Json _category_list;
     json11::Json _login_bonus;
