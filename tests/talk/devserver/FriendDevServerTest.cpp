@@ -102,7 +102,7 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
     screenshot("friend_recommend.png");
 
     TalkSocketArea::deleteTalkSocket(&feed);
-    vantor::TouchInjector().tap(list->getReturnButton()->convertToWorldSpace(vantor::Vec2(list->getReturnButton()->getContentSize().width / 2, list->getReturnButton()->getContentSize().height / 2)));
+    vantor::TouchInjector().tap(list->getHeaderButton()->convertToWorldSpace(vantor::Vec2(list->getHeaderButton()->getContentSize().width / 2, list->getHeaderButton()->getContentSize().height / 2)));
     runFor(0.2);
     EXPECT_EQ(dynamic_cast<FriendRecommendScrollLayer*>(talk->scrollLayers.back()), nullptr);
 }
