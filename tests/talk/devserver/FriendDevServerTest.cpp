@@ -22,20 +22,7 @@ public:
     // The second seeded player: the other town entries take the first and the third.
     FriendDevServerTest() : TownDevServerFixture("friend", 1) {}
 
-    void screenshot(const std::string& name) {
-        if (!haveArt || !view) return;
-        runFor(0.5);
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
 };
 
 TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendations) {
