@@ -21,6 +21,7 @@
 #include "Scene/Home/Layer/TownMenu/TownMenuLayer.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Scene/Title/TitleScene.h"
+#include "Scene/Talk/Layer/AreaUserList/AreaUserListLayer.h"
 #include "Scene/Talk/Layer/ChannelList/ChannelListLayer.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -437,6 +438,8 @@ vantor::Node* TownScene::createMotionLayer() {
 }
 
 vantor::Node* TownScene::createChannelListLayer() { return ChannelListLayer::create(); }
+
+vantor::Node* TownScene::createAreaUserListLayer() { return AreaUserListLayer::create(); }
 
 vantor::Node* TownScene::createPresentListLayer() { return PresentListLayer::create(); }
 

@@ -128,6 +128,8 @@ public:
     /// The motion picker; a chosen motion goes out as the own avatar's "motion:".
     vantor::Node* createMotionLayer();
     vantor::Node* createChannelListLayer();
+    /// The players of the town area; no screen opens it yet.
+    vantor::Node* createAreaUserListLayer();
     vantor::Node* createPresentListLayer();
     /// The footer's and the motion picker's may-touch answer: the own avatar is not in
     /// the town or idle.

@@ -285,7 +285,9 @@ void TalkScene::openMemberList() {
     MemberListLayer* members = MemberListLayer::create();
     if (members == nullptr) return;
     addOverlay(members);
-    if (auto* room = dynamic_cast<ChatRoomScrollLayer*>(scrollLayers[3])) members->addFriend(room->getMembers());
+    std::vector<json11::Json> copy;
+    if (auto* room = dynamic_cast<ChatRoomScrollLayer*>(scrollLayers[3])) copy = room->getMembers().array_items();
+    members->addFriend(copy);
 }
 
 void TalkScene::onReturn() {

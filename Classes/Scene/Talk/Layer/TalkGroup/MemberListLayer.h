@@ -1,20 +1,78 @@
-// The member-list overlay of the open room, opened by a tap on the room's title. For now
-// it holds the members it was given; its rows come with the group screens.
+// The members of the room open in the talk drawer (node name "MemberListLayer"), opened by
+// the invisible button on the room's title: added to the drawer's pageContainer (z 2000,
+// (720, 75), anchor (0, 1)) and to its scrollLayers, then filled by addFriend with a copy
+// of the room's member list. A snapshot: members who join or leave later are not shown.
+//
+// Layout (layer space, 720 x 1100 once built): the panel (z 0; its box takes the touches
+// that begin on it and swallows them, a touch above it reaches the drawer), the shadow
+// (z 1), the green header (z 2) with the title "チャットメンバー(n)" (z 200) and the back
+// button at (45, 1093) (z 25), the list (z 10) whose top lies 220 under the top of the
+// screen. n counts every member object given, duplicates and the player included; each
+// user id gets one row, and the rows are sorted by name in byte order.
+//
+// A row: thumbnail (60), name (130), the comment shortened to 18 characters and "…" when
+// longer than 20, right-aligned at 700. Only its left 500 points take a tap, which hands
+// the member's id to the drawer's userTapCallback and closes the list. Nothing is sent.
 //
 // Main thread only.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Common/CommonScrollLayer.h"
 #include "json/json11.hpp"
 
+namespace vantor {
+class Label;
+class MenuItem;
+class Sprite;
+}
+
 class MemberListLayer : public CommonScrollLayer {
 public:
+    /// One member: the texts as shown, the id the tap hands on.
+    class BlockSprite : public vantor::Node {
+    public:
+        static constexpr int kCommentLimit = 20;
+        static constexpr int kCommentShown = 18;
+        static constexpr float kTapWidth = 500.f;
+
+        static BlockSprite* create();
+        /// Builds the row for a member object ({"user_master_id", "user_name", "comment",
+        /// "relations"}; a missing key reads as 0 or ""); onTap is the tap area's callback.
+        void setFriend(json11::Json member, std::function<void(vantor::Ref*)> onTap);
+
+        std::string user_name;
+        std::string comment;
+        int user_master_id = 0;
+        std::string relations;
+
+        vantor::MenuItem* getTapItem() const { return _tap_item; }
+        vantor::Label* getNameLabel() const { return _name_label; }
+        vantor::Label* getCommentLabel() const { return _comment_label; }
+
+    protected:
+        BlockSprite() = default;
+        ~BlockSprite() override = default;
+
+    private:
+        vantor::MenuItem* _tap_item = nullptr;
+        vantor::Label* _name_label = nullptr;
+        vantor::Label* _comment_label = nullptr;
+    };
+
+    static constexpr float kPanelWidth = 720.f;
+    static constexpr float kPanelHeight = 1100.f;
+
     static MemberListLayer* create();
     bool init() override;
-    /// The open room's members (a JSON array of user objects).
-    void addFriend(const json11::Json& members);
-    const json11::Json& getMembers() const { return _members; }
-    /// Leaves the drawer's layer list and the page container.
+    /// The title with the member count, the rows, then the drawer sizes the list.
+    void addFriend(std::vector<json11::Json> members);
+    /// Makes the rows still missing, sorts them by name bytes and stacks them from the top.
+    void calcScroll();
+    /// Off the drawer's scrollLayers, then out of its parent.
     void close();
 
     bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
@@ -23,9 +81,22 @@ public:
     void scrollViewDidScroll(vantor::ScrollView* view) override;
     void scrollViewDidZoom(vantor::ScrollView* view) override;
 
+    // --- State (tests) ---
+    vantor::Label* getTitleLabel() const { return _title_label; }
+    vantor::Sprite* getPanel() const { return _panel; }
+    vantor::MenuItem* getBackButton() const { return _back_button; }
+    /// The rows in display order after the last layout.
+    std::vector<BlockSprite*> getRows() const;
+
 protected:
     MemberListLayer() = default;
 
 private:
-    json11::Json _members;
+    void onRowTapped(BlockSprite* row);
+
+    vantor::Label* _title_label = nullptr;
+    std::vector<BlockSprite*> _member_rows;  // made once per user id, in the order of making
+    vantor::Sprite* _panel = nullptr;
+    std::vector<json11::Json> _members;
+    vantor::MenuItem* _back_button = nullptr;
 };

@@ -1,0 +1,293 @@
+#include "Scene/Talk/Layer/TalkGroup/TalkGroupEdit.h"
+
+#include <algorithm>
+
+#include "2d/Label.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "Common/PopupOk.h"
+#include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
+#include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/Layer/TalkList/TalkBlockSprite.h"
+#include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/TalkScene.h"
+#include "Tools/Helpers.h"
+#include "Tools/QELFontUtil.h"
+#include "Tools/Utility.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/Touch.h"
+#include "net/TalkSocket.h"
+#include "ui/ScrollView.h"
+
+namespace {
+
+constexpr const char* kFrameImage = "init/Talk/fr_700_130.png";
+constexpr const char* kUnchecked = "init/Talk/bt_check_gray.png";
+constexpr const char* kChecked = "init/Talk/bt_check.png";
+constexpr float kRowWidth = 720.f;
+constexpr float kRowHeight = 140.f;
+
+vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
+    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
+    l->setTextColor(colour);
+    return l;
+}
+
+vantor::Sprite* spriteOr(const char* path, float width, float height) {
+    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
+    vantor::Sprite* s = vantor::Sprite::create();
+    s->setTextureRect(vantor::Rect(0, 0, width, height));
+    return s;
+}
+
+} // namespace
+
+// --- Row ---
+
+TalkGroupEdit::CheckBlockSprite* TalkGroupEdit::CheckBlockSprite::create() {
+    auto* row = new CheckBlockSprite();
+    if (row->init()) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
+
+std::string TalkGroupEdit::CheckBlockSprite::dateCasting(std::string date) {
+    return MessageRule::dateText(date, MessageRule::DateVariant::DateOnly);
+}
+
+void TalkGroupEdit::CheckBlockSprite::setFriend(json11::Json room, std::function<void(vantor::Ref*)> onTap) {
+    vantor::Sprite* normal = spriteOr(kFrameImage, 700, 130);
+    vantor::Sprite* selected = spriteOr(kFrameImage, 700, 130);
+    const float tapHeight = normal->getContentSize().height;
+    _tap_item = vantor::MenuItemSprite::create(normal, selected, std::move(onTap));
+    _tap_item->setPosition(vantor::Vec2::ZERO);
+    ScrollAbleMenu* menu = ScrollAbleMenu::create(_tap_item, nullptr);
+    menu->setPosition(vantor::Vec2(360, 70));
+    addChild(menu, 1);
+
+    talk_group_id = room["talk_group_id"].int_value();
+    name = room["name"].string_value();
+    is_pair = room["is_pair"].string_value();
+    number = room["number"].int_value();
+    talk_no = room["talk_no"].int_value();
+    talk_type = room["talk_type"].string_value();
+    comment = room["comment"].string_value();
+    last_talk_date = room["last_talk_date"].string_value();
+    leader_user_master_id = room["leader_user_master_id"].int_value();
+    sub_user_master_id = room["sub_user_master_id"].int_value();
+
+    name = is_pair == "Y" ? room["pair_user_name"].string_value() : name + "(" + toString(number) + ")";
+    comment = TalkBlockSprite::lastLine(talk_type, comment);
+
+    _thumbnail = spriteOr("init/Talk/bk_thum_chara_alpha.png", 100, 100);
+    _thumbnail->setPosition(vantor::Vec2(72, 70));
+    addChild(_thumbnail, 300);
+
+    _name_label = label(name, 35.1f, vantor::Color4B(43, 43, 43, 255));
+    _name_label->setDimensions(491.4f, 0);
+    _name_label->setAnchorPoint(vantor::Vec2(0, 0));
+    _name_label->setPosition(vantor::Vec2(132, 57));
+    addChild(_name_label, 200);
+    _comment_label = label(comment, 27.3f, vantor::Color4B(132, 140, 152, 255));
+    _comment_label->setAnchorPoint(vantor::Vec2(0, 1));
+    _comment_label->setPosition(vantor::Vec2(132, 57));
+    addChild(_comment_label, 200);
+    _date_label = label(dateCasting(last_talk_date), 26, vantor::Color4B(184, 189, 199, 255));
+    _date_label->setAnchorPoint(vantor::Vec2(1, 0.5f));
+    _date_label->setPosition(vantor::Vec2(685, 105));
+    addChild(_date_label, 200);
+
+    checkSprite = spriteOr(kUnchecked, 60, 60);
+    checkSprite->setPosition(vantor::Vec2(670, tapHeight / 2));
+    addChild(checkSprite, 300);
+    setContentSize(vantor::Size(kRowWidth, kRowHeight));
+
+    TalkScene::getThumbnailRequest(_thumbnail, thumbnailUser());
+}
+
+int TalkGroupEdit::CheckBlockSprite::thumbnailUser() const {
+    return is_pair == "Y" && sub_user_master_id != 0 ? sub_user_master_id : leader_user_master_id;
+}
+
+void TalkGroupEdit::CheckBlockSprite::checkToggle() {
+    checked = !checked;
+    if (checkSprite != nullptr) checkSprite->setTexture(checked ? kChecked : kUnchecked);
+}
+
+// --- Screen ---
+
+TalkGroupEdit* TalkGroupEdit::create() {
+    auto* layer = new TalkGroupEdit();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool TalkGroupEdit::init() {
+    if (!CommonScrollLayer::init(0, 0)) return false;
+    setName("TalkGroupEdit");
+
+    _touch_listener = vantor::EventListenerTouchOneByOne::create();
+    _touch_listener->setSwallowTouches(true);
+    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
+    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+
+    // Placed while the layer still has the screen's height: its top lies 250 under the top
+    // of the screen, below the taller header of this screen.
+    _scroll_view = vantor::ScrollView::create();
+    _scroll_view->setIgnoreAnchorPointForPosition(false);
+    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setPosition(vantor::Vec2(0, getContentSize().height - 250));
+    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    _scroll_view->setBounceable(false);
+    _scroll_view->setDelegate(this);
+    addChild(_scroll_view, 10);
+    _container = vantor::Layer::create();
+    _container->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setContainer(_container);
+
+    _panel = vantor::Sprite::create();
+    _panel->setTextureRect(vantor::Rect(0, 0, kPanelWidth, kPanelHeight));
+    _panel->setAnchorPoint(vantor::Vec2(0.5f, 0));
+    _panel->setPosition(vantor::Vec2(360, 0));
+    addChild(_panel, 0);
+    setContentSize(_panel->getContentSize());
+
+    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
+        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
+        shadow->setPosition(vantor::Vec2(360, -200));
+        addChild(shadow, 1);
+    }
+    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/bk_chat_green76.png")) {
+        header->setPosition(vantor::Vec2(360, 1093));
+        addChild(header, 2);
+    }
+    vantor::Label* title = label("チャットリスト編集", 39, vantor::Color4B(43, 43, 43, 255));
+    title->setPosition(vantor::Vec2(360, 1093));
+    addChild(title, 200);
+
+    _close_button = vantor::MenuItemImage::create("init/Talk/bt_close.png", "init/Talk/bt_close.png",
+                                                  [this](vantor::Ref*) { close(); });
+    vantor::Menu* menu = vantor::Menu::create(_close_button);
+    menu->setPosition(vantor::Vec2(637, 1093));
+    addChild(menu, 25);
+    return true;
+}
+
+void TalkGroupEdit::setScroll(std::vector<json11::Json> rooms) {
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
+    if (talk != nullptr && talk->pageContainer != nullptr) {
+        talk->pageContainer->removeChildByName(kBarName);
+        vantor::Sprite* bar = spriteOr("init/Talk/bk_edit.png", 720, 210);
+        bar->setName(kBarName);
+        bar->setAnchorPoint(vantor::Vec2(0.5f, 0));
+        bar->setPosition(vantor::Vec2(1080, 0));
+        talk->pageContainer->addChild(bar, kBarZ);
+        _leave_button = vantor::MenuItemImage::create("init/Talk/bt_leaving.png", "init/Talk/bt_leaving.png",
+                                                      [this](vantor::Ref*) { leave(); });
+        vantor::Menu* menu = vantor::Menu::create(_leave_button);
+        menu->setPosition(vantor::Vec2(360, 142));
+        bar->addChild(menu, 2);
+    }
+
+    for (const json11::Json& room : rooms) {
+        CheckBlockSprite* row = CheckBlockSprite::create();
+        if (row == nullptr) continue;
+        vantor::WeakRef<CheckBlockSprite> weakRow(row);
+        row->setFriend(room, [weakRow](vantor::Ref*) {
+            if (CheckBlockSprite* tapped = weakRow.get()) tapped->checkToggle();
+        });
+        _container->addChild(row, 1);
+        _rows.push_back(row);
+    }
+    calcScroll();
+    if (talk == nullptr) return;
+    const float laidOutFor = _scroll_view->getViewSize().height;
+    talk->scrollMove(0);
+    // Sized by the drawer only now: laid out for the old height, the first rows would
+    // start that far below the header.
+    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+}
+
+void TalkGroupEdit::calcScroll() {
+    std::vector<vantor::Node*> order(_rows.begin(), _rows.end());
+    std::stable_sort(order.begin(), order.end(), [](vantor::Node* a, vantor::Node* b) {
+        return TalkScrollLayer::dateOrder(static_cast<CheckBlockSprite*>(a)->last_talk_date) >
+               TalkScrollLayer::dateOrder(static_cast<CheckBlockSprite*>(b)->last_talk_date);
+    });
+    _rows.clear();
+    for (vantor::Node* row : order) _rows.push_back(row);
+    _content_height = FriendListLayout::stackFromTop(order, _scroll_view, getContentSize().width, false);
+}
+
+void TalkGroupEdit::leave() {
+    std::vector<int> ids;
+    json11::Json::array payload;
+    for (CheckBlockSprite* row : getRows()) {
+        if (!row->checked) continue;
+        ids.push_back(row->talk_group_id);
+        payload.push_back(toString(row->talk_group_id));
+    }
+    if (ids.empty()) {
+        notice(kNothingChecked);
+        return;
+    }
+    // Dropping the rooms from the list for an event that never went out would hide rooms
+    // the player is still a member of until the next start.
+    if (!TalkSocket::emit("leave_talk_group", json11::Json(payload).dump())) {
+        notice(TalkSocket::kErrorMessage);
+        return;
+    }
+    if (auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(this, "TalkScrollLayer"))) {
+        for (int id : ids) list->leaveGroup(id);
+        list->calcScroll();
+    }
+    close();
+}
+
+void TalkGroupEdit::notice(const std::string& text) {
+    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
+    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
+    if (parent == nullptr) return;
+    PopupOk* popup = PopupOk::create();
+    popup->setPopup(text, [] {}, false);
+    parent->addChild(popup, kPopupZ);
+}
+
+void TalkGroupEdit::close() {
+    vantor::RefPtr<TalkGroupEdit> keep(this);
+    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) {
+        auto& layers = talk->scrollLayers;
+        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
+        if (talk->pageContainer != nullptr) {
+            if (vantor::Node* bar = talk->pageContainer->getChildByName(kBarName)) bar->removeFromParentAndCleanup(true);
+        }
+    }
+    removeFromParentAndCleanup(true);
+}
+
+std::vector<TalkGroupEdit::CheckBlockSprite*> TalkGroupEdit::getRows() const {
+    std::vector<CheckBlockSprite*> out;
+    for (vantor::Node* n : _rows) out.push_back(static_cast<CheckBlockSprite*>(n));
+    return out;
+}
+
+bool TalkGroupEdit::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
+    return _panel != nullptr && _panel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
+}
+void TalkGroupEdit::onTouchMoved(vantor::Touch*, vantor::Event*) {}
+void TalkGroupEdit::onTouchEnded(vantor::Touch*, vantor::Event*) {}
+void TalkGroupEdit::scrollViewDidScroll(vantor::ScrollView*) {}
+void TalkGroupEdit::scrollViewDidZoom(vantor::ScrollView*) {}
