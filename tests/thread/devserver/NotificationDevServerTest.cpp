@@ -76,20 +76,6 @@ public:
         sqlite3_close(db);
         return out;
     }
-    /// Saves the screen under tests/thread/screens/ when it can be drawn.
-    void saveScreen(const std::string& name) {
-        if (!haveArt || !view) return;
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/thread/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
 };
 
 TEST_F(NotificationDevServerTest, TheBadgeListsTheSeededNoticesASwitchIsStoredAndARowOpensThePost) {
@@ -127,7 +113,7 @@ TEST_F(NotificationDevServerTest, TheBadgeListsTheSeededNoticesASwitchIsStoredAn
     EXPECT_GT(rows[2]->getPositionY(), rows[0]->getPositionY());
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "thumbnails still queued";
     runFor(0.3);
-    saveScreen("notices_list.png");
+    saveScreen("tests/thread/screens/notices_list.png");
 
     // The switches from the title bar's settings button; comments off, then on again.
     auto* header = dynamic_cast<HeaderLayer*>(screen->getChildByTag(NotificationListLayer::kHeaderTag));
@@ -145,7 +131,7 @@ TEST_F(NotificationDevServerTest, TheBadgeListsTheSeededNoticesASwitchIsStoredAn
     ASSERT_TRUE(runUntil([] { return storedSwitches(70) == std::make_pair(1, 0); }, 30))
         << "the server holds " << storedSwitches(70).first << "," << storedSwitches(70).second;
     runFor(0.2);
-    saveScreen("notices_switches.png");
+    saveScreen("tests/thread/screens/notices_switches.png");
     vantor::TouchInjector().tap(centreOf(popup->getCommentOnButton()));
     ASSERT_TRUE(runUntil([] { return storedSwitches(70) == std::make_pair(0, 0); }, 30));
     vantor::RefPtr<NotificationConfigurePopupLayer> keep(popup);
@@ -160,7 +146,7 @@ TEST_F(NotificationDevServerTest, TheBadgeListsTheSeededNoticesASwitchIsStoredAn
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->getThreadId(), "24");
     runFor(1.0);
-    saveScreen("notices_detail.png");
+    saveScreen("tests/thread/screens/notices_detail.png");
 }
 
 } // namespace
