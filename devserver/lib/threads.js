@@ -171,6 +171,10 @@ function threadsTable(store, dataDir, towns, users) {
   const replyById = db.prepare('SELECT * FROM thread_replies WHERE write_reply_id = ? AND removed = 0');
   const replyImages = db.prepare('SELECT * FROM thread_reply_images WHERE write_reply_id = ? ORDER BY position, write_reply_image_id');
   const postOfImage = db.prepare('SELECT write_thread_id FROM thread_post_images WHERE write_thread_image_id = ?');
+  const replyOfImage = db.prepare(
+    `SELECT r.write_thread_id FROM thread_reply_images i JOIN thread_replies r ON r.write_reply_id = i.write_reply_id
+     WHERE i.write_reply_image_id = ? AND r.removed = 0`,
+  );
   const insertPost = db.prepare(
     'INSERT INTO thread_posts (category_sub_id, user_master_id, comment, insert_date, url_list, url_index_list) VALUES (?, ?, ?, ?, ?, ?)',
   );
@@ -266,6 +270,21 @@ function threadsTable(store, dataDir, towns, users) {
         url_index_list: r.url_index_list,
       }));
       return { write_thread: record(row, viewer), all_reply: all };
+    },
+    // The media of the live post that holds attachment imageId (a post's attachment when
+    // byReply is false, a reply's when true) and of its live replies, in order: the post's
+    // first, then each reply's. Only the attachments of the kind asked about carry their
+    // id as key, so the tapped one is found among them alone; null for none.
+    threadMediaAround(imageId, byReply) {
+      const postId = byReply ? replyOfImage.get(imageId)?.write_thread_id : postOfImage.get(imageId)?.write_thread_id;
+      if (postId === undefined || !postById.get(postId)) return null;
+      const media = images.all(postId).map((i) => ({ key: byReply ? null : i.write_thread_image_id, id: i.upload_image_reference_id, type: i.type }));
+      for (const r of repliesOfPost.all(postId)) {
+        for (const i of replyImages.all(r.write_reply_id)) {
+          media.push({ key: byReply ? i.write_reply_image_id : null, id: i.upload_image_reference_id, type: i.type });
+        }
+      }
+      return media;
     },
     // The page of a board for viewer, newest first: the newest when belowId is null, else
     // the posts with a smaller id; only posts whose comment holds search.

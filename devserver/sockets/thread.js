@@ -197,6 +197,14 @@ module.exports = {
       const media = app.state.threads.mediaAroundImage(imageId);
       return media ? { media } : { error: 'メディアが見つかりませんでした。' };
     });
+    // The thread detail's lists: the post's and its replies' media around a reply's
+    // attachment ("write_reply_image_id") or the post's ("write_thread_image_id").
+    for (const [type, byReply] of [['write_reply_by_write_reply_image_id', true], ['write_reply_by_write_thread_image_id', false]]) {
+      app.mediaLists.set(type, (imageId) => {
+        const media = app.state.threads.threadMediaAround(imageId, byReply);
+        return media ? { media } : { error: 'メディアが見つかりませんでした。' };
+      });
+    }
   },
   room,
   area: {

@@ -2,10 +2,11 @@
 // The thread detail's read on the area socket: "get_thread_reply" answers only the asking
 // socket with the post as the asker reads it (its like and the like count) and every reply
 // not removed, oldest first, with their attachments; an unknown, removed or malformed id
-// gets no answer.
+// gets no answer. The detail's media viewer lists the post's and its replies' media around
+// a tapped attachment of either.
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers } = require('./support/harness');
+const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
 const { SioClient } = require('./support/sio-client');
 
 const users = seedUsers();
@@ -95,6 +96,31 @@ describe('the thread detail over the area socket', { timeout: 30000 }, () => {
     assert.equal((await room.next()).event, 'finish_remove_write_reply');
     d = await detail(reader, post.write_thread_id);
     assert.ok(!d.all_reply.some((r) => r.write_reply_id === added.write_reply_id));
+  });
+
+  it('lists the media of the post and its replies around a tapped attachment of either', async () => {
+    const room = await connect('/room', sakura);
+    const reader = await area(sakura);
+    room.emit('write_thread', { category_sub_id: '3', comment: '写真の投稿', id_list: [SAKURA_PICTURE], type_list: ['picture'] });
+    await quiet(room);
+    reader.emit('get_write_thread', { category_sub_id: 3, last_id: 0, search_text: '写真の投稿' });
+    const post = (await reader.next()).payload.talk_list[0];
+    room.emit('reply_thread', { comment: '動画の返信', id_list: ['3'], type_list: ['movie'], write_thread_id: post.write_thread_id });
+    await quiet(room);
+    const d = await detail(reader, post.write_thread_id);
+    const postImage = d.write_thread.write_thread_images[0].write_thread_image_id;
+    const replyImage = d.all_reply.at(-1).write_reply_images[0].write_reply_image_id;
+    const list = async (type, id) =>
+      (await request(`${srv.base}media_list/get_media_list.php?a=a`, {
+        body: `&user_master_id=1&related_primary_id=${id}&list_type=${type}${SUF}`,
+        authorization: basic(sakura.user_master_id, sakura.password),
+      })).json;
+    const both = { error_message: '', upload_image_reference_ids: { 0: SAKURA_PICTURE, 1: '3' }, types: { 0: 'picture', 1: 'movie' } };
+    assert.deepEqual(await list('write_reply_by_write_thread_image_id', postImage), { ...both, current_index: 0 });
+    assert.deepEqual(await list('write_reply_by_write_reply_image_id', replyImage), { ...both, current_index: 1 });
+    for (const type of ['write_reply_by_write_reply_image_id', 'write_reply_by_write_thread_image_id']) {
+      assert.deepEqual(await list(type, '999999'), { error_message: 'メディアが見つかりませんでした。' });
+    }
   });
 
   it('answers nothing for an unknown, removed or malformed post id', async () => {
