@@ -68,7 +68,7 @@ describe('channels end to end', { timeout: 900000 }, () => {
 
     // B saw A before A moved, and lost A's avatar only after the move.
     const markAt = (r, label) => {
-      const i = r.lines.findIndex((l) => l.startsWith(`mark ${label} `));
+      const i = r.lines.findIndex((l) => l.includes(`mark ${label} `));
       assert.ok(i >= 0, label);
       return r.times[i];
     };
@@ -82,6 +82,15 @@ describe('channels end to end', { timeout: 900000 }, () => {
     assert.match(log, new RegExp(`town 1 channel 1: user ${a.user_master_id} left`));
     assert.match(log, new RegExp(`${label(2)}: connected`));
     assert.ok(run.requests('town/get_channel_list.php') >= 1 && run.requests('town/get_channel.php') >= 1);
+
+    // A's area chat emptied at the change and was filled again from channel 2 alone.
+    const reset = ra.lines.findIndex((l) => l.includes('AreaChatScrollLayer::resetChat()'));
+    assert.ok(reset >= 0, 'the area chat was emptied');
+    const before = ra.lines.slice(0, reset).join('\n');
+    const after = ra.lines.slice(reset).join('\n');
+    assert.match(before, /チャンネル1のひとこと/);
+    assert.match(after, /チャンネル2のひとこと/);
+    assert.doesNotMatch(after, /チャンネル1のひとこと/);
 
     // The member tap made (or found) the one-to-one room of A and B.
     const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "2d/MenuItem.h"
 #include "2d/ScreenCapture.h"
 #include "Scene/Home/Layer/TownMenu/TownMenuLayer.h"
 #include "Scene/Talk/Layer/AreaUserList/AreaUserListLayer.h"
