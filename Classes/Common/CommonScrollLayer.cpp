@@ -10,6 +10,26 @@ bool CommonScrollLayer::init(int width, int height) {
     return Layer::init();
 }
 
+void CommonScrollLayer::makeTopAnchoredList(float top) {
+    _touch_listener = vantor::EventListenerTouchOneByOne::create();
+    _touch_listener->setSwallowTouches(false);
+    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
+    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
+    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+
+    _container = vantor::Layer::create();
+    _container->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view = vantor::ScrollView::create(vantor::Size(720, 0), _container);
+    _scroll_view->setIgnoreAnchorPointForPosition(false);
+    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
+    _scroll_view->setPosition(vantor::Vec2(0, top));
+    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    _scroll_view->setBounceable(false);
+    _scroll_view->setDelegate(this);
+    addChild(_scroll_view, 10);
+}
+
 void CommonScrollLayer::makeListAndListener(const vantor::Size& viewSize) {
     _touch_listener = vantor::EventListenerTouchOneByOne::create();
     _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };

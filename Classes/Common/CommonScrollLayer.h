@@ -39,6 +39,10 @@ protected:
     /// swallowing, registered on the page), a vertical scroll view of viewSize with this
     /// page as its delegate, and the container layer inside it.
     void makeListAndListener(const vantor::Size& viewSize);
+    /// For the chat drawer's pages: the same listener (not swallowing), and a vertical,
+    /// non-bouncing scroll view 720 wide whose top-left corner stands at (0, top), its
+    /// container anchored at its top-left, added at z 10. The drawer sizes it later.
+    void makeTopAnchoredList(float top);
 
     vantor::EventListenerTouchOneByOne* _touch_listener = nullptr;
     vantor::ScrollView* _scroll_view = nullptr;

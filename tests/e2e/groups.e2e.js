@@ -16,120 +16,27 @@
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
+const e2e = require('./support');
 
-const [java, jar, library, devserverDir, outDir, artDir] = process.argv.slice(2);
-const HERE = __dirname;
-const SHOTS = path.join(outDir, 'screenshots');
+const run = e2e.context(process.argv.slice(2));
+const { devserverDir, outDir } = run;
 const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
 const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
 const [A, B, C] = [3, 4, 5].map((id) => users.find((u) => u.user_master_id === id));
 const PAIR_ROOM = 6;
 const FOLLOWER = 1;
-
-function startServer(dataDir) {
-  return new Promise((resolve, reject) => {
-    const log = fs.openSync(path.join(outDir, 'server.log'), 'w');
-    const args = [devserverDir, '--port', '0', '--data', dataDir, ...(artDir ? ['--art', artDir] : []), '--lifetime', '1500'];
-    const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', log] });
-    let out = '';
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error('the development server did not start'));
-    }, 120000);
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /^port \d+ (http:\/\/\S+)/m.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve({ child, url: m[1] });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`the development server exited with ${code}`)));
-  });
-}
-
-// Runs the host on a script file; resolves {code, lines} when the game ends.
-function runHost(script, writable, serverUrl, name) {
-  return new Promise((resolve) => {
-    const env = { ...process.env };
-    if (process.env.QM_E2E_PRELOAD) env.LD_PRELOAD = process.env.QM_E2E_PRELOAD;
-    const child = spawn(
-      java,
-      ['-Xmx256m', `-Djava.library.path=${path.dirname(library)}`, `-Dquillmoor.library=${library}`, '-cp', jar,
-        'org.vantor.cpp.AppActivity',
-        '--headless', '--server', serverUrl, '--writable', writable, '--script', script, '--screenshot-dir', SHOTS],
-      { stdio: ['ignore', 'pipe', 'pipe'], env },
-    );
-    const lines = [];
-    const log = fs.createWriteStream(path.join(outDir, `${name}.log`));
-    const take = (d) => {
-      for (const text of d.toString().split('\n')) {
-        if (!text) continue;
-        lines.push(text);
-        log.write(`${text}\n`);
-      }
-    };
-    child.stdout.on('data', take);
-    child.stderr.on('data', take);
-    const killer = setTimeout(() => child.kill('SIGKILL'), 700000);
-    child.on('exit', (code, signal) => {
-      clearTimeout(killer);
-      log.end();
-      resolve({ code, signal, lines });
-    });
-  });
-}
-
-// The engine's key-value store of a device (its types: 1 int, 3 text).
-function writeStore(writable, user) {
-  fs.mkdirSync(writable, { recursive: true });
-  const db = new Database(path.join(writable, 'KeyValueStore.sqlite'));
-  try {
-    db.exec('CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID');
-    const put = db.prepare('INSERT OR REPLACE INTO entries (key, type, value) VALUES (?, ?, ?)');
-    const text = { user_master_id: String(user.user_master_id), password: user.password, user_name: user.user_name };
-    const ints = {
-      tutorialStatus: 1, useTermsStatus: 1, town_id: 1, channel_no: 1, tutorial_explanation_all_finish: 1,
-      tutirial_explnation1: 1, tutirial_explnation2: 1, tutirial_explnation3: 1, tutirial_explnation4: 1,
-    };
-    for (const [k, v] of Object.entries(text)) put.run(k, 3, v);
-    for (const [k, v] of Object.entries(ints)) put.run(k, 1, v);
-  } finally {
-    db.close();
-  }
-}
-
-function post(serverUrl, user, route, body) {
-  return new Promise((resolve, reject) => {
-    const full = `${body}&application_version=1.01&os=android`;
-    const req = http.request(`${serverUrl}${route}`, {
-      method: 'POST',
-      headers: {
-        'Content-Type': 'application/x-www-form-urlencoded',
-        'Content-Length': Buffer.byteLength(full),
-        Authorization: `Basic ${Buffer.from(`${user.user_master_id}:${user.password}`).toString('base64')}`,
-      },
-    }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => (res.statusCode === 200 ? resolve(Buffer.concat(chunks).toString('utf8')) : reject(new Error(`${route}: ${res.statusCode}`))));
-    });
-    req.on('error', reject);
-    req.end(full);
-  });
-}
+// The two games run long side by side; the server outlives them both.
+const runHost = (script, writable, serverUrl, name) => run.runHost(script, writable, serverUrl, name, undefined, { killAfter: 700000 });
 
 // A player's script: the shared opening with the names filled in, then the player's part.
 function script(player, other) {
   const file = path.join(outDir, `groups-${player}.txt`);
-  const opening = fs.readFileSync(path.join(HERE, 'groups-open.txt'), 'utf8')
+  const opening = fs.readFileSync(path.join(__dirname, 'groups-open.txt'), 'utf8')
     .replaceAll('PLAYER', player)
     .replaceAll('OTHER', String(other.user_master_id));
-  fs.writeFileSync(file, opening + fs.readFileSync(path.join(HERE, `groups-${player}.txt`), 'utf8'));
+  fs.writeFileSync(file, opening + fs.readFileSync(path.join(__dirname, `groups-${player}.txt`), 'utf8'));
   return file;
 }
 
@@ -137,12 +44,8 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
   let server;
   let data;
   before(async () => {
-    fs.rmSync(outDir, { recursive: true, force: true });
-    fs.mkdirSync(SHOTS, { recursive: true });
-    data = path.join(outDir, 'server-data');
-    fs.cpSync(path.join(devserverDir, 'data'), data, { recursive: true, filter: (f) => !/state\.sqlite|server\.key/.test(path.basename(f)) });
-    const review = path.join(data, 'review.json');
-    fs.writeFileSync(review, JSON.stringify({ ...JSON.parse(fs.readFileSync(review, 'utf8')), enabled: false }));
+    run.fresh();
+    data = run.serverData();
     // A's friends are B and C only, so the check-lists hold just them; player 1, who shares
     // the seeded one-to-one room 2 with A, follows A unanswered (the non-friend banner).
     const ids = [A, B, C].map((u) => u.user_master_id);
@@ -156,22 +59,22 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
       messages: [{ user: ids[1], comment: 'こんばんは', insert_date: '2026-12-27 23:00:00' }],
     });
     fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
-    server = await startServer(data);
+    server = await run.startServer(data, { lifetime: 1500 });
   });
   after(() => server?.child.kill('SIGTERM'));
 
-  const serverLog = () => fs.readFileSync(path.join(outDir, 'server.log'), 'utf8');
+  const { serverLog } = run;
 
   it('A makes, renames and extends a group, B sees it and leaves, and A blocks B', async () => {
-    for (const u of [A, B]) await post(server.url, u, 'town/get_town_data.php', `user_master_id=${u.user_master_id}&town_id=1&channel_no=1`);
+    for (const u of [A, B]) await e2e.post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
-    writeStore(a, A);
-    const prepared = await runHost(path.join(HERE, 'town-prepare.txt'), a, server.url, 'prepare');
+    run.writeStore(a, A, { withName: true });
+    const prepared = await runHost(path.join(__dirname, 'town-prepare.txt'), a, server.url, 'prepare');
     assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
-    writeStore(b, B);
+    run.writeStore(b, B, { withName: true });
 
     const [runA, runB] = await Promise.all([
       runHost(script('a', B), a, server.url, 'game-a'),
@@ -179,12 +82,10 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
     ]);
     assert.equal(runA.code, 0, `A:\n${runA.lines.slice(-25).join('\n')}`);
     assert.equal(runB.code, 0, `B:\n${runB.lines.slice(-25).join('\n')}`);
-    for (const shot of ['a-list-before', 'b-list-before', 'a-make', 'a-made', 'b-list-made', 'a-menu-edit', 'a-renamed',
+    run.assertShots(['a-list-before', 'b-list-before', 'a-make', 'a-made', 'b-list-made', 'a-menu-edit', 'a-renamed',
       'b-list-renamed', 'a-invite', 'a-invited', 'b-list-invited', 'a-list-three', 'b-room', 'b-leave-confirm', 'b-left',
       'a-list-after-leave', 'a-block-confirm', 'a-blocked-popup', 'a-blocked', 'a-banner', 'a-banner-confirm',
-      'a-banner-answered']) {
-      assert.ok(fs.statSync(path.join(SHOTS, `${shot}.png`)).size > 1000, shot);
-    }
+      'a-banner-answered']);
 
     // What the server was asked, in order, by the socket's own players.
     const log = serverLog();

@@ -36,10 +36,11 @@ function context(argv) {
     return data;
   }
 
-  function startServer(dataDir) {
+  // The server stops by itself after `lifetime` seconds, so a stuck run cannot keep it alive.
+  function startServer(dataDir, { lifetime = 1200 } = {}) {
     return new Promise((resolve, reject) => {
       const log = fs.openSync(path.join(outDir, 'server.log'), 'w');
-      const args = [devserverDir, '--port', '0', '--data', dataDir, '--lifetime', '1200'];
+      const args = [devserverDir, '--port', '0', '--data', dataDir, '--lifetime', String(lifetime)];
       if (artDir) args.push('--art', artDir);
       const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', log] });
       let out = '';
@@ -62,9 +63,11 @@ function context(argv) {
   }
 
   // Runs the game on a replay script (a path relative to tests/e2e, or absolute); onLine(text)
-  // sees each output line as it comes. Resolves {code, signal, lines, times} when the game
-  // ends, times[i] being the seconds from the start to lines[i].
-  function runHost(script, writable, serverUrl, name, onLine = () => {}) {
+  // sees each output line as it comes; properties are the JVM's system properties (such as
+  // the file the uploader stand-in picks); a game still running after killAfter ms is killed.
+  // Resolves {code, signal, lines, times} when the game ends, times[i] being the seconds
+  // from the start to lines[i].
+  function runHost(script, writable, serverUrl, name, onLine = () => {}, { properties = {}, killAfter = 600000 } = {}) {
     return new Promise((resolve) => {
       const started = process.hrtime.bigint();
       const env = { ...process.env };
@@ -75,6 +78,7 @@ function context(argv) {
           '-Xmx256m',
           `-Djava.library.path=${path.dirname(library)}`,
           `-Dquillmoor.library=${library}`,
+          ...Object.entries(properties).map(([k, v]) => `-D${k}=${v}`),
           '-cp',
           jar,
           'org.vantor.cpp.AppActivity',
@@ -98,7 +102,7 @@ function context(argv) {
       };
       child.stdout.on('data', take);
       child.stderr.on('data', take);
-      const killer = setTimeout(() => child.kill('SIGKILL'), 600000);
+      const killer = setTimeout(() => child.kill('SIGKILL'), killAfter);
       child.on('exit', (code, signal) => {
         clearTimeout(killer);
         log.end();

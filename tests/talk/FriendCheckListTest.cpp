@@ -158,7 +158,7 @@ TEST_F(FriendCheckListTest, EachScreenIsAPanelWithItsTitleBarAndButtons) {
         }
         EXPECT_EQ(xs, c.buttonXs);
 
-        tap(list->getCloseButton());
+        tap(list->getHeaderButton());
         EXPECT_FALSE(isOpen(list));
         EXPECT_EQ(talk->pageContainer->getChildByName(c.name), nullptr);
         EXPECT_EQ(talk->pageContainer->getChildByName(std::string(c.name) + "_node"), nullptr);
@@ -303,7 +303,7 @@ TEST_F(FriendCheckListTest, ALocationAfterClosingReachesNothing) {
         tick(list, {7});
         tap(list->getBarButtons()[1]);
         locate("in flight");  // posted to the main thread, not yet run
-        tap(list->getCloseButton());
+        tap(list->getHeaderButton());
     }
     vantor::AutoreleasePool::instance().drain();
     EXPECT_EQ(weak.get(), nullptr) << "the closed screen is freed";
@@ -320,7 +320,7 @@ TEST_F(FriendCheckListTest, ALocationAfterClosingReachesNothing) {
     vantor::RefPtr<AddFriendLayer> hold(kept);
     tick(kept, {8});
     tap(kept->getBarButtons()[1]);
-    tap(kept->getCloseButton());
+    tap(kept->getHeaderButton());
     EXPECT_FALSE(kept->isRequestingLocationNow());
     GpsManager::setDelegate(kept);  // even if it were still the listener
     locate("after");
@@ -356,7 +356,7 @@ TEST_F(FriendCheckListTest, NothingTickedSaysSoAndChangesNothing) {
         EXPECT_TRUE(confirmations().empty());
         EXPECT_TRUE(isOpen(list));
         EXPECT_EQ(page->getFriendRows().size(), 1u);
-        tap(list->getCloseButton());
+        tap(list->getHeaderButton());
     }
     EXPECT_TRUE(roomPayloads("follow_remove").empty());
     EXPECT_TRUE(roomPayloads("follow_request").empty());
@@ -421,7 +421,7 @@ TEST_F(FriendCheckListTest, WithoutTheRoomSocketTheScreenStaysAndSaysSo) {
         EXPECT_TRUE(isOpen(list));
         EXPECT_TRUE(row(list, 1)->isChecked) << "the ticks stay for another try";
         EXPECT_EQ(shownIds(), std::vector<int>{1}) << "the friend stays";
-        tap(list->getCloseButton());
+        tap(list->getHeaderButton());
     }
 }
 
@@ -471,7 +471,7 @@ TEST_F(FriendCheckListTest, TheRequestBlocksOpenTheirScreensWithTheOneSidedUsers
     EXPECT_EQ(approve->getLocalZOrder(), FriendCheckListLayer::kScreenZ);
     EXPECT_EQ(approve->getPosition(), vantor::Vec2(0, 75));
     EXPECT_EQ(idsOf(approve), std::vector<int>{2});
-    tap(approve->getCloseButton());
+    tap(approve->getHeaderButton());
 
     request->openList();
     auto* requesting = dynamic_cast<RequestingFriendLayer*>(talk->scrollLayers.back());

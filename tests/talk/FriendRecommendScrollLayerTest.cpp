@@ -116,11 +116,11 @@ TEST_F(FriendRecommendScrollLayerTest, EmptyListShowsThePanelAndReturnTakesItOff
     talk->pageContainer->addChild(bar, 1, "FriendRecommendScrollLayer_node");
     list->addFriend({});
     EXPECT_EQ(list->getRows().size(), 0u);
-    EXPECT_NE(list->getReturnButton(), nullptr);
+    EXPECT_NE(list->getHeaderButton(), nullptr);
     const size_t layers = talk->scrollLayers.size();
     const size_t friendRows = page->getFriendRows().size();
 
-    tap(list->getReturnButton());
+    tap(list->getHeaderButton());
     EXPECT_EQ(list->getParent(), nullptr);
     EXPECT_EQ(talk->scrollLayers.size(), layers - 1);
     EXPECT_EQ(talk->pageContainer->getChildByName("FriendRecommendScrollLayer_node"), nullptr);

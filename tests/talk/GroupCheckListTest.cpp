@@ -172,7 +172,7 @@ TEST_F(GroupCheckListTest, TheReturnButtonClosesTheScreenAndItsNamedStrip) {
         talk->pageContainer->addChild(strip);
         const size_t before = talk->scrollLayers.size();
         vantor::RefPtr<FriendCheckScrollLayer> keep(layer);
-        tap(layer->getReturnButton());
+        tap(layer->getHeaderButton());
         EXPECT_EQ(talk->scrollLayers.size(), before - 1);
         EXPECT_FALSE(isOpen(layer));
         EXPECT_EQ(layer->getParent(), nullptr);

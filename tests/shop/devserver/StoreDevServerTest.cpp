@@ -105,19 +105,7 @@ public:
     }
     int serverCoins() { return fromString<int>(call("user/get_coin_data.php?")["coin"].string_value()); }
 
-    void screenshot(const std::string& name) {
-        if (!view) return;
-        std::string path;
-        bool saved = false;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/shop/screens/" + name + ".png");
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { saveScreen("tests/shop/screens/" + name + ".png"); }
     static void touchDown(vantor::Node* node) {
         const vantor::Size& s = node->getContentSize();
         vantor::TouchInjector().began(node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));

@@ -30,20 +30,7 @@ public:
     // The ninth seeded player (index 8): its waiting request is read by no other suite.
     FriendCheckListDevServerTest() : TownDevServerFixture("friend_check", 8) {}
 
-    void screenshot(const std::string& name) {
-        if (!haveArt || !view) return;
-        runFor(0.5);
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
     static void tap(vantor::Node* n) { vantor::TouchInjector().tap(centreOf(n)); }
     static bool idle() { return HttpConnectNew::getRequestList().empty(); }
     template <class T>

@@ -22,20 +22,7 @@ public:
     // The second seeded player: the other town entries take the first and the third.
     FriendDevServerTest() : TownDevServerFixture("friend", 1) {}
 
-    void screenshot(const std::string& name) {
-        if (!haveArt || !view) return;
-        runFor(0.5);
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
 };
 
 TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendations) {
@@ -102,7 +89,7 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
     screenshot("friend_recommend.png");
 
     TalkSocketArea::deleteTalkSocket(&feed);
-    vantor::TouchInjector().tap(list->getReturnButton()->convertToWorldSpace(vantor::Vec2(list->getReturnButton()->getContentSize().width / 2, list->getReturnButton()->getContentSize().height / 2)));
+    vantor::TouchInjector().tap(list->getHeaderButton()->convertToWorldSpace(vantor::Vec2(list->getHeaderButton()->getContentSize().width / 2, list->getHeaderButton()->getContentSize().height / 2)));
     runFor(0.2);
     EXPECT_EQ(dynamic_cast<FriendRecommendScrollLayer*>(talk->scrollLayers.back()), nullptr);
 }

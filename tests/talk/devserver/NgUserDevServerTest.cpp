@@ -28,20 +28,7 @@ class NgUserDevServerTest : public town_devserver::TownDevServerFixture {
 public:
     NgUserDevServerTest() : TownDevServerFixture("ng_user", 5) {}
 
-    void screenshot(const std::string& name) {
-        if (!haveArt || !view) return;
-        runFor(0.5);
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
     static vantor::Vec2 centreOf(vantor::Node* n) {
         const vantor::Size& s = n->getContentSize();
         return n->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));

@@ -72,20 +72,7 @@ public:
     TalkDevServerTest() : TownDevServerFixture("talk") {}
 
     /// Saves the screen under the build tree's tests/talk/screens/ (with the art set and GL only).
-    void screenshot(const std::string& name) {
-        if (!haveArt || !view) return;
-        bool saved = false;
-        std::string path;
-        const std::string out = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            out);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name); }
 };
 
 // Hears the replies of the group and friend list on the area socket.
@@ -188,19 +175,7 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
     EXPECT_EQ(asked("town/get_url_info.php"), 0) << "the day's files";
 
     runFor(0.5);
-    if (haveArt && view) {
-        bool saved = false;
-        std::string path;
-        const std::string out = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/talk_devserver.png";
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            out);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    if (haveArt) saveScreen("tests/talk/screens/talk_devserver.png");
 }
 
 TEST_F(TalkDevServerTest, SeededRoomsFillTheListARoomOpensPagesOlderAndASwipeLeavesARoomForGood) {

@@ -34,20 +34,7 @@ public:
         return town;
     }
     /// Saves the screen as tests/town/screens/<name>.png when there is a GL view.
-    void screenshot(const std::string& name) {
-        if (!view) return;
-        bool saved = false;
-        std::string path;
-        const std::string out = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/town/screens/" + name + ".png";
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            out);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { saveScreen("tests/town/screens/" + name + ".png"); }
 };
 
 TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceTheSecondNoneAndAnEventItsReward) {
@@ -138,18 +125,7 @@ TEST_F(LoginBonusDevServerTest, TheFirstEntryOfTheDayShowsTodaysRewardOnceTheSec
     const float turned = reward->getLight()->getRotation();
     runFor(1.0);
     EXPECT_GT(reward->getLight()->getRotation(), turned) << "the light turns";
-    if (view) {
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/town/screens/event_reward.png");
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    saveScreen("tests/town/screens/event_reward.png");
     vantor::TouchInjector().tap(centreOf(reward->getOkMenu()->getChildren().front()));
     EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "PopupRewardLayer") == nullptr; }, 5));
 }

@@ -143,6 +143,23 @@ public:
         runUntil([] { return false; }, seconds);
     }
 
+    /// Saves what the view shows as QM_BINARY_DIR/<relative> (nothing without a GL view),
+    /// after `settle` seconds of frames for pictures still on their way.
+    void saveScreen(const std::string& relative, double settle = 0) {
+        if (!view) return;
+        if (settle > 0) runFor(settle);
+        bool saved = false;
+        std::string path;
+        vantor::utils::captureScreen(
+            [&](bool ok, const std::string& full) {
+                saved = ok;
+                path = full;
+            },
+            std::string(std::getenv("QM_BINARY_DIR")) + "/" + relative);
+        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
+        EXPECT_TRUE(saved) << path;
+    }
+
     /// Once the town data is in: when the login bonus came, waits for today's reward popup,
     /// confirms it and closes the bonus. True when there was a bonus to close.
     bool closeLoginBonus(TownScene* town) {

@@ -96,20 +96,7 @@ TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
         EXPECT_EQ(picture.height, town->getMapHeight());
     }
     // The map as the player sees it, saved under the build tree.
-    runFor(1.0);
-    if (haveArt && view) {
-        bool saved = false;
-        std::string path;
-        const std::string out = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/town/screens/town_devserver.png";
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            out);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    if (haveArt) saveScreen("tests/town/screens/town_devserver.png", 1.0);
 
     // A tap on a neighbouring point walks the own avatar once the move comes back.
     int goal = -1;

@@ -113,58 +113,7 @@ void FriendCheckListLayer::CheckRow::checkToggle() {
 // --- Screen ---
 
 bool FriendCheckListLayer::initCheckList(const std::string& nodeName, const std::string& title) {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName(nodeName);
-
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
-
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, 1280 - 250));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-    _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
-
-    backSprite = plainSprite(kPanelWidth, kPanelHeight);
-    backSprite->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    backSprite->setPosition(vantor::Vec2(360, 0));
-    addChild(backSprite, 0);
-    setContentSize(backSprite->getContentSize());
-
-    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
-        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        shadow->setPosition(vantor::Vec2(360, -200));
-        addChild(shadow, 1);
-    }
-    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/bk_chat_green76.png")) {
-        header->setPosition(vantor::Vec2(360, 1093));
-        addChild(header, 2);
-    }
-    vantor::Label* heading = darkLabel(title, 39);
-    heading->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
-    heading->setPosition(vantor::Vec2(360, 1093));
-    addChild(heading, 200);
-
-    _close_button = vantor::MenuItemImage::create("init/Talk/bt_close.png", "init/Talk/bt_close.png",
-                                                  [this](vantor::Ref*) { close(); });
-    vantor::Menu* menu = vantor::Menu::create(_close_button);
-    menu->setPosition(vantor::Vec2(637, 1093));
-    addChild(menu, 25);
-    return true;
-}
-
-TalkScene* FriendCheckListLayer::drawer() const {
-    return dynamic_cast<TalkScene*>(Utility::searchNodeByName(const_cast<FriendCheckListLayer*>(this), "TalkScene"));
+    return initPanel(nodeName, 250, title, closingHeader());
 }
 
 void FriendCheckListLayer::addFriend(const std::vector<Json>& users) {
@@ -196,12 +145,7 @@ void FriendCheckListLayer::addFriend(const std::vector<Json>& users) {
     }
     friendList = users;
     calcScroll();
-    if (talk == nullptr) return;
-    const float laidOutFor = _scroll_view->getViewSize().height;
-    talk->scrollMove(0);
-    // The first layout met the engine's default view height; once the drawer has sized the
-    // view, the rows are laid out again so the first one shows at the top of the panel.
-    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+    fitToDrawer([this] { calcScroll(); });
 }
 
 void FriendCheckListLayer::calcScroll() {
@@ -256,18 +200,6 @@ void FriendCheckListLayer::removeRows(const std::vector<int>& ids) {
     calcScroll();
 }
 
-void FriendCheckListLayer::close() {
-    vantor::RefPtr<FriendCheckListLayer> keep(this);
-    if (TalkScene* talk = drawer()) {
-        auto& layers = talk->scrollLayers;
-        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
-        if (talk->pageContainer != nullptr) {
-            if (vantor::Node* bar = talk->pageContainer->getChildByName(barName())) bar->removeFromParentAndCleanup(true);
-        }
-    }
-    removeFromParentAndCleanup(true);
-}
-
 void FriendCheckListLayer::showMessage(const std::string& text) const { showMessageOn(drawer(), text); }
 
 void FriendCheckListLayer::closeAndShow(const std::string& text) {
@@ -311,11 +243,3 @@ void FriendCheckListLayer::removeFromFriendPage(const std::vector<int>& ids) con
     if (talk == nullptr) return;
     if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(talk, "FriendScrollLayer"))) page->removeFriend(ids);
 }
-
-bool FriendCheckListLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
-    return backSprite != nullptr && backSprite->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
-}
-void FriendCheckListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void FriendCheckListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void FriendCheckListLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void FriendCheckListLayer::scrollViewDidZoom(vantor::ScrollView*) {}

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/DrawerPanelLayer.h"
 #include "json/json11.hpp"
 
 namespace vantor {
@@ -33,10 +33,8 @@ class Sprite;
 }
 class TalkScene;
 
-class FriendCheckListLayer : public CommonScrollLayer {
+class FriendCheckListLayer : public DrawerPanelLayer {
 public:
-    static constexpr float kPanelWidth = 720.f;
-    static constexpr float kPanelHeight = 1100.f;
     static constexpr int kScreenZ = 2000;
     static constexpr int kBarZ = 5000;
     static constexpr int kPopupZ = 21;
@@ -78,32 +76,19 @@ public:
     void addFriend(const std::vector<json11::Json>& users);
     /// Makes the missing rows and lays all rows out from the top.
     void calcScroll();
-    /// Off the drawer's stack, the bar out of the page layer, the screen out of its parent.
-    virtual void close();
     /// The ids of the ticked rows, in display order.
     std::vector<int> checkedIds() const;
 
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
-
-    /// "<node name>_node".
-    std::string barName() const { return getName() + "_node"; }
     const std::vector<CheckRow*>& getBlockList() const { return blockList; }
     const QelVector<vantor::Node*>& getRows() const { return _rows; }
     const std::vector<json11::Json>& getFriendList() const { return friendList; }
-    vantor::Sprite* getBackSprite() const { return backSprite; }
-    vantor::MenuItem* getCloseButton() const { return _close_button; }
     /// The bar's buttons, left to right (empty before addFriend).
     const std::vector<vantor::MenuItem*>& getBarButtons() const { return _bar_buttons; }
 
 protected:
     FriendCheckListLayer() = default;
 
-    /// The creation step: node name, listener, scroll view, panel, shadow, header, title
-    /// and close button.
+    /// The creation step: the panel with its header (title and close button).
     bool initCheckList(const std::string& nodeName, const std::string& title);
     /// A new, empty row of the screen's own row class.
     virtual CheckRow* makeRow() = 0;
@@ -115,8 +100,6 @@ protected:
     };
     virtual std::vector<BarButton> barButtons() = 0;
 
-    /// The drawer this screen is in, or null.
-    TalkScene* drawer() const;
     /// An OK popup with text on the drawer's parent (z 21).
     void showMessage(const std::string& text) const;
     static void showMessageOn(TalkScene* talk, const std::string& text);
@@ -134,10 +117,8 @@ protected:
     void removeRows(const std::vector<int>& ids);
 
     std::vector<CheckRow*> blockList;
-    vantor::Sprite* backSprite = nullptr;
     std::vector<json11::Json> friendList;
 
 private:
-    vantor::MenuItem* _close_button = nullptr;
     std::vector<vantor::MenuItem*> _bar_buttons;
 };

@@ -107,66 +107,13 @@ FriendRecommendScrollLayer* FriendRecommendScrollLayer::create() {
 }
 
 bool FriendRecommendScrollLayer::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("FriendRecommendScrollLayer");
-
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
-
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, 1280 - 220));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-    _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
-
-    backSprite = plainSprite(kPanelWidth, kPanelHeight);
-    backSprite->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    backSprite->setPosition(vantor::Vec2(360, 0));
-    addChild(backSprite, 0);
-    setContentSize(backSprite->getContentSize());
-
-    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
-        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        shadow->setPosition(vantor::Vec2(360, -200));
-        addChild(shadow, 1);
-    }
-    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/header_green.png")) {
-        header->setPosition(vantor::Vec2(360, 1093));
-        addChild(header, 2);
-    }
-    vantor::Label* title = label("おすすめユーザー", 28, vantor::Color4B::WHITE);
-    title->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
-    title->setPosition(vantor::Vec2(360, 1093));
-    addChild(title, 200);
-
-    _return_button = vantor::MenuItemImage::create("init/Talk/bt_return.png", "init/Talk/bt_return.png",
-                                                   [this](vantor::Ref*) { close(); });
-    vantor::Menu* menu = vantor::Menu::create(_return_button);
-    menu->setPosition(vantor::Vec2(45, 1093));
-    addChild(menu, 25);
-    return true;
+    return initPanel("FriendRecommendScrollLayer", 220, "おすすめユーザー", returningHeader());
 }
 
 void FriendRecommendScrollLayer::addFriend(const std::vector<Json>& users) {
     friendList = users;
     calcScroll();
-    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
-    if (talk == nullptr) return;
-    const float laidOutFor = _scroll_view->getViewSize().height;
-    talk->scrollMove(0);
-    // The first layout met the engine's default view height; once the drawer has sized the
-    // view, the rows are laid out again so the first one shows at the top of the panel.
-    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+    fitToDrawer([this] { calcScroll(); });
 }
 
 void FriendRecommendScrollLayer::calcScroll() {
@@ -214,28 +161,7 @@ void FriendRecommendScrollLayer::removeBlock(const std::vector<int>& ids) {
     calcScroll();
 }
 
-void FriendRecommendScrollLayer::close() {
-    vantor::RefPtr<FriendRecommendScrollLayer> keep(this);
-    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) {
-        auto& layers = talk->scrollLayers;
-        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
-        if (talk->pageContainer != nullptr) {
-            if (vantor::Node* bar = talk->pageContainer->getChildByName("FriendRecommendScrollLayer_node"))
-                bar->removeFromParentAndCleanup(true);
-        }
-    }
-    removeFromParentAndCleanup(true);
-}
-
 void FriendRecommendScrollLayer::onSuccess(std::string location) {
     (void)location;
     QelConsoleUtil::Log("FriendRecommendScrollLayer: a location it did not ask for is ignored");
 }
-
-bool FriendRecommendScrollLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
-    return backSprite->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
-}
-void FriendRecommendScrollLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void FriendRecommendScrollLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void FriendRecommendScrollLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void FriendRecommendScrollLayer::scrollViewDidZoom(vantor::ScrollView*) {}

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/DrawerPanelLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendBlockBase.h"
 #include "json/json11.hpp"
 #include "platform/GpsDelegate.h"
@@ -26,10 +26,8 @@ class MenuItem;
 class Sprite;
 }
 
-class FriendRecommendScrollLayer : public CommonScrollLayer, public GpsDelegate {
+class FriendRecommendScrollLayer : public DrawerPanelLayer, public GpsDelegate {
 public:
-    static constexpr float kPanelWidth = 720.f;
-    static constexpr float kPanelHeight = 1100.f;
 
     /// One recommended player: thumbnail, name (the name area taps), comment.
     class CheckBlockSprite : public FriendBlockBase {
@@ -71,29 +69,18 @@ public:
     void calcScroll();
     /// Takes the rows and records of these ids out (nothing calls it).
     void removeBlock(const std::vector<int>& ids);
-    /// The return button: off the drawer's stack, then out of the parent.
-    void close();
     /// The location answer: this list asks for none, so it does nothing.
     void onSuccess(std::string location) override;
 
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
 
     const std::vector<CheckBlockSprite*>& getBlockList() const { return blockList; }
     const QelVector<vantor::Node*>& getRows() const { return _rows; }
     const std::vector<json11::Json>& getFriendList() const { return friendList; }
-    vantor::Sprite* getBackSprite() const { return backSprite; }
-    vantor::MenuItem* getReturnButton() const { return _return_button; }
 
 protected:
     FriendRecommendScrollLayer() = default;
 
 private:
     std::vector<CheckBlockSprite*> blockList;
-    vantor::Sprite* backSprite = nullptr;
     std::vector<json11::Json> friendList;
-    vantor::MenuItem* _return_button = nullptr;
 };

@@ -112,57 +112,11 @@ SearchUserLayer* SearchUserLayer::create() {
 }
 
 bool SearchUserLayer::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("SearchUserLayer");
+    if (!initPanel("SearchUserLayer", 350, "ユーザー検索", closingHeader())) return false;
     TalkSocket::addDelegate(this);
     TalkSocketArea::addDelegate(this);
     _in_sockets = true;
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
-
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, getContentSize().height - 350));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-    _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
-
-    _back_sprite = vantor::Sprite::create();
-    _back_sprite->setTextureRect(vantor::Rect(0, 0, 720, 1100));
-    _back_sprite->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    _back_sprite->setPosition(vantor::Vec2(360, 0));
-    addChild(_back_sprite, 0);
-    setContentSize(_back_sprite->getContentSize());
-
-    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
-        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        shadow->setPosition(vantor::Vec2(360, -200));
-        addChild(shadow, 1);
-    }
-    if (vantor::Sprite* strip = vantor::Sprite::create("init/Talk/bk_chat_green76.png")) {
-        strip->setPosition(vantor::Vec2(360, 1093));
-        addChild(strip, 2);
-    }
-    auto* close_item = vantor::MenuItemImage::create("init/Talk/bt_close.png", "init/Talk/bt_close.png",
-                                                     [this](vantor::Ref*) { close(); });
-    vantor::Menu* menu = vantor::Menu::create(close_item, nullptr);
-    menu->setPosition(vantor::Vec2(637, 1093));
-    addChild(menu, 25);
-
-    vantor::Label* title = label("ユーザー検索", 39, vantor::Color4B(43, 43, 43, 255));
-    title->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
-    title->setPosition(vantor::Vec2(360, 1093));
-    addChild(title, 200);
     vantor::Label* field_label = label("ユーザー名/ID", 35.1f, vantor::Color4B(43, 43, 43, 255));
     field_label->setAnchorPoint(vantor::Vec2(0, 0.5f));
     field_label->setPosition(vantor::Vec2(10, 980));
@@ -276,20 +230,3 @@ void SearchUserLayer::addUser(std::vector<Json> users) {
     _scroll_view->setViewSize(vantor::Size(720, view_height));
     if (TalkScene* talk = drawerOf(this)) talk->scrollMove(0);
 }
-
-void SearchUserLayer::close() {
-    vantor::RefPtr<SearchUserLayer> keep(this);
-    if (TalkScene* talk = drawerOf(this)) {
-        auto& layers = talk->scrollLayers;
-        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
-    }
-    removeFromParentAndCleanup(true);
-}
-
-bool SearchUserLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
-    return _back_sprite->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
-}
-void SearchUserLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void SearchUserLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void SearchUserLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void SearchUserLayer::scrollViewDidZoom(vantor::ScrollView*) {}

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/DrawerPanelLayer.h"
 #include "json11.hpp"
 #include "net/TalkSocketDelegate.h"
 #include "ui/EditBox.h"
@@ -28,7 +28,7 @@ class MenuItem;
 class Sprite;
 }
 
-class SearchUserLayer : public CommonScrollLayer, public vantor::EditBoxDelegate, public TalkSocketDelegate {
+class SearchUserLayer : public DrawerPanelLayer, public vantor::EditBoxDelegate, public TalkSocketDelegate {
 public:
     static constexpr int kSearchFieldTag = 123, kNotFoundTag = 124;
     static constexpr int kMaxInput = 40, kMaxSearchLength = 8;
@@ -68,18 +68,8 @@ public:
     void emitUserSearch(std::string text);
     void receiveUserSearch(std::string payload) override;
     void addUser(std::vector<json11::Json> users);
-    /// The close button: off the drawer's stack, then out of the parent.
-    void close();
-
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
-
     const QelVector<vantor::Node*>& getRows() const { return _rows; }
     vantor::Layer* getContainer() const { return _container; }
-    vantor::Sprite* getBackSprite() const { return _back_sprite; }
 
 protected:
     SearchUserLayer() = default;
@@ -87,6 +77,5 @@ protected:
 private:
     void leaveSockets();
 
-    vantor::Sprite* _back_sprite = nullptr;
     bool _in_sockets = false;
 };

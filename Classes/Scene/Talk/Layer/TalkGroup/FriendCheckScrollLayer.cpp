@@ -90,58 +90,7 @@ int FriendCheckScrollLayer::Row::checkToggle() {
 // --- Screen ---
 
 bool FriendCheckScrollLayer::initScreen(const std::string& name, const std::string& title) {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    _name = name;
-    setName(name);
-
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
-
-    // Placed while the layer still has the screen's height, so its top lies 220 under the
-    // top of the 1280-high screen, as the drawer's sizing expects.
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, getContentSize().height - 220));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-    _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
-
-    _panel = vantor::Sprite::create();
-    _panel->setTextureRect(vantor::Rect(0, 0, kPanelWidth, kPanelHeight));
-    _panel->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    _panel->setPosition(vantor::Vec2(360, 0));
-    addChild(_panel, 0);
-    setContentSize(_panel->getContentSize());
-
-    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
-        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        shadow->setPosition(vantor::Vec2(360, -200));
-        addChild(shadow, 1);
-    }
-    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/header_green.png")) {
-        header->setPosition(vantor::Vec2(360, 1093));
-        addChild(header, 2);
-    }
-    vantor::Label* titleLabel = label(title, 28, vantor::Color4B::WHITE);
-    titleLabel->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
-    titleLabel->setPosition(vantor::Vec2(360, 1093));
-    addChild(titleLabel, 200);
-
-    _return_button = vantor::MenuItemImage::create("init/Talk/bt_return.png", "init/Talk/bt_return.png",
-                                                   [this](vantor::Ref*) { close(); });
-    vantor::Menu* menu = vantor::Menu::create(_return_button);
-    menu->setPosition(vantor::Vec2(45, 1093));
-    addChild(menu, 25);
-    return true;
+    return initPanel(name, 220, title, returningHeader());
 }
 
 void FriendCheckScrollLayer::makeOkButton(const std::function<void()>& onOk) {
@@ -168,13 +117,7 @@ void FriendCheckScrollLayer::addRows(const std::vector<json11::Json>& friends) {
         _rows.push_back(row);
     }
     calcScroll();
-    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"));
-    if (talk == nullptr) return;
-    const float laidOutFor = _scroll_view->getViewSize().height;
-    talk->scrollMove(0);
-    // The drawer gives the list its real height only now; laid out for the old one, the
-    // first rows would start that far below the header.
-    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+    fitToDrawer([this] { calcScroll(); });
 }
 
 void FriendCheckScrollLayer::onRowTapped(Row* row) {
@@ -225,23 +168,3 @@ void FriendCheckScrollLayer::notice(const std::string& text) {
     popup->setPopup(text, [] {}, false);
     parent->addChild(popup, kPopupZ);
 }
-
-void FriendCheckScrollLayer::close() {
-    vantor::RefPtr<FriendCheckScrollLayer> keep(this);
-    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) {
-        auto& layers = talk->scrollLayers;
-        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
-        if (talk->pageContainer != nullptr) {
-            if (vantor::Node* bar = talk->pageContainer->getChildByName(_name + "_node")) bar->removeFromParentAndCleanup(true);
-        }
-    }
-    removeFromParentAndCleanup(true);
-}
-
-bool FriendCheckScrollLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
-    return _panel != nullptr && _panel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
-}
-void FriendCheckScrollLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void FriendCheckScrollLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void FriendCheckScrollLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void FriendCheckScrollLayer::scrollViewDidZoom(vantor::ScrollView*) {}

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/DrawerPanelLayer.h"
 #include "json/json11.hpp"
 
 namespace vantor {
@@ -25,7 +25,7 @@ class MenuItemLabel;
 class Sprite;
 }
 
-class FriendCheckScrollLayer : public CommonScrollLayer {
+class FriendCheckScrollLayer : public DrawerPanelLayer {
 public:
     /// One friend: check box (45), thumbnail (130), name (200); the whole row taps.
     class Row : public vantor::Node {
@@ -54,34 +54,20 @@ public:
         vantor::Label* _name_label = nullptr;
     };
 
-    static constexpr float kPanelWidth = 720.f;
-    static constexpr float kPanelHeight = 1100.f;
-
     /// Sorts the rows by name bytes and stacks them from the top of the list.
     void calcScroll();
     /// Takes the first row of that id out, then lays the list out again.
     void removeFriend(int userMasterId);
-    /// The return button and a sent request: off the drawer, then out of the parent.
-    void close();
-
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
-
     // --- State (tests) ---
     int getCheckedCount() const { return _checked_count; }
     vantor::MenuItemLabel* getOkButton() const { return _ok_button; }
-    vantor::Sprite* getPanel() const { return _panel; }
-    vantor::MenuItem* getReturnButton() const { return _return_button; }
     /// The rows in display order after the last layout.
     std::vector<Row*> getRows() const;
 
 protected:
     FriendCheckScrollLayer() = default;
 
-    /// The screen's frame: name, listener, list, panel, shadow, header, title, return.
+    /// The screen's frame: the panel with its header (title and return button).
     bool initScreen(const std::string& name, const std::string& title);
     /// The "OK(0)" button, whose tap runs onOk.
     void makeOkButton(const std::function<void()>& onOk);
@@ -97,9 +83,6 @@ protected:
 private:
     void onRowTapped(Row* row);
 
-    vantor::Sprite* _panel = nullptr;
     vantor::MenuItemLabel* _ok_button = nullptr;
-    vantor::MenuItem* _return_button = nullptr;
     int _checked_count = 0;
-    std::string _name;
 };
