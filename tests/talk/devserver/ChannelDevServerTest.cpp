@@ -16,7 +16,6 @@
 #include <string>
 
 #include "2d/MenuItem.h"
-#include "2d/ScreenCapture.h"
 #include "Scene/Home/Layer/TownMenu/TownMenuLayer.h"
 #include "Scene/Talk/Layer/AreaUserList/AreaUserListLayer.h"
 #include "Scene/Talk/Layer/ChannelList/ChannelListLayer.h"
@@ -110,19 +109,7 @@ public:
         SaveData::saveInt("town_id", kTown);
         SaveData::saveInt("channel_no", 1);
     }
-    void screenshot(const std::string& name) {
-        if (!view) return;
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/talk/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { saveScreen("tests/talk/screens/" + name); }
     void tapNode(vantor::Node* node) { vantor::TouchInjector().tap(centreOf(node)); }
 };
 
