@@ -29,9 +29,18 @@ namespace {
 
 using town_devserver::seedUser;
 
-constexpr int kOwnIndex = 13;    // player 50
-constexpr int kPeerIndex = 14;   // player 51
+constexpr int kOwnId = 50;
+constexpr int kPeerId = 51;
 constexpr int kTown = 2;
+
+// A seeded player's place in users.json.
+int seedIndexOf(int userMasterId) {
+    for (int i = 0;; ++i) {
+        const json11::Json user = seedUser(i);
+        if (user.is_null()) return -1;
+        if (user["user_master_id"].int_value() == userMasterId) return i;
+    }
+}
 
 // The second player: tests/talk/devserver/area_peer.js as a child process, present in the
 // channel from "entered" on until it is stopped.
@@ -103,7 +112,7 @@ private:
 
 class ChannelDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    ChannelDevServerTest() : TownDevServerFixture("channel", kOwnIndex) {}
+    ChannelDevServerTest() : TownDevServerFixture("channel", seedIndexOf(kOwnId)) {}
     void SetUp() override {
         TownDevServerFixture::SetUp();
         SaveData::saveInt("town_id", kTown);
@@ -114,8 +123,8 @@ public:
 };
 
 TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesTheTownToAnotherChannel) {
-    const int peerId = seedUser(kPeerIndex)["user_master_id"].int_value();
-    AreaPeer peer(base, seedUser(kPeerIndex), kTown, 1);
+    const int peerId = kPeerId;
+    AreaPeer peer(base, seedUser(seedIndexOf(kPeerId)), kTown, 1);
     ASSERT_TRUE(peer.waitEntered()) << "the second player never entered";
 
     vantor::Scene* s = TownScene::createScene();
