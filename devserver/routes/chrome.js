@@ -1,13 +1,10 @@
 'use strict';
 // "user/" endpoints of the app chrome: the footer's data and its notice poll, and the main
-// menu's profile card. The news and the gacha lines come from data/menu.json, the notices
-// from data/notices.json (both optional):
+// menu's profile card. The news and the gacha lines come from data/menu.json (optional), the
+// notices from the store (lib/notices.js, kept by routes/notification.js):
 //   menu.json    {"gacha_lines": [{"no": "<id>", "name"?}], "news": [{"info_id": "<id>", "date",
 //                "title", "body", "link"?: "<path on this server>", "friend_user_master_id"?: id,
 //                "user_master_ids"?: [id, …] (only these users see it; default everyone)}]}
-//   notices.json {"notices": [{"notification_list_id": "<id>", "to_user_master_id": id,
-//                "from_user_master_id": id, "type", "comment", "date_text", "id1", "id2", "id3",
-//                "text1", "text2", "text3", "age_seconds": how long before the start it came}]}
 
 const { readOptionalJson } = require('../lib/state');
 
@@ -49,37 +46,15 @@ function loadMenu(dataDir) {
   return { gachaLines, news };
 }
 
-function loadNotices(dataDir, now) {
-  const file = 'notices.json';
-  const seed = readOptionalJson(dataDir, file, {});
-  const rows = seed.notices ?? [];
-  if (!Array.isArray(rows)) fail(file, 'notices must be a list');
-  return rows.map((n, i) => {
-    const where = `notice ${i}`;
-    if (!n || !isText(n.notification_list_id) || n.notification_list_id === '') fail(file, `${where}: notification_list_id must be a string`);
-    if (!isId(n.to_user_master_id) || !isId(n.from_user_master_id)) fail(file, `${where}: to/from_user_master_id must be user ids`);
-    for (const key of ['type', 'comment', 'date_text', 'text1', 'text2', 'text3']) if (!isText(n[key] ?? '')) fail(file, `${where}: ${key} must be a string`);
-    for (const key of ['id1', 'id2', 'id3']) if (!Number.isSafeInteger(n[key] ?? 0)) fail(file, `${where}: ${key} must be an integer`);
-    const age = n.age_seconds ?? 0;
-    if (!Number.isSafeInteger(age) || age < 0) fail(file, `${where}: age_seconds must be 0 or more`);
-    const { age_seconds: _, ...notice } = n;
-    return { text1: '', text2: '', text3: '', id1: 0, id2: 0, id3: 0, ...notice, created: now - age };
-  });
-}
-
 // The news a user sees: everything not aimed at particular users, and what is aimed at them.
 function newsFor(menu, userId) {
   return menu.news.filter((n) => !n.user_master_ids || n.user_master_ids.includes(userId));
 }
 
-const nowSeconds = () => Math.floor(Date.now() / 1000);
-
 module.exports = {
   newsFor,
   init(app) {
     app.state.menu = loadMenu(app.state.dataDir);
-    // The notices of every user, oldest first; "created" in epoch seconds.
-    app.state.notices = loadNotices(app.state.dataDir, nowSeconds()).sort((a, b) => a.created - b.created);
   },
   routes: [
     {
@@ -91,9 +66,7 @@ module.exports = {
         return {
           gacha: numbered(menu.gachaLines.map((g) => ({ no: g.no }))),
           info_list: numbered(newsFor(menu, userId).map((n) => ({ info_id: n.info_id }))),
-          notification: numbered(
-            notices.filter((n) => n.to_user_master_id === userId).map((n) => ({ notification_list_id: n.notification_list_id })),
-          ),
+          notification: numbered(notices.forUser(userId).map((n) => ({ notification_list_id: n.notification_list_id }))),
         };
       },
     },
@@ -105,8 +78,7 @@ module.exports = {
         const text = ctx.params.time ?? '';
         const since = /^[0-9]{1,15}$/.test(text) ? Number(text) : null;
         const userId = ctx.user.user_master_id;
-        const newFlg = ctx.app.state.notices.some((n) => n.to_user_master_id === userId && (since === null || n.created > since));
-        return { new_flg: newFlg };
+        return { new_flg: ctx.app.state.notices.hasNewer(userId, since) };
       },
     },
     {

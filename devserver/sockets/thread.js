@@ -18,6 +18,9 @@
 //   "thread_like_add_send" / "thread_like_remove_send" {write_thread_id} make the sender's
 //     like stand or go (twice changes nothing) and answer "like_response" {write_thread_id,
 //     add_my_like, remove_my_like}, exactly one flag true, to the liking socket only.
+// A reply by another player, and a like by another player that was not standing yet, leave
+// the post's author a notice ("thread_comment", "thread_like"; lib/notices.js) unless the
+// author switched that kind off.
 // A comment that is empty or over 200 characters, id_list and type_list not of equal
 // length (or over 100), a type other than "picture" / "movie" or an upload that is not the
 // sender's own of that type is refused with "write_thread_penalty" (posts) or
@@ -75,6 +78,21 @@ function writeOf(app, session, payload) {
   return { comment, media };
 }
 
+// The name of the board of category categorySubId ("" when no town has it).
+function boardName(app, categorySubId) {
+  for (const town of app.state.towns?.values() ?? []) {
+    const board = town.boards.find((b) => b.category_sub_id === categorySubId);
+    if (board) return board.name;
+  }
+  return '';
+}
+
+// The post's author hears of a reply or a like by someone else.
+function notifyAuthor(app, kind, post, fromId) {
+  const id = app.state.notices?.postNotice(kind, post, fromId, boardName(app, post.category_sub_id));
+  if (id) app.log.info(`thread: notice ${id} (${kind}) to user ${post.user_master_id}`);
+}
+
 function refuse(app, session, event, penalty, reason, why) {
   app.log.warn(`${session.label}: "${event}" refused: ${why}`);
   session.socket.emit(penalty, { value: reason });
@@ -107,12 +125,14 @@ const room = {
   },
   reply_thread(session, payload, app) {
     const id = idOf(payload.write_thread_id);
-    if (id === null || !app.state.threads.post(id)) {
+    const post = id === null ? undefined : app.state.threads.post(id);
+    if (!post) {
       return refuse(app, session, 'reply_thread', 'write_reply_penalty', TEXT.gone, `post ${JSON.stringify(payload.write_thread_id)}`);
     }
     const w = writeOf(app, session, payload);
     if (w.refused) return refuse(app, session, 'reply_thread', 'write_reply_penalty', w.refused, w.why);
     app.state.threads.addReply(id, session.userId, w.comment, w.media);
+    notifyAuthor(app, 'thread_comment', post, session.userId);
   },
   edit_write_thread(session, payload, app) {
     const row = ownOrDrop(app, session, 'edit_write_thread', 'post', payload.write_thread_id);
@@ -145,11 +165,13 @@ const room = {
   // "to_user_master_id" names the author as the client saw it; the store's author counts.
   thread_like_add_send(session, payload, app) {
     const id = idOf(payload.write_thread_id);
-    if (id === null || !app.state.threads.post(id)) {
+    const post = id === null ? undefined : app.state.threads.post(id);
+    if (!post) {
       app.log.warn(`${session.label}: "thread_like_add_send" for ${JSON.stringify(payload.write_thread_id)} dropped: no such post`);
       return;
     }
-    app.state.threads.like(id, session.userId);
+    // A like sent again while it stands tells the author nothing new.
+    if (app.state.threads.like(id, session.userId).changes > 0) notifyAuthor(app, 'thread_like', post, session.userId);
     session.socket.emit('like_response', { add_my_like: true, remove_my_like: false, write_thread_id: String(id) });
   },
   thread_like_remove_send(session, payload, app) {

@@ -90,14 +90,11 @@ describe('footer and menu endpoints', { timeout: 20000 }, () => {
     });
 
     it('sees a notice that arrives while the server runs', async () => {
+      // User 5 has no notices and is in no other case here.
       const since = now() - 1;
-      assert.deepEqual((await call('check', byId(4), { url: `user/check_new_notification.php?&time=${since}` })).json, { new_flg: false });
-      srv.app.state.notices.push({ notification_list_id: '99', to_user_master_id: 4, from_user_master_id: 1, type: 'thread_like', created: now() });
-      try {
-        assert.deepEqual((await call('check', byId(4), { url: `user/check_new_notification.php?&time=${since}` })).json, { new_flg: true });
-      } finally {
-        srv.app.state.notices.pop();
-      }
+      assert.deepEqual((await call('check', byId(5), { url: `user/check_new_notification.php?&time=${since}` })).json, { new_flg: false });
+      srv.app.state.notices.add({ to_user_master_id: 5, from_user_master_id: 1, type: 'thread_like', created: now() });
+      assert.deepEqual((await call('check', byId(5), { url: `user/check_new_notification.php?&time=${since}` })).json, { new_flg: true });
     });
   });
 
@@ -314,6 +311,8 @@ describe('seed checks of the footer, menu and analytics data', () => {
     ['notices.json', 'a text user id', notice({ to_user_master_id: '1' }), /user ids/],
     ['notices.json', 'a negative age', notice({ age_seconds: -5 }), /age_seconds/],
     ['notices.json', 'a text id1', notice({ id1: '1' }), /id1/],
+    ['notices.json', 'a notice id that is not decimal', notice({ notification_list_id: 'a1' }), /notification_list_id/],
+    ['notices.json', 'a notice id twice', { notices: [...notice({}).notices, ...notice({}).notices] }, /notification_list_id/],
     ['sankey_diagram.json', 'a stopped id that is text', { stopped_user_master_ids: ['4'] }, /positive integer/],
     ['sankey_diagram.json', 'a node limit of 0', { max_nodes_per_flow: 0 }, /max_nodes_per_flow/],
   ];
@@ -328,7 +327,7 @@ describe('seed checks of the footer, menu and analytics data', () => {
       const app = createApp({ dataDir: dir, log: createLog(() => {}) });
       app.io.close();
       assert.deepEqual(app.state.menu, { gachaLines: [], news: [] });
-      assert.deepEqual(app.state.notices, []);
+      assert.deepEqual(app.state.notices.all(), []);
       assert.deepEqual(app.resources.current().loose, []);
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });

@@ -135,6 +135,8 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     ASSERT_NE(footer->getFooterContents(FooterLayer::kNotificationTag), nullptr);
     EXPECT_FALSE(SaveData::loadString("last_access_time_notification_list").empty());
     EXPECT_EQ(footer->getNotificationNewMark(), nullptr);
+    // The list's own requests (the list, its rows' thumbnails) come and go first.
+    ASSERT_TRUE(runUntil(queueIdle));
     const int sent = HttpConnectNew::getNewCount();
     director()->mainLoop(10.0f);
     ASSERT_EQ(HttpConnectNew::getNewCount(), sent + 1);

@@ -60,6 +60,9 @@ public:
     }
     /// Answers the newest check, which must be unanswered.
     void answerCheck(bool newFlg) {
+        // The queue sends one request at a time: what an opened content asked first goes first.
+        for (size_t i : http->unanswered())
+            if (http->call(i).url.find("user/check_new_notification.php") == std::string::npos) reply(i, "{}");
         ASSERT_TRUE(http->count() > 0 && !http->last().answered);
         reply(http->count() - 1, newFlg ? R"({"new_flg": true})" : R"({"new_flg": false})");
     }
@@ -478,6 +481,8 @@ TEST_F(FooterLayerTest, OpeningTheNotificationsStoresTheTimeOnlyWhileTheBadgeSho
     press(1);
     EXPECT_EQ(SaveData::loadString("last_access_time_notification_list"), "42");
     advance(10.f);
+    for (size_t i : http->unanswered())
+        if (http->call(i).url.find("user/check_new_notification.php") == std::string::npos) reply(i, "{}");
     EXPECT_EQ(http->last().url, checkUrl("42"));
 }
 
