@@ -10,7 +10,6 @@ const { openStore } = require('../lib/store');
 const { checkPassword } = require('../lib/credential');
 const { request, basic, seedFile, seedUsers, SEED, SUF } = require('./support/harness');
 
-// The store lists its players by id, whatever their order in the seed file.
 const seededIds = seedUsers().map((u) => u.user_master_id).sort((a, b) => a - b);
 
 function seedCopy() {
