@@ -66,9 +66,9 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const
     return listener;
 }
 
-vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer) {
+vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer, bool swallow) {
     auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
+    listener->setSwallowTouches(swallow);
     listener->onTouchBegan = [layer](vantor::Touch* t, vantor::Event* e) { return layer->onTouchBegan(t, e); };
     listener->onTouchMoved = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchMoved(t, e); };
     listener->onTouchEnded = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchEnded(t, e); };

@@ -49,9 +49,9 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(
     vantor::Node* layer, const std::function<void()>& began = nullptr,
     const std::function<void(vantor::Touch*, vantor::Event*)>& ended = nullptr);
 
-/// Registers on layer, with its scene-graph priority, a swallowing one-by-one listener
-/// that hands began, moved, ended and cancelled to the layer's own touch handlers (the
-/// popups, overlays and panels that override them). Returns it.
-vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer);
+/// Registers on layer, with its scene-graph priority, a one-by-one listener (swallowing
+/// unless told otherwise) that hands began, moved, ended and cancelled to the layer's own
+/// touch handlers (the popups, overlays, panels and pages that override them). Returns it.
+vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer, bool swallow = true);
 
 } // namespace popup_parts

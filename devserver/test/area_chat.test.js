@@ -4,38 +4,23 @@
 // and the owned stamp packages.
 const { describe, it, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { startServer, seedUsers, request, socketsOf } = require('./support/harness');
 const { placeholderPng } = require('../lib/png');
 
 const [sakura, takeru, mizuki] = seedUsers();
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 
 describe('area chat', { timeout: 30000 }, () => {
   let srv;
-  let clients = [];
+  const sockets = socketsOf(() => srv);
+  const { socket, next } = sockets;
   beforeEach(async () => {
     srv = await startServer();
   });
   afterEach(async () => {
-    for (const c of clients) c.close();
-    clients = [];
+    sockets.closeAll();
     await srv.close();
   });
 
-  async function socket(user, path) {
-    const c = await SioClient.connect(srv.base.replace(/\/$/, '') + path, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
-  async function next(c, event) {
-    const got = await c.next();
-    assert.equal(got.event, event);
-    return got.payload;
-  }
   // Nothing arrives on c within a short while.
   async function quiet(c, ms = 150) {
     const got = await Promise.race([c.next(), new Promise((r) => setTimeout(() => r(null), ms))]);

@@ -3,17 +3,16 @@
 // removals over the room socket with their pushes.
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { startServer, seedUsers, request, basic, SUF, socketsOf } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 // Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1, 10->9. Rewarded: (1, 2), (2, 1).
 
 describe('friend family', { timeout: 30000 }, () => {
   let srv;
-  let clients = [];
+  const sockets = socketsOf(() => srv);
+  const { room, next, silent } = sockets;
   beforeEach(async () => {
     srv = await startServer({
       setup(app) {
@@ -23,27 +22,10 @@ describe('friend family', { timeout: 30000 }, () => {
     });
   });
   afterEach(async () => {
-    for (const c of clients) c.close();
-    clients = [];
+    sockets.closeAll();
     await srv.close();
   });
 
-  async function room(user) {
-    const c = await SioClient.connect(`${srv.base}room`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
-  async function silent(c, ms = 200) {
-    await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
-  }
-  async function next(c, event) {
-    const got = await c.next();
-    assert.equal(got.event, event);
-    return got.payload;
-  }
   function post(user, path, fields) {
     const body = Object.entries({ user_master_id: user.user_master_id, ...fields })
       .map(([k, v]) => `${k}=${encodeURIComponent(v)}`)

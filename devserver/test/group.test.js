@@ -4,43 +4,25 @@
 // a player from a room, kept once per reporter, player and room.
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { startServer, seedUsers, request, basic, SUF, socketsOf } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 // Seeded rooms (data/rooms.json): 1 sakura+takeru, 2 sakura+mizuki, 3 the group of
 // mizuki, sakura, takeru, haruto ("カフェ部"), 4 takeru+haruto, 5 mizuki, takeru, haruto ("写真部").
 
 describe('talk groups over the room socket', { timeout: 30000 }, () => {
   let srv;
-  let clients = [];
+  const sockets = socketsOf(() => srv);
+  const { room, next, silent } = sockets;
   beforeEach(async () => {
     srv = await startServer();
   });
   afterEach(async () => {
-    for (const c of clients) c.close();
-    clients = [];
+    sockets.closeAll();
     await srv.close();
   });
 
-  async function room(user) {
-    const c = await SioClient.connect(`${srv.base}room`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
-  async function next(c, event) {
-    const got = await c.next();
-    assert.equal(got.event, event);
-    return got.payload;
-  }
-  async function silent(c, ms = 200) {
-    await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
-  }
   const ids = (list) => list.map((u) => u.user_master_id);
   const members = (groupId) => srv.app.state.rooms.members(groupId);
 

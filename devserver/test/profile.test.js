@@ -3,42 +3,24 @@
 // save with their form decoding, and blocks over the room socket.
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { startServer, seedUsers, request, basic, SUF, socketsOf } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 // Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1, 10->9.
 
 describe('profile family', { timeout: 30000 }, () => {
   let srv;
-  let clients = [];
+  const sockets = socketsOf(() => srv);
+  const { room, next, silent } = sockets;
   beforeEach(async () => {
     srv = await startServer();
   });
   afterEach(async () => {
-    for (const c of clients) c.close();
-    clients = [];
+    sockets.closeAll();
     await srv.close();
   });
 
-  async function room(user) {
-    const c = await SioClient.connect(`${srv.base}room`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
-  async function next(c, event) {
-    const got = await c.next();
-    assert.equal(got.event, event);
-    return got.payload;
-  }
-  async function silent(c, ms = 200) {
-    await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
-  }
   // A raw body, as the client writes it (the comment editor's bodies start with "&").
   function postRaw(user, path, body, auth = user) {
     return request(`${srv.base}${path}`, { body: body + SUF, authorization: basic(auth.user_master_id, auth.password) });

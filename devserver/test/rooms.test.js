@@ -3,13 +3,11 @@
 // the room socket, and the membership checks that keep a room to its members.
 const { describe, it, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { startServer, seedUsers, socketsOf } = require('./support/harness');
 const { detectLinks } = require('../lib/rooms');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 // Seeded rooms (data/rooms.json): 1 sakura+takeru (30 messages), 2 sakura+mizuki (5),
 // 3 the group of 1..4 (4), 4 takeru+haruto (2).
 
@@ -31,24 +29,16 @@ describe('link detection', () => {
 
 describe('rooms over the sockets', { timeout: 30000 }, () => {
   let srv;
-  let clients = [];
+  const sockets = socketsOf(() => srv);
+  const { socket, silent } = sockets;
   beforeEach(async () => {
     srv = await startServer();
   });
   afterEach(async () => {
-    for (const c of clients) c.close();
-    clients = [];
+    sockets.closeAll();
     await srv.close();
   });
 
-  async function socket(user, path) {
-    const c = await SioClient.connect(srv.base.replace(/\/$/, '') + path, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
   const area = (user) => socket(user, '/area/1/1');
   const room = (user) => socket(user, '/room');
   async function ask(c, event, payload) {
@@ -56,10 +46,6 @@ describe('rooms over the sockets', { timeout: 30000 }, () => {
     const got = await c.next();
     assert.equal(got.event, event);
     return got.payload;
-  }
-  // Nothing arrives on c within a short while.
-  async function silent(c, ms = 200) {
-    await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
   }
 
   it('lists the follow edges both ways and every room of the player', async () => {

@@ -20,7 +20,7 @@
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "Common/PopupNoYes.h"
-#include "DevServer.h"
+#include "DevServerGameTest.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Gacha/ChoiceGachaLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
@@ -41,93 +41,18 @@
 
 namespace {
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-// One POST as the request queue sends it, with the given header lines.
-std::string post(const std::string& url, const std::string& body, const std::vector<std::string>& lines) {
-    CURL* curl = curl_easy_init();
-    std::string reply;
-    curl_slist* headers = nullptr;
-    for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return reply;
-}
-
-class GachaDevServerTest : public classestest::GameTest {
+class GachaDevServerTest : public classestest::DevServerGameTest {
 public:
+    // Drawn for real, so the test can keep screenshots.
+    const char* viewName() const override { return "gacha"; }
     void SetUp() override {
-        GameTest::SetUp();
-        base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName(base);
-
+        DevServerGameTest::SetUp();
         // Seed user 4, はると: a man with gacha tickets.
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json u = json11::Json::parse(text.str(), err)["users"][3];
-        ASSERT_EQ(u["user_master_id"].int_value(), 4);
-        SaveData::saveString("user_master_id", "4");
-        SaveData::saveString("password", u["password"].string_value());
-        users4Coins = u["coins"].int_value();
-
-        // Drawn for real on an offscreen 720 x 1280 view, so the test can keep screenshots.
-        director()->setFrameSize(720, 1280);
-        director()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Renderer::instance().reset();
-        view = vantor::RefPtr<vantor::GLView>(vantor::GLView::createOffscreen("gacha", vantor::Size(720, 1280)));
-        if (view) {
-            director()->setOpenGLView(view.get());
-            vantor::Renderer::instance().setDesignSize(director()->getWinSize());
-        }
-
-        scene = vantor::Scene::create();
-        director()->runWithScene(scene);
-        host = vantor::Layer::create();
-        scene->addChild(host);
-    }
-    void TearDown() override {
-        director()->setOpenGLView(nullptr);
-        view.reset();
-        vantor::Renderer::instance().reset();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        GameTest::TearDown();
+        users4Coins = playAs(4);
     }
 
-    /// Frames of 5 ms (and 5 ms of real time each) until pred holds, at most 10 s.
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            director()->mainLoop(0.005f);
-        }
-        return true;
-    }
-    void runFor(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.005f); ++i) director()->mainLoop(0.005f);
-    }
-    static void tapNode(vantor::Node* node) {
-        const vantor::Size& s = node->getContentSize();
-        vantor::TouchInjector().tap(node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
+    static std::string post(const std::string& url, const std::string& body, const std::vector<std::string>& lines) {
+        return fetch(url, &body, lines);
     }
     static std::string ticketLabel(ChoiceGachaLayer* page) {
         vantor::Node* plate = page->getChildByTag(ChoiceGachaLayer::kTicketPlateTag);
@@ -138,14 +63,7 @@ public:
     }
 
     /// Saves the next drawn frame as tests/gacha/screens/<name>.png under the build folder.
-    void screenshot(const std::string& name) {
-        if (!view) return;
-        const std::string path = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/gacha/screens/" + name + ".png";
-        bool saved = false;
-        vantor::Renderer::instance().captureScreen(path, [&](bool ok, const std::string&) { saved = ok; });
-        runFor(0.02f);
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { saveFrame("tests/gacha/screens", name); }
 
     /// The dress-up list's owned parts: "<parts>:<no>" -> count.
     json11::Json ownedParts() const {
@@ -161,11 +79,7 @@ public:
         return counts;
     }
 
-    std::string base;
     int users4Coins = 0;
-    vantor::RefPtr<vantor::GLView> view;
-    vantor::Scene* scene = nullptr;
-    vantor::Layer* host = nullptr;
 };
 
 TEST_F(GachaDevServerTest, ATicketDrawFromTheFooterIsChargedOnceThoughSentTwice) {

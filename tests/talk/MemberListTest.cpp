@@ -148,7 +148,7 @@ TEST_F(MemberListTest, ATouchOnThePanelIsTakenOneAboveItPassesAndTheBackButtonCl
     EXPECT_TRUE(list->onTouchBegan(inside.get(), nullptr));
     EXPECT_FALSE(list->onTouchBegan(above.get(), nullptr));
 
-    tap(list->getBackButton());
+    tap(list->getHeaderButton());
     advance(0.1f);
     EXPECT_FALSE(isOpen(list));
     EXPECT_TRUE(tapped.empty());

@@ -156,7 +156,7 @@ TEST_F(TalkGroupEditTest, NothingCheckedOrADroppedEventKeepsEveryRoomAndTheEdito
             if (dynamic_cast<PopupOk*>(child)) popups.push_back(child);
         for (vantor::Node* popup : popups) popup->removeFromParent();
         // The close button leaves without sending, and takes the bar along.
-        tap(edit->getCloseButton());
+        tap(edit->getHeaderButton());
         EXPECT_FALSE(isOpen(edit));
         EXPECT_EQ(bar(), nullptr);
         EXPECT_TRUE(payloads(roomClient(), "leave_talk_group").empty());

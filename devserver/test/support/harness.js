@@ -91,4 +91,40 @@ function request(url, { method = 'POST', body, authorization, headers = {} } = {
   });
 }
 
-module.exports = { startServer, request, basic, seedUsers, seedFile, SUF, SEED };
+// The players' sockets of a suite on the server that server() gives, each opened with the
+// player's credential, its "connection_ok" taken and authenticated ("user_auth_ok");
+// closeAll() ends every one of them (for afterEach).
+function socketsOf(server) {
+  const assert = require('node:assert/strict');
+  const { SioClient } = require('./sio-client');
+  let open = [];
+  async function socket(user, namespace) {
+    const auth = { user_master_id: String(user.user_master_id), password: user.password };
+    const c = await SioClient.connect(server().base.replace(/\/$/, '') + namespace, auth);
+    open.push(c);
+    assert.equal((await c.next()).event, 'connection_ok');
+    c.emit('user_auth', [user.user_master_id]);
+    assert.equal((await c.next()).event, 'user_auth_ok');
+    return c;
+  }
+  return {
+    socket,
+    room: (user) => socket(user, '/room'),
+    // The next event on c, which must be `event`; its payload.
+    async next(c, event) {
+      const got = await c.next();
+      assert.equal(got.event, event);
+      return got.payload;
+    },
+    // Nothing arrives on c within ms.
+    async silent(c, ms = 200) {
+      await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
+    },
+    closeAll() {
+      for (const c of open) c.close();
+      open = [];
+    },
+  };
+}
+
+module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, SUF, SEED };

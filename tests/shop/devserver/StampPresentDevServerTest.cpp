@@ -25,7 +25,7 @@
 #include "ClassesTestSupport.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
-#include "DevServer.h"
+#include "DevServerGameTest.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Gacha/ChoiceGachaLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
@@ -50,29 +50,6 @@
 #include "ui/ScrollView.h"
 
 namespace {
-
-size_t collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-// A GET (no body) or a POST as the request queue sends it, with the given header lines.
-std::string fetch(const std::string& url, const std::string* body, const std::vector<std::string>& lines) {
-    CURL* curl = curl_easy_init();
-    std::string reply;
-    curl_slist* headers = nullptr;
-    for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    if (body) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return reply;
-}
 
 std::vector<std::string> textsUnder(vantor::Node* node) {
     std::vector<std::string> out;
@@ -100,89 +77,19 @@ std::vector<vantor::Node*> buttonsUnder(vantor::Node* node) {
     return out;
 }
 
-class StampPresentDevServerTest : public classestest::GameTest {
+class StampPresentDevServerTest : public classestest::DevServerGameTest {
 public:
+    const char* viewName() const override { return "shop"; }
     void SetUp() override {
-        GameTest::SetUp();
-        base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
+        DevServerGameTest::SetUp();
         Utility::setSearchPath(Utility::getDownloadSavePath());
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName(base);
-
-        director()->setFrameSize(720, 1280);
-        director()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Renderer::instance().reset();
-        view = vantor::RefPtr<vantor::GLView>(vantor::GLView::createOffscreen("shop", vantor::Size(720, 1280)));
-        if (view) {
-            director()->setOpenGLView(view.get());
-            vantor::Renderer::instance().setDesignSize(director()->getWinSize());
-        }
-        scene = vantor::Scene::create();
-        director()->runWithScene(scene);
-        host = vantor::Layer::create();
-        scene->addChild(host);
-    }
-    void TearDown() override {
-        director()->setOpenGLView(nullptr);
-        view.reset();
-        vantor::Renderer::instance().reset();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        GameTest::TearDown();
     }
 
-    /// Plays as the seed user of that id; its seeded coins.
-    int playAs(int id) {
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json seed = json11::Json::parse(text.str(), err);
-        for (const json11::Json& u : seed["users"].array_items()) {
-            if (u["user_master_id"].int_value() != id) continue;
-            SaveData::saveString("user_master_id", std::to_string(id));
-            SaveData::saveString("password", u["password"].string_value());
-            return u["coins"].int_value();
-        }
-        ADD_FAILURE() << "no seed user " << id;
-        return 0;
-    }
     /// Lays a served file into the save folder, as the first-run archives would.
     void download(const std::string& rel) {
         const std::string bytes = fetch(base + "files/" + rel, nullptr, {});
         ASSERT_FALSE(bytes.empty()) << rel;
         writeFile(Utility::getDownloadSavePath() + rel, bytes);
-    }
-    json11::Json postAsPlayer(const std::string& path, const std::string& body, const std::string& token = "") {
-        std::vector<std::string> lines = HttpCredential::headers();
-        if (!token.empty()) lines.push_back("X-Request-Token: " + token);
-        const std::string full = body + "&application_version=1.01&os=android";
-        std::string err;
-        return json11::Json::parse(fetch(base + path, &full, lines), err);
-    }
-
-    /// Frames of 5 ms (and 5 ms of real time each) until pred holds, at most 10 s.
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            director()->mainLoop(0.005f);
-        }
-        return true;
-    }
-    void runFor(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.005f); ++i) director()->mainLoop(0.005f);
-    }
-    static bool queueIdle() { return HttpConnectNew::getRequestList().empty(); }
-    static void tapNode(vantor::Node* node) {
-        const vantor::Size& s = node->getContentSize();
-        vantor::TouchInjector().tap(node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
     }
     /// Taps button `index` of the popup once it has opened.
     void answerPopup(vantor::Node* popup, size_t index) {
@@ -194,14 +101,7 @@ public:
     }
 
     /// Saves the next drawn frame as tests/shop/screens/<name>.png under the build folder.
-    void screenshot(const std::string& name) {
-        if (!view) return;
-        const std::string path = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/shop/screens/" + name + ".png";
-        bool saved = false;
-        vantor::Renderer::instance().captureScreen(path, [&](bool ok, const std::string&) { saved = ok; });
-        runFor(0.02f);
-        EXPECT_TRUE(saved) << path;
-    }
+    void screenshot(const std::string& name) { saveFrame("tests/shop/screens", name); }
 
     /// The gacha's coin plate as it shows after opening the gacha from the footer.
     std::string gachaCoinPlate(FooterLayer* footer, const std::string& shot) {
@@ -225,11 +125,6 @@ public:
         runFor(0.1f);
         return shown;
     }
-
-    std::string base;
-    vantor::RefPtr<vantor::GLView> view;
-    vantor::Scene* scene = nullptr;
-    vantor::Layer* host = nullptr;
 };
 
 TEST_F(StampPresentDevServerTest, StampPackagesBoughtWithATicketAndWithCoinsAndOneRefusedAsOwned) {

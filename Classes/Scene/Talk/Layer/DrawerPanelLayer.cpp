@@ -62,11 +62,11 @@ bool DrawerPanelLayer::initPanel(const std::string& nodeName, float listTop, con
         strip->setPosition(vantor::Vec2(360, 1093));
         addChild(strip, 2);
     }
-    vantor::Label* heading = QELFontUtil::createWithTTFBySystemFontArgument(title, "Helvetica", header.titleSize);
-    heading->setTextColor(header.titleColour);
-    heading->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
-    heading->setPosition(vantor::Vec2(360, 1093));
-    addChild(heading, 200);
+    _title_label = QELFontUtil::createWithTTFBySystemFontArgument(title, "Helvetica", header.titleSize);
+    _title_label->setTextColor(header.titleColour);
+    _title_label->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
+    _title_label->setPosition(vantor::Vec2(360, 1093));
+    addChild(_title_label, 200);
 
     _header_button = vantor::MenuItemImage::create(header.button, header.button, [this](vantor::Ref*) { close(); });
     vantor::Menu* menu = vantor::Menu::create(_header_button);

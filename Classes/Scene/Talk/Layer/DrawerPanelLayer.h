@@ -20,6 +20,7 @@
 #include "math/Math.h"
 
 namespace vantor {
+class Label;
 class MenuItem;
 class Sprite;
 }
@@ -42,6 +43,7 @@ public:
     /// "<node name>_node".
     std::string barName() const { return getName() + "_node"; }
     vantor::Sprite* getPanel() const { return _panel; }
+    vantor::Label* getTitleLabel() const { return _title_label; }
     /// The header's button (close or return).
     vantor::MenuItem* getHeaderButton() const { return _header_button; }
 
@@ -74,5 +76,6 @@ protected:
 
 private:
     vantor::Sprite* _panel = nullptr;
+    vantor::Label* _title_label = nullptr;
     vantor::MenuItem* _header_button = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "2d/Sprite.h"
 #include "Common/NewMarkSprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/ChangeAvatar/ChangeAvatarLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
@@ -86,13 +87,7 @@ void FooterLayer::onExit() {
 void FooterLayer::initEventListener() {
     // Registered once: the footer enters its scene once, and its listener stays with it.
     if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool FooterLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }

@@ -7,6 +7,7 @@
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupBranchLayer.h"
+#include "Common/PopupParts.h"
 #include "Common/WebViewLoadLayer.h"
 #include "Scene/Common/Layer/ChangeAvatar/AvatarData.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
@@ -102,13 +103,7 @@ void ChoiceGachaLayer::onExit() {
 
 void ChoiceGachaLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool ChoiceGachaLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
@@ -45,13 +46,7 @@ void GachaAnimationLayer::onEnter() {
 
 void GachaAnimationLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 std::string GachaAnimationLayer::fileOf(const char* key) const {

@@ -5,6 +5,7 @@
 #include "Analysis/SankeyDiagramDataPoster.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Gacha/ChoiceGachaLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaAnimationLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaResultLayer.h"
@@ -76,14 +77,7 @@ void GachaBackLayer::onExit() {
 
 void GachaBackLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool GachaBackLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -108,13 +109,7 @@ void GachaResultLayer::onTouchOk() {
 
 void GachaResultLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool GachaResultLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

@@ -4,6 +4,7 @@
 
 #include "2d/Sprite.h"
 #include "Common/PopupNoYes.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Gacha/ChoiceGachaLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaBackLayer.h"
 #include "Scene/Common/Layer/Gacha/GachaPickupClothesLayer.h"
@@ -72,13 +73,7 @@ void GachaTabBase::onEnter() {
 
 void GachaTabBase::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool GachaTabBase::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

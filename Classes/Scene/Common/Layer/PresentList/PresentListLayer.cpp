@@ -80,14 +80,7 @@ void PresentListLayer::onExit() {
 
 void PresentListLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool PresentListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

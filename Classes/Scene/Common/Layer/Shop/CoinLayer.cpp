@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
@@ -55,14 +56,7 @@ void CoinLayer::setupAfterOnEnter(const vantor::Vec2& position) {
 
 void CoinLayer::initEventListener() {
     if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool CoinLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }

@@ -6,6 +6,7 @@
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/StampShop/StampShopListScrollLayer.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
@@ -55,14 +56,7 @@ void StampShopLayer::onExit() {
 
 void StampShopLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool StampShopLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

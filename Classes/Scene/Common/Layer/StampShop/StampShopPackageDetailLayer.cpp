@@ -9,6 +9,7 @@
 #include "Common/HeaderLayer.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Shop/PurchaseLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopStampListScrollLayer.h"
 #include "Tools/Helpers.h"
@@ -75,14 +76,7 @@ void StampShopPackageDetailLayer::onExit() {
 
 void StampShopPackageDetailLayer::initEventListener() {
     if (touchListener && touchListener->isRegistered()) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    touchListener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool StampShopPackageDetailLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
@@ -52,14 +53,7 @@ void MotionLayer::onEnter() {
 
 void MotionLayer::initEventListener() {
     if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 void MotionLayer::createMenuList() {

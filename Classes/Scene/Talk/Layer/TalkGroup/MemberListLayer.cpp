@@ -110,68 +110,14 @@ MemberListLayer* MemberListLayer::create() {
 }
 
 bool MemberListLayer::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("MemberListLayer");
-
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
-
-    // Placed while the layer still has the screen's height: its top lies 220 under the top
-    // of the screen, where the drawer's sizing expects the lists of its overlays.
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, getContentSize().height - 220));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-    _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
-
-    _panel = blank(kPanelWidth, kPanelHeight);
-    _panel->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    _panel->setPosition(vantor::Vec2(360, 0));
-    addChild(_panel, 0);
-    setContentSize(_panel->getContentSize());
-
-    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
-        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        shadow->setPosition(vantor::Vec2(360, -200));
-        addChild(shadow, 1);
-    }
-    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/header_green.png")) {
-        header->setPosition(vantor::Vec2(360, 1093));
-        addChild(header, 2);
-    }
-    _title_label = label(kTitle, 28, vantor::Color4B::WHITE);
-    _title_label->setPosition(vantor::Vec2(360, 1093));
-    addChild(_title_label, 200);
-
-    _back_button = vantor::MenuItemImage::create("init/Talk/bt_return.png", "init/Talk/bt_return.png",
-                                                 [this](vantor::Ref*) { close(); });
-    vantor::Menu* menu = vantor::Menu::create(_back_button);
-    menu->setPosition(vantor::Vec2(45, 1093));
-    addChild(menu, 25);
-    return true;
+    return initPanel("MemberListLayer", 220, kTitle, returningHeader());
 }
 
 void MemberListLayer::addFriend(std::vector<json11::Json> members) {
-    _title_label->setString(std::string(kTitle) + "(" + toString(static_cast<int>(members.size())) + ")");
+    getTitleLabel()->setString(std::string(kTitle) + "(" + toString(static_cast<int>(members.size())) + ")");
     _members = std::move(members);
     calcScroll();
-    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) {
-        const float laidOutFor = _scroll_view->getViewSize().height;
-        talk->scrollMove(0);
-        // Sized by the drawer only now: laid out for the old height, a short list would not
-        // start at the top of the view.
-        if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
-    }
+    fitToDrawer([this] { calcScroll(); });
 }
 
 void MemberListLayer::calcScroll() {
@@ -209,21 +155,8 @@ void MemberListLayer::onRowTapped(BlockSprite* row) {
     close();
 }
 
-void MemberListLayer::close() {
-    vantor::RefPtr<MemberListLayer> keep(this);
-    TalkScene::closeOverlay(this);
-}
-
 std::vector<MemberListLayer::BlockSprite*> MemberListLayer::getRows() const {
     std::vector<BlockSprite*> out;
     for (vantor::Node* n : _rows) out.push_back(static_cast<BlockSprite*>(n));
     return out;
 }
-
-bool MemberListLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
-    return _panel != nullptr && _panel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
-}
-void MemberListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void MemberListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void MemberListLayer::scrollViewDidScroll(vantor::ScrollView*) {}
-void MemberListLayer::scrollViewDidZoom(vantor::ScrollView*) {}

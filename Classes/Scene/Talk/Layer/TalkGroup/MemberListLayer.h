@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/DrawerPanelLayer.h"
 #include "json/json11.hpp"
 
 namespace vantor {
@@ -30,7 +30,7 @@ class MenuItem;
 class Sprite;
 }
 
-class MemberListLayer : public CommonScrollLayer {
+class MemberListLayer : public DrawerPanelLayer {
 public:
     /// One member: the texts as shown, the id the tap hands on.
     class BlockSprite : public vantor::Node {
@@ -63,28 +63,13 @@ public:
         vantor::Label* _comment_label = nullptr;
     };
 
-    static constexpr float kPanelWidth = 720.f;
-    static constexpr float kPanelHeight = 1100.f;
-
     static MemberListLayer* create();
     bool init() override;
     /// The title with the member count, the rows, then the drawer sizes the list.
     void addFriend(std::vector<json11::Json> members);
     /// Makes the rows still missing, sorts them by name bytes and stacks them from the top.
     void calcScroll();
-    /// Off the drawer's scrollLayers, then out of its parent.
-    void close();
-
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
-
     // --- State (tests) ---
-    vantor::Label* getTitleLabel() const { return _title_label; }
-    vantor::Sprite* getPanel() const { return _panel; }
-    vantor::MenuItem* getBackButton() const { return _back_button; }
     /// The rows in display order after the last layout.
     std::vector<BlockSprite*> getRows() const;
 
@@ -94,9 +79,6 @@ protected:
 private:
     void onRowTapped(BlockSprite* row);
 
-    vantor::Label* _title_label = nullptr;
     std::vector<BlockSprite*> _member_rows;  // made once per user id, in the order of making
-    vantor::Sprite* _panel = nullptr;
     std::vector<json11::Json> _members;
-    vantor::MenuItem* _back_button = nullptr;
 };

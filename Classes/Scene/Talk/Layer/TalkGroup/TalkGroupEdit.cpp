@@ -134,56 +134,8 @@ TalkGroupEdit* TalkGroupEdit::create() {
 }
 
 bool TalkGroupEdit::init() {
-    if (!CommonScrollLayer::init(0, 0)) return false;
-    setName("TalkGroupEdit");
-
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
-
-    // Placed while the layer still has the screen's height: its top lies 250 under the top
-    // of the screen, below the taller header of this screen.
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, getContentSize().height - 250));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-    _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
-
-    _panel = vantor::Sprite::create();
-    _panel->setTextureRect(vantor::Rect(0, 0, kPanelWidth, kPanelHeight));
-    _panel->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    _panel->setPosition(vantor::Vec2(360, 0));
-    addChild(_panel, 0);
-    setContentSize(_panel->getContentSize());
-
-    if (vantor::Sprite* shadow = vantor::Sprite::create("init/Talk/back_shadow80.png")) {
-        shadow->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        shadow->setPosition(vantor::Vec2(360, -200));
-        addChild(shadow, 1);
-    }
-    if (vantor::Sprite* header = vantor::Sprite::create("init/Talk/bk_chat_green76.png")) {
-        header->setPosition(vantor::Vec2(360, 1093));
-        addChild(header, 2);
-    }
-    vantor::Label* title = label("チャットリスト編集", 39, vantor::Color4B(43, 43, 43, 255));
-    title->setPosition(vantor::Vec2(360, 1093));
-    addChild(title, 200);
-
-    _close_button = vantor::MenuItemImage::create("init/Talk/bt_close.png", "init/Talk/bt_close.png",
-                                                  [this](vantor::Ref*) { close(); });
-    vantor::Menu* menu = vantor::Menu::create(_close_button);
-    menu->setPosition(vantor::Vec2(637, 1093));
-    addChild(menu, 25);
-    return true;
+    // The list's top lies 250 under the screen's top, below this screen's taller header.
+    return initPanel("TalkGroupEdit", 250, "チャットリスト編集", closingHeader());
 }
 
 void TalkGroupEdit::setScroll(std::vector<json11::Json> rooms) {
@@ -213,12 +165,7 @@ void TalkGroupEdit::setScroll(std::vector<json11::Json> rooms) {
         _rows.push_back(row);
     }
     calcScroll();
-    if (talk == nullptr) return;
-    const float laidOutFor = _scroll_view->getViewSize().height;
-    talk->scrollMove(0);
-    // Sized by the drawer only now: laid out for the old height, the first rows would
-    // start that far below the header.
-    if (_scroll_view->getViewSize().height != laidOutFor) calcScroll();
+    fitToDrawer([this] { calcScroll(); });
 }
 
 void TalkGroupEdit::calcScroll() {
@@ -266,28 +213,8 @@ void TalkGroupEdit::notice(const std::string& text) {
     parent->addChild(popup, kPopupZ);
 }
 
-void TalkGroupEdit::close() {
-    vantor::RefPtr<TalkGroupEdit> keep(this);
-    if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(this, "TalkScene"))) {
-        auto& layers = talk->scrollLayers;
-        layers.erase(std::remove(layers.begin(), layers.end(), this), layers.end());
-        if (talk->pageContainer != nullptr) {
-            if (vantor::Node* bar = talk->pageContainer->getChildByName(kBarName)) bar->removeFromParentAndCleanup(true);
-        }
-    }
-    removeFromParentAndCleanup(true);
-}
-
 std::vector<TalkGroupEdit::CheckBlockSprite*> TalkGroupEdit::getRows() const {
     std::vector<CheckBlockSprite*> out;
     for (vantor::Node* n : _rows) out.push_back(static_cast<CheckBlockSprite*>(n));
     return out;
 }
-
-bool TalkGroupEdit::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
-    return _panel != nullptr && _panel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
-}
-void TalkGroupEdit::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void TalkGroupEdit::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void TalkGroupEdit::scrollViewDidScroll(vantor::ScrollView*) {}
-void TalkGroupEdit::scrollViewDidZoom(vantor::ScrollView*) {}

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/CommonScrollLayer.h"
+#include "Scene/Talk/Layer/DrawerPanelLayer.h"
 #include "json/json11.hpp"
 
 namespace vantor {
@@ -33,7 +33,7 @@ class MenuItem;
 class Sprite;
 }
 
-class TalkGroupEdit : public CommonScrollLayer {
+class TalkGroupEdit : public DrawerPanelLayer {
 public:
     /// One room with its check box.
     class CheckBlockSprite : public vantor::Node {
@@ -80,8 +80,6 @@ public:
         vantor::Sprite* _thumbnail = nullptr;
     };
 
-    static constexpr float kPanelWidth = 720.f;
-    static constexpr float kPanelHeight = 1100.f;
     static constexpr int kBarZ = 5000;
     static constexpr int kPopupZ = 21;
     static constexpr const char* kBarName = "TalkGroupEdit_node";
@@ -96,18 +94,7 @@ public:
     void calcScroll();
     /// The leave button's action.
     void leave();
-    /// Off the drawer's scrollLayers, the leave bar out of pageContainer, then itself.
-    void close();
-
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void scrollViewDidScroll(vantor::ScrollView* view) override;
-    void scrollViewDidZoom(vantor::ScrollView* view) override;
-
     // --- State (tests) ---
-    vantor::Sprite* getPanel() const { return _panel; }
-    vantor::MenuItem* getCloseButton() const { return _close_button; }
     vantor::MenuItem* getLeaveButton() const { return _leave_button; }
     /// The rows in display order after the last layout.
     std::vector<CheckBlockSprite*> getRows() const;
@@ -118,7 +105,5 @@ protected:
 private:
     void notice(const std::string& text);
 
-    vantor::Sprite* _panel = nullptr;
-    vantor::MenuItem* _close_button = nullptr;
     vantor::MenuItem* _leave_button = nullptr;
 };

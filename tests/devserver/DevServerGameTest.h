@@ -1,0 +1,161 @@
+// A game suite against the shared development server: a fresh HTTP client and request
+// queue aimed at the server, the built assets on the search path, a 720 x 1280 design,
+// and a scene holding a host layer for the screens under test. A suite that names an
+// offscreen view (viewName) is drawn for real on Mesa's GLES2, so it can keep screenshots.
+// Include it from suites linked with curl and with tests/classes on their include path.
+#pragma once
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "2d/Layer.h"
+#include "2d/Scene.h"
+#include "ClassesTestSupport.h"
+#include "DevServer.h"
+#include "Tools/SaveData.h"
+#include "input/TouchInjector.h"
+#include "json11.hpp"
+#include "net/HostManager.h"
+#include "net/HttpConnectNew.h"
+#include "net/HttpCredential.h"
+#include "network/HttpClient.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+
+namespace classestest {
+
+class DevServerGameTest : public GameTest {
+public:
+    void SetUp() override {
+        GameTest::SetUp();
+        base = qm::test::devServerUrl();
+        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
+        vantor::HttpClient::destroyInstance();
+        HttpConnectNew::resetQueue();
+        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
+        HostManager::resetInstance();
+        HostManager::getInstance()->setHostName(base);
+
+        director()->setFrameSize(720, 1280);
+        director()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
+        vantor::Renderer::instance().reset();
+        if (const char* name = viewName()) {
+            view = vantor::RefPtr<vantor::GLView>(vantor::GLView::createOffscreen(name, vantor::Size(720, 1280)));
+            if (view) {
+                director()->setOpenGLView(view.get());
+                vantor::Renderer::instance().setDesignSize(director()->getWinSize());
+            }
+        }
+        scene = vantor::Scene::create();
+        director()->runWithScene(scene);
+        host = vantor::Layer::create();
+        scene->addChild(host);
+    }
+    void TearDown() override {
+        director()->setOpenGLView(nullptr);
+        view.reset();
+        vantor::Renderer::instance().reset();
+        vantor::HttpClient::destroyInstance();
+        HttpConnectNew::resetQueue();
+        HostManager::resetInstance();
+        GameTest::TearDown();
+    }
+
+    /// The offscreen view's name, or null to run without drawing.
+    virtual const char* viewName() const { return nullptr; }
+
+    /// Plays as the seed user of that id (its id and password in the store); its seeded coins.
+    int playAs(int id) {
+        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string err;
+        const json11::Json seed = json11::Json::parse(text.str(), err);
+        for (const json11::Json& u : seed["users"].array_items()) {
+            if (u["user_master_id"].int_value() != id) continue;
+            SaveData::saveString("user_master_id", std::to_string(id));
+            SaveData::saveString("password", u["password"].string_value());
+            return u["coins"].int_value();
+        }
+        ADD_FAILURE() << "no seed user " << id;
+        return 0;
+    }
+
+    /// The server's reply to a GET (no body) or a POST of body, with these header lines.
+    static std::string fetch(const std::string& url, const std::string* body, const std::vector<std::string>& lines) {
+        CURL* curl = curl_easy_init();
+        std::string reply;
+        curl_slist* headers = nullptr;
+        for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        if (body) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+        curl_easy_perform(curl);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+        return reply;
+    }
+    /// A POST as the player the game plays (its credential, and the request token when
+    /// given), with the game's suffix; the parsed reply.
+    json11::Json postAsPlayer(const std::string& path, const std::string& body, const std::string& token = "") {
+        std::vector<std::string> lines = HttpCredential::headers();
+        if (!token.empty()) lines.push_back("X-Request-Token: " + token);
+        const std::string full = body + "&application_version=1.01&os=android";
+        std::string err;
+        return json11::Json::parse(fetch(base + path, &full, lines), err);
+    }
+
+    /// Frames of 5 ms (and 5 ms of real time each) until pred holds, at most 10 s.
+    bool runUntil(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            director()->mainLoop(0.005f);
+        }
+        return true;
+    }
+    void runFor(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.005f); ++i) director()->mainLoop(0.005f);
+    }
+    static bool queueIdle() { return HttpConnectNew::getRequestList().empty(); }
+    static void tapNode(vantor::Node* node) {
+        const vantor::Size& s = node->getContentSize();
+        vantor::TouchInjector().tap(node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
+    }
+    /// Saves the next drawn frame as <folder>/<name>.png under the build folder.
+    void saveFrame(const std::string& folder, const std::string& name) {
+        if (!view) return;
+        const std::string path = std::string(std::getenv("QM_BINARY_DIR")) + "/" + folder + "/" + name + ".png";
+        bool saved = false;
+        vantor::Renderer::instance().captureScreen(path, [&](bool ok, const std::string&) { saved = ok; });
+        runFor(0.02f);
+        EXPECT_TRUE(saved) << path;
+    }
+
+    std::string base;
+    vantor::RefPtr<vantor::GLView> view;
+    vantor::Scene* scene = nullptr;
+    vantor::Layer* host = nullptr;
+
+private:
+    static size_t collect(char* data, size_t size, size_t count, void* out) {
+        static_cast<std::string*>(out)->append(data, size * count);
+        return size * count;
+    }
+};
+
+} // namespace classestest
