@@ -42,7 +42,7 @@ describe('friend family', { timeout: 30000 }, () => {
   it('recommends players with no edge either way, not oneself, not blocked', async () => {
     // Seeded players 6 to 8 have no follows and 6 has blocked 7 and 8 (data/blocks.json);
     // 10 has asked 9 to be friends (data/follows.json); the players seeded after 10 have no edges.
-    const free = users.filter((u) => u.user_master_id > 10).map((u) => u.user_master_id);
+    const free = users.filter((u) => u.user_master_id > 10).map((u) => u.user_master_id).sort((a, b) => a - b);
     const cases = [
       [sakura, [newcomer.user_master_id, 6, 7, 8, 9, 10, ...free]],
       [haruto, [newcomer.user_master_id, 6, 7, 8, 9, 10, ...free]], // mizuki is blocked by haruto

@@ -10,7 +10,7 @@ const { openStore } = require('../lib/store');
 const { checkPassword } = require('../lib/credential');
 const { request, basic, seedFile, seedUsers, SEED, SUF } = require('./support/harness');
 
-const seededIds = seedUsers().map((u) => u.user_master_id);
+const seededIds = seedUsers().map((u) => u.user_master_id).sort((a, b) => a - b);
 
 function seedCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-store-'));

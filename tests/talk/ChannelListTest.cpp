@@ -264,6 +264,22 @@ TEST_F(ChannelListTest, AChangeMovesTheSocketsTownStoredChannelAndAreaChatThenCl
     EXPECT_EQ(commands.front().rfind("enter:12345,2,6,", 0), 0u) << "the own avatar enters the new channel";
 }
 
+TEST_F(ChannelListTest, ANewSocketSlowerThanASecondGetsTheAreaChatRequestOnceItIsIn) {
+    ChannelListLayer* layer = openWith({group("1〜10", 1, 10)}, {server(3, 1), server(5, 0)});
+    vantor::RefPtr<ChannelListLayer> keep(layer);
+    tap(layer->getServerButtons().at(1));
+    reply(channelCalls().back(), Json(Json::object{{"uri", kChannel5Url}, {"channel_no", 5}}).dump());
+    vantor::SocketIOClient* newArea = clientFor(kChannel5Url);
+    ASSERT_NE(newArea, nullptr);
+    run(1.8f);
+    EXPECT_TRUE(payloads(newArea, "get_area_chat").empty()) << "nothing is sent before the socket is in";
+    authenticate(newArea);
+    run(0.6f);
+    EXPECT_EQ(payloads(newArea, "get_area_chat"), std::vector<std::string>{R"({"channel_no": 5, "last_id": 0, "town_id": 2})"});
+    run(2.0f);
+    EXPECT_EQ(payloads(newArea, "get_area_chat").size(), 1u) << "asked once";
+}
+
 TEST_F(ChannelListTest, AFailedRefusedOrStaleChannelReplyChangesNothingAndTheListStaysClosable) {
     struct Case {
         const char* what;

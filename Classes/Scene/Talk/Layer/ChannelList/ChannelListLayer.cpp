@@ -51,6 +51,19 @@ bool parseReply(vantor::HttpClient* client, vantor::HttpResponse* response, json
     return true;
 }
 
+// The drawer asks for the area chat of the new channel once its socket is in: a request
+// made before would be dropped and leave the area chat empty.
+void askAreaChatWhenIn(TalkScene* talk, int triesLeft) {
+    TalkSocketArea* area = TalkSocketArea::getInstance();
+    if (triesLeft > 0 && (area == nullptr || !area->isAuthenticated())) {
+        talk->runAction(vantor::Sequence::create(
+            vantor::DelayTime::create(ChannelListLayer::kAreaChatRetryDelay),
+            vantor::CallFunc::create([talk, triesLeft] { askAreaChatWhenIn(talk, triesLeft - 1); })));
+        return;
+    }
+    talk->getAreaChat();
+}
+
 } // namespace
 
 ChannelListLayer* ChannelListLayer::create() {
@@ -271,7 +284,7 @@ void ChannelListLayer::getChannelCallback(vantor::HttpClient* client, vantor::Ht
     scene->setChannelNo();
     talk->resetAreaChat();
     talk->runAction(vantor::Sequence::create(vantor::DelayTime::create(kAreaChatDelay),
-                                             vantor::CallFunc::create([talk] { talk->getAreaChat(); })));
+                                             vantor::CallFunc::create([talk] { askAreaChatWhenIn(talk, kAreaChatRetries); })));
     removeButtons();
 }
 

@@ -15,7 +15,8 @@
 // The channel change, on a reply with a "uri": the area socket finishes, the town layer
 // drops every avatar and NPC, the area socket is set to the uri and the town layer, then
 // the drawer listen to it, the reply's "channel_no" is stored and shown by the town menu,
-// the area chat empties and asks again 1.0 s later, and the overlay closes. A reply with
+// the area chat empties and asks again 1.0 s later (or, when the new socket is not in yet,
+// as soon as it is, checked every 0.5 s for 10 s), and the overlay closes. A reply with
 // no "uri", or arriving once the overlay is out of the town scene or with no drawer there
 // yet, changes nothing.
 //
@@ -48,6 +49,10 @@ public:
     static constexpr const char* kChannelPath = "town/get_channel.php?a=a";
     static constexpr float kCloseDelay = 0.1f;
     static constexpr float kAreaChatDelay = 1.0f;
+    /// When the new socket is not in 1.0 s after the change: asked again this often, at most
+    /// this many times, before the area chat is asked for all the same.
+    static constexpr float kAreaChatRetryDelay = 0.5f;
+    static constexpr int kAreaChatRetries = 20;
 
     static ChannelListLayer* create();
     bool init() override;
