@@ -1,0 +1,121 @@
+'use strict';
+// End to end with two players, by the host's replay script, against a fresh development
+// server: player A (れん, 71) has just posted on the Square board and opens the post's
+// detail in the game; player B (ゆい, 72), on a room socket of B's own account, replies and
+// likes. The reply shows on A's detail within one poll; after A closes the board, A's footer
+// badge lights within 10 s, the list shows the comment and the like, and the comment row
+// opens the same post over the town. A then switches comment notices off, and B's next
+// reply makes no notice.
+//   node notices.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
+// Screenshots go to <output>/screenshots, the game's and the server's output beside them.
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const e2e = require('./support');
+
+const run = e2e.context(process.argv.slice(2));
+const { devserverDir, outDir } = run;
+const { post } = e2e;
+
+describe('notices end to end', { timeout: 900000 }, () => {
+  let server;
+  let users;
+  let data;
+  const sockets = [];
+  before(async () => {
+    run.fresh();
+    data = run.serverData();
+    users = JSON.parse(fs.readFileSync(path.join(data, 'users.json'), 'utf8')).users;
+    server = await run.startServer(data);
+  });
+  after(() => {
+    for (const s of sockets) s.close();
+    server?.child.kill('SIGTERM');
+  });
+
+  // The server's store, read beside it.
+  const store = (sql, ...args) => {
+    const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
+    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true, fileMustExist: true });
+    try {
+      return db.prepare(sql).all(...args);
+    } finally {
+      db.close();
+    }
+  };
+  const until = async (pred, what, ms = 10000) => {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+      if (await pred()) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.fail(`never: ${what}`);
+  };
+
+  it("B's reply shows on A's detail, lights A's badge, opens from the list, and A's switch stops the next one", async () => {
+    const a = users.find((u) => u.user_master_id === 71);
+    const b = users.find((u) => u.user_master_id === 72);
+    // The day's login bonus is claimed beforehand, so no popup holds the town's touches.
+    await post(server.url, a, 'town/get_town_data.php', { town_id: 1, channel_no: 0 });
+    const socketA = await e2e.roomSocket(devserverDir, server.url, a);
+    const socketB = await e2e.roomSocket(devserverDir, server.url, b);
+    sockets.push(socketA, socketB);
+
+    // A's post, the newest of the Square board (category 1).
+    const comment = 'れんの投稿です。感想を聞かせてください';
+    socketA.emit('write_thread', { category_sub_id: '1', comment, id_list: [], type_list: [] });
+    let postId = null;
+    await until(() => {
+      const rows = store('SELECT write_thread_id FROM thread_posts WHERE comment = ?', comment);
+      postId = rows.length ? String(rows[0].write_thread_id) : null;
+      return postId !== null;
+    }, 'the post is stored');
+    const notices = async () => Object.values((await post(server.url, a, 'notification/get_notification_list.php', {})).notification_list);
+    assert.deepEqual(await notices(), []);
+
+    const writable = path.join(outDir, 'writable-a');
+    run.writeStore(writable, a, { channelNo: 0 });
+    const marks = {};
+    const seen = {};
+    for (const m of ['detail-open', 'switched-off']) marks[m] = new Promise((resolve) => (seen[m] = resolve));
+    const game = run.runHost('notices-a.txt', writable, server.url, 'game-a', (line) => {
+      const m = / mark (\S+) /.exec(` ${line}`);
+      if (m && seen[m[1]]) seen[m[1]]();
+    });
+    const ended = game.then((r) => ({ ended: r }));
+
+    // B answers while A's detail is open.
+    const first = await Promise.race([marks['detail-open'].then(() => ({})), ended]);
+    if (first.ended) assert.fail(`the game ended before the detail opened:\n${first.ended.lines.slice(-15).join('\n')}`);
+    socketB.emit('reply_thread', { comment: 'すてきな投稿ですね', id_list: [], type_list: [], write_thread_id: postId });
+    socketB.emit('thread_like_add_send', { to_user_master_id: a.user_master_id, write_thread_id: postId });
+    assert.equal((await socketB.next()).event, 'like_response');
+    await until(async () => (await notices()).length === 2, 'both notices are written');
+    const written = await notices();
+    assert.deepEqual(written.map((n) => [n.type, n.from_user_master_id, n.id1, n.id2, n.text1]), [
+      ['thread_comment', '72', Number(postId), 1, 'Square board'],
+      ['thread_like', '72', Number(postId), 1, 'Square board'],
+    ]);
+
+    // Comment notices off: B's next reply is stored, and tells A nothing.
+    const second = await Promise.race([marks['switched-off'].then(() => ({})), ended]);
+    if (second.ended) assert.fail(`the game ended before the switch:\n${second.ended.lines.slice(-15).join('\n')}`);
+    await until(
+      () => store('SELECT comment_flg, like_flg FROM notification_flags WHERE user_master_id = ?', a.user_master_id)
+        .some((r) => r.comment_flg === 1 && r.like_flg === 0),
+      'the switch is stored',
+    );
+    socketB.emit('reply_thread', { comment: 'もうひとつ返信します', id_list: [], type_list: [], write_thread_id: postId });
+    await until(() => store('SELECT 1 FROM thread_replies WHERE comment = ?', 'もうひとつ返信します').length === 1, 'the second reply');
+    assert.equal((await notices()).length, 2);
+
+    const r = await game;
+    assert.equal(r.code, 0, r.lines.slice(-20).join('\n'));
+    run.assertShots(['notices-a-board', 'notices-a-detail', 'notices-a-detail-reply', 'notices-a-badge', 'notices-a-list',
+      'notices-a-from-notice', 'notices-a-switch-off']);
+    // The footer checked for news more than once, and the switch went out from the game.
+    assert.ok(run.requests('user/check_new_notification.php') >= 2);
+    assert.ok(run.requests('notification/set_notification_flg.php') >= 1);
+  });
+});
