@@ -112,6 +112,17 @@ describe('notices end to end', { timeout: 900000 }, () => {
 
     const r = await game;
     assert.equal(r.code, 0, r.lines.slice(-20).join('\n'));
+    // The detail's records as the game logged them, from the moment it opened: B's reply
+    // (sent once the detail was open) is in the first record, or in the second when the
+    // first was already on its way.
+    const opened = r.lines.findIndex((l) => l.includes('mark detail-open'));
+    assert.ok(opened >= 0, 'the detail-open mark');
+    // (The game's log carries each line twice, to the device log and to the console.)
+    const record = 'ファイア2：{"write_thread":';
+    const channel = r.lines.some((l) => l.startsWith(`console: ${record}`)) ? 'console: ' : 'D/vantor: ';
+    const records = r.lines.slice(opened).filter((l) => l.startsWith(channel + record));
+    const withReply = records.findIndex((l) => l.includes('すてきな投稿ですね'));
+    assert.ok(withReply >= 0 && withReply <= 1, `B's reply came with record ${withReply} of ${records.length} after the detail opened`);
     run.assertShots(['notices-a-board', 'notices-a-detail', 'notices-a-detail-reply', 'notices-a-badge', 'notices-a-list',
       'notices-a-from-notice', 'notices-a-switch-off']);
     // The footer checked for news more than once, and the switch went out from the game.
