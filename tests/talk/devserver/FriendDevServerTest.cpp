@@ -75,9 +75,12 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
     // Opened by its handle onto the friend page.
     const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
     vantor::TouchInjector().drag(handle, handle + vantor::Vec2(0, 1000), 10);
-    talk->changeTab("1");
-    runFor(0.5);
-    EXPECT_EQ(talk->getCurrentTab(), 1);
+    // A page move still under way (the drawer's own, on a loaded machine) ignores the change,
+    // so it is asked again until the friend page stands.
+    EXPECT_TRUE(runUntil([&] {
+        talk->changeTab("1");
+        return talk->getCurrentTab() == 1;
+    }, 20)) << "the friend page never came";
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
     screenshot("friend_page.png");
 
