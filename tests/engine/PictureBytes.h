@@ -28,7 +28,7 @@ inline Bytes pngChunk(const char* type, const Bytes& data) {
     Bytes out;
     put32(out, uint32_t(data.size()));
     const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
+    for (int i = 0; i < 4; ++i) out.push_back((unsigned char)type[i]);
     out.insert(out.end(), data.begin(), data.end());
     put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
     return out;
