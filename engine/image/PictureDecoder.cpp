@@ -159,7 +159,10 @@ bool decodePngFile(PngJob* job, const Limits& limits, Decoded& out) {
 
 // --- JPEG --------------------------------------------------------------------------------
 
+// The decompressor lives here, outside the frame that calls setjmp: it changes after the
+// setjmp and is still needed (to be destroyed) after a jump back.
 struct JpegJob {
+    jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
@@ -259,20 +262,18 @@ bool readJpeg(j_decompress_ptr cinfo, JpegJob* job, const unsigned char* data, s
 
 bool decodeJpegFile(JpegJob* job, const unsigned char* data, size_t length, const Limits& limits,
                     Decoded& out) {
-    jpeg_decompress_struct cinfo;
-    std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&job->errors);
+    job->cinfo.err = jpeg_std_error(&job->errors);
     job->errors.error_exit = jpegFail;
     job->errors.emit_message = jpegMessage;
     job->errors.output_message = jpegQuiet;
-    cinfo.client_data = job;
+    job->cinfo.client_data = job;
     if (setjmp(job->jump)) {
-        jpeg_destroy_decompress(&cinfo);
+        jpeg_destroy_decompress(&job->cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    const bool decoded = readJpeg(&cinfo, job, data, length, limits, out);
-    jpeg_destroy_decompress(&cinfo);
+    jpeg_create_decompress(&job->cinfo);
+    const bool decoded = readJpeg(&job->cinfo, job, data, length, limits, out);
+    jpeg_destroy_decompress(&job->cinfo);
     return decoded;
 }
 
