@@ -131,7 +131,7 @@ inline Bytes pngClaiming(uint32_t w, uint32_t h) {
     return pngOf({ihdr(w, h, 8, 6, false), pngChunk("IDAT", zlibPack(Bytes(64, 0))), pngChunk("IEND", {})});
 }
 
-struct JpegSpec {
+struct JpegOptions {
     int width, height;
     J_COLOR_SPACE in;  // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
     bool progressive = false;
@@ -141,7 +141,7 @@ struct JpegSpec {
 };
 
 /// A JPEG encoded with libjpeg: pixel (x, y) has the samples sample(x, y) (3, 1 or 4).
-inline Bytes jpeg(const JpegSpec& spec, const std::function<std::vector<unsigned>(int, int)>& sample) {
+inline Bytes jpeg(const JpegOptions& options, const std::function<std::vector<unsigned>(int, int)>& sample) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -149,24 +149,24 @@ inline Bytes jpeg(const JpegSpec& spec, const std::function<std::vector<unsigned
     unsigned char* mem = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(spec.width);
-    c.image_height = JDIMENSION(spec.height);
-    c.in_color_space = spec.in;
-    c.input_components = spec.in == JCS_GRAYSCALE ? 1 : spec.in == JCS_CMYK ? 4 : 3;
+    c.image_width = JDIMENSION(options.width);
+    c.image_height = JDIMENSION(options.height);
+    c.in_color_space = options.in;
+    c.input_components = options.in == JCS_GRAYSCALE ? 1 : options.in == JCS_CMYK ? 4 : 3;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, spec.quality, TRUE);
+    jpeg_set_quality(&c, options.quality, TRUE);
     // Full-resolution colour: a flat 8x8 block decodes to its own colour, not a blend
     // with its neighbours.
     for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    if (spec.progressive) jpeg_simple_progression(&c);
-    if (!spec.scans.empty()) {
-        c.scan_info = spec.scans.data();
-        c.num_scans = int(spec.scans.size());
+    if (options.progressive) jpeg_simple_progression(&c);
+    if (!options.scans.empty()) {
+        c.scan_info = options.scans.data();
+        c.num_scans = int(options.scans.size());
     }
     jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(size_t(spec.width) * size_t(c.input_components));
+    std::vector<unsigned char> row(size_t(options.width) * size_t(c.input_components));
     while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < options.width; ++x) {
             const std::vector<unsigned> s = sample(x, int(c.next_scanline));
             for (int i = 0; i < c.input_components; ++i) row[size_t(x * c.input_components + i)] = (unsigned char)s.at(size_t(i));
         }
