@@ -123,10 +123,10 @@ void blend3(AffineEnt& out, AffineEnt* const* e, const float* t) {
 void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     BDAffineContext* context = static_cast<BDAffineContext*>(baseContext);
     if (!pivotManager || !affines || !context->interpolatedAffine) return;
-    if (!pivotManager->checkParamUpdated(ctx)) return;
+    if (!pivotManager->checkParamUpdated(ctx, &context->pivotParams)) return;
 
     bool outside = false;
-    const int n = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
+    const int n = UtInterpolate::prepareTable(ctx, *pivotManager, &outside, &context->pivotParams);
     context->setOutsideParam(outside);
     interpolateOpacity(ctx, n, context);
 

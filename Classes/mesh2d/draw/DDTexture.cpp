@@ -99,7 +99,7 @@ IDrawContext* DDTexture::init(ModelContext& ctx) {
 
 void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
     DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
-    if (!pivotManager || !pivotManager->checkParamUpdated(ctx)) {
+    if (!pivotManager || !pivotManager->checkParamUpdated(ctx, &context->pivotParams)) {
         ++context->unchangedUpdates;  // wraps at 256
         if (!pivotManager) context->outsideParam = true;
         return;

@@ -35,6 +35,9 @@ void M2DPartsParam::initIndex(AMesh2DModel* model) {
     model->setParamFloat(paramIndex, 1.0f, 1.0f);
 }
 
+M2DPose::M2DPose(const M2DPose& other)
+    : parts(other.parts), groupSizes(other.groupSizes), fadeInMSec(other.fadeInMSec), source(other.source) {}
+
 M2DPose* M2DPose::load(const void* bytes, int length) {
     M2DPose* pose = new M2DPose();
     Json* json = Json::parseFromBytes(static_cast<const char*>(bytes), bytes ? length : 0, nullptr);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "type/LDString.h"
@@ -52,6 +53,11 @@ public:
     static constexpr int DEFAULT_FADE_IN_MSEC = 500;
 
     M2DPose() {}
+    // A pose of the same file as other without reading it again (M2DFileCache hands these
+    // out): the same groups, links and fade-in, and a state of its own, as a pose just
+    // loaded has: no last update, no model, no part resolved.
+    M2DPose(const M2DPose& other);
+    M2DPose& operator=(const M2DPose&) = delete;
     virtual ~M2DPose() {}
 
     // A new pose that the caller owns; never null.
@@ -71,11 +77,15 @@ public:
     const std::vector<M2DPartsParam>& getParts() const { return parts; }
 
 private:
+    friend class M2DFileCache;
+
     std::vector<M2DPartsParam> parts;
     std::vector<int> groupSizes;
     int fadeInMSec = DEFAULT_FADE_IN_MSEC;
     int64_t lastTimeMSec = 0;
     AMesh2DModel* lastModel = nullptr;
+    // The parsed pose this one was copied from, kept while a copy lives (M2DFileCache).
+    std::shared_ptr<const M2DPose> source;
 };
 
 }  // namespace framework

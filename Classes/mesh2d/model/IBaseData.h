@@ -8,6 +8,7 @@
 #pragma once
 
 #include "io/ISerializableV2.h"
+#include "param/PivotManager.h"
 #include "type/LDVector.h"
 
 namespace mesh2d {
@@ -80,6 +81,9 @@ public:
     void setInterpolatedOpacity(float opacity) { interpolatedOpacity = opacity; }
     float getTotalOpacity() const { return totalOpacity; }
     void setTotalOpacity(float opacity) { totalOpacity = opacity; }
+
+    // This model's indexes of the deformer's pivot parameters.
+    PivotParamIndices pivotParams;
 
 private:
     IBaseData* baseData;

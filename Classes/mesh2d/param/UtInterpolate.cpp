@@ -51,8 +51,8 @@ float* scratchFloats(int count) {
 
 }  // namespace
 
-int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside) {
-    int m = manager.calcPivotValue(ctx, outside);
+int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices) {
+    int m = manager.calcPivotValue(ctx, outside, indices);
     manager.calcPivotIndexies(ctx.getTmpPivotTableIndicesRef(), ctx.getTmpPivotTableWeightsRef(), m);
     if (m > DEF::MAX_INTERPOLATING_PARAMS) m = DEF::MAX_INTERPOLATING_PARAMS;
     return m;
