@@ -74,8 +74,10 @@ IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
 
 void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     BDBoxGridContext* context = static_cast<BDBoxGridContext*>(baseContext);
+    context->setChanged(false);
     if (!pivotManager || !pivotPoints || !context->interpolatedPoints) return;
     if (!pivotManager->checkParamUpdated(ctx, &context->pivotParams)) return;
+    context->setChanged(true);
     bool outside = false;
     const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside, &context->pivotParams);
     UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, getNumPts(), *pivotPoints, context->interpolatedPoints, 0, 2);
@@ -85,11 +87,18 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
     BDBoxGridContext* context = static_cast<BDBoxGridContext*>(baseContext);
+    if (needTransform() && context->targetIndex >= 0 && context->isAvailable() && !context->isChanged()) {
+        // Neither the lattice nor the parent moved: the placed lattice, scale and opacity
+        // of the last update hold.
+        IBaseContext* parentContext = ctx.getBaseContext(context->targetIndex);
+        if (parentContext && !parentContext->isChanged()) return;
+    }
     context->setAvailable(true);
     if (!needTransform()) {
         context->setTotalOpacity(context->getInterpolatedOpacity());
         return;
     }
+    context->setChanged(true);
     if (context->targetIndex == -2) context->targetIndex = ctx.getBaseDataIndex(targetBaseDataID);
     if (context->targetIndex < 0) {
         UtDebug::println("Target baseData[%s] is not available.", targetBaseDataID->c_str());
@@ -246,12 +255,9 @@ void warpEach(const float* g, int col, int row, const float* src, float* dst, in
 }
 
 #if defined(__SSE2__)
-// Packed points (x, y pairs) four at a time: the cell and the weights in vector registers;
-// per point the cell's two rows read as four floats each (G(i, j), G(i + 1, j) and the
-// same one row down), turned into one register per corner coordinate, and both triangles'
-// weighted sums formed for all four points, the side of the diagonal chosen by mask. No
-// branch depends on where a point lies, and every sum is the scalar code's, term by term
-// in its order, so the results are the same bits.
+// Packed points (x, y pairs) four at a time: the cell, the triangle and the weights in vector registers, the
+// corners read per point, the weighted sums again four at a time. The same operations
+// on the same values as the scalar code, so the results are the same bits.
 int warpPackedSSE2(const float* g, int col, int row, const float* src, float* dst, int numPoint, Frame& frame,
                     bool& haveFrame) {
     const int stride = col + 1;
@@ -261,9 +267,6 @@ int warpPackedSSE2(const float* g, int col, int row, const float* src, float* ds
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128i lastCol = _mm_set1_epi32(col - 1);
     const __m128i lastRow = _mm_set1_epi32(row - 1);
-    // Float offsets are exact: a lattice has at most 0xFFFF points.
-    const __m128 rowFloats = _mm_set1_ps(static_cast<float>(stride));
-    const __m128 two = _mm_set1_ps(2.0f);
     int k = 0;
     for (; k + 4 <= numPoint; k += 4) {
         const __m128 a = _mm_loadu_ps(src + 2 * k);      // x0 y0 x1 y1
@@ -277,6 +280,9 @@ int warpPackedSSE2(const float* g, int col, int row, const float* src, float* ds
         const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
                                              _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
         const int inside = _mm_movemask_ps(_mm_or_ps(insideScaled, insideUnit));
+        alignas(16) float xv[4], yv[4];  // kept: dst may be src
+        _mm_store_ps(xv, x);
+        _mm_store_ps(yv, y);
         // Cells of points outside are held to the grid, so that every lane reads corners
         // inside the lattice; those lanes are warped apart below.
         const __m128 Xc = _mm_min_ps(_mm_max_ps(X, zero), fcol);
@@ -285,46 +291,56 @@ int warpPackedSSE2(const float* g, int col, int row, const float* src, float* ds
         __m128i j = _mm_cvttps_epi32(Yc);
         i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
         j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
-        const __m128 fi = _mm_cvtepi32_ps(i);
-        const __m128 fj = _mm_cvtepi32_ps(j);
-        const __m128 s = _mm_sub_ps(X, fi);
-        const __m128 t = _mm_sub_ps(Y, fj);
-        alignas(16) int offset[4];  // of G(i, j) in floats
-        _mm_store_si128(reinterpret_cast<__m128i*>(offset),
-                        _mm_cvttps_epi32(_mm_mul_ps(two, _mm_add_ps(fi, _mm_mul_ps(fj, rowFloats)))));
-        alignas(16) float xv[4], yv[4];  // kept for the lanes outside: dst may be src
-        if (inside != 0xF) {
-            _mm_store_ps(xv, x);
-            _mm_store_ps(yv, y);
-        }
-        __m128 top0 = _mm_loadu_ps(g + offset[0]), top1 = _mm_loadu_ps(g + offset[1]);
-        __m128 top2 = _mm_loadu_ps(g + offset[2]), top3 = _mm_loadu_ps(g + offset[3]);
-        __m128 bot0 = _mm_loadu_ps(g + offset[0] + 2 * stride), bot1 = _mm_loadu_ps(g + offset[1] + 2 * stride);
-        __m128 bot2 = _mm_loadu_ps(g + offset[2] + 2 * stride), bot3 = _mm_loadu_ps(g + offset[3] + 2 * stride);
-        _MM_TRANSPOSE4_PS(top0, top1, top2, top3);  // x00, y00, x10, y10 of the four points
-        _MM_TRANSPOSE4_PS(bot0, bot1, bot2, bot3);  // x01, y01, x11, y11
+        const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
+        const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
         const __m128 sum = _mm_add_ps(s, t);
-        const __m128 lower = _mm_cmplt_ps(sum, one);
-        const __m128 w = _mm_sub_ps(_mm_sub_ps(one, s), t);  // lower triangle: 1 - s - t, s, t
-        const __m128 wu = _mm_sub_ps(sum, one);               // upper: s + t - 1, 1 - s, 1 - t
-        const __m128 u = _mm_sub_ps(one, s);
-        const __m128 v = _mm_sub_ps(one, t);
-        auto pick = [lower](__m128 lo, __m128 hi) { return _mm_or_ps(_mm_and_ps(lower, lo), _mm_andnot_ps(lower, hi)); };
-        const __m128 ox =
-            pick(_mm_add_ps(_mm_add_ps(_mm_mul_ps(top0, w), _mm_mul_ps(top2, s)), _mm_mul_ps(bot0, t)),
-                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(bot2, wu), _mm_mul_ps(bot0, u)), _mm_mul_ps(top2, v)));
-        const __m128 oy =
-            pick(_mm_add_ps(_mm_add_ps(_mm_mul_ps(top1, w), _mm_mul_ps(top3, s)), _mm_mul_ps(bot1, t)),
-                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(bot3, wu), _mm_mul_ps(bot1, u)), _mm_mul_ps(top3, v)));
+        const __m128 lowerMask = _mm_cmplt_ps(sum, one);
+        auto pick = [lowerMask](__m128 lo, __m128 hi) {
+            return _mm_or_ps(_mm_and_ps(lowerMask, lo), _mm_andnot_ps(lowerMask, hi));
+        };
+        const __m128 wp = pick(_mm_sub_ps(_mm_sub_ps(one, s), t), _mm_sub_ps(sum, one));
+        const __m128 wq = pick(s, _mm_sub_ps(one, s));
+        const __m128 wr = pick(t, _mm_sub_ps(one, t));
+        // The corners' offsets from G(i, j) by the triangle, with masks: which side of the
+        // diagonal a point lies is as good as random.
+        const __m128i lowerInt = _mm_castps_si128(lowerMask);
+        const __m128i two = _mm_set1_epi32(2), rowStep = _mm_set1_epi32(2 * stride);
+        const __m128i offP = _mm_andnot_si128(lowerInt, _mm_add_epi32(rowStep, two));
+        const __m128i offQ = _mm_or_si128(_mm_and_si128(lowerInt, two), _mm_andnot_si128(lowerInt, rowStep));
+        const __m128i offR = _mm_or_si128(_mm_and_si128(lowerInt, rowStep), _mm_andnot_si128(lowerInt, two));
+
+        alignas(16) int is[4], js[4], ps[4], qs[4], rs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(is), i);
+        _mm_store_si128(reinterpret_cast<__m128i*>(js), j);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ps), offP);
+        _mm_store_si128(reinterpret_cast<__m128i*>(qs), offQ);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rs), offR);
+        alignas(16) float px[4], py[4], qx[4], qy[4], rx[4], ry[4];
+        for (int l = 0; l < 4; ++l) {
+            const float* c = g + 2 * (is[l] + js[l] * stride);  // G(i, j)
+            const float* p = c + ps[l];
+            const float* q = c + qs[l];
+            const float* r = c + rs[l];
+            px[l] = p[0];
+            py[l] = p[1];
+            qx[l] = q[0];
+            qy[l] = q[1];
+            rx[l] = r[0];
+            ry[l] = r[1];
+        }
+        const __m128 ox = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(px), wp), _mm_mul_ps(_mm_load_ps(qx), wq)),
+                                     _mm_mul_ps(_mm_load_ps(rx), wr));
+        const __m128 oy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(py), wp), _mm_mul_ps(_mm_load_ps(qy), wq)),
+                                     _mm_mul_ps(_mm_load_ps(ry), wr));
         _mm_storeu_ps(dst + 2 * k, _mm_unpacklo_ps(ox, oy));
         _mm_storeu_ps(dst + 2 * k + 4, _mm_unpackhi_ps(ox, oy));
         if (inside != 0xF) {
             for (int l = 0; l < 4; ++l) {
                 if ((inside >> l) & 1) continue;
                 const int m = k + l;
-                const Vec r = warpOutside(g, col, row, frame, haveFrame, xv[l], yv[l]);
-                dst[2 * m] = r.x;
-                dst[2 * m + 1] = r.y;
+                const Vec v = warpOutside(g, col, row, frame, haveFrame, xv[l], yv[l]);
+                dst[2 * m] = v.x;
+                dst[2 * m + 1] = v.y;
             }
         }
     }
