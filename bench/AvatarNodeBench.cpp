@@ -14,7 +14,8 @@
 //                             avatar_frame (time per avatar and frame, to set beside
 //                             BM_AvatarFrame of Mesh2DFrameworkBench), gl_calls_per_avatar,
 //                             allocs_per_avatar_frame (over every frame, the turns and
-//                             arrivals included), frame_allocs_max (the most any one frame
+//                             arrivals included; the heap and the runtime's allocator),
+//                             frame_allocs_max (the most any one frame
 //                             allocated in the engine's loop, to set beside
 //                             town_frame_allocs), allocs_on_the_leg (what a frame in which
 //                             every avatar is between two points allocates beyond the same
@@ -94,10 +95,12 @@ namespace fs = std::filesystem;
 int64_t gNow = 1000000;
 int64_t benchClock() { return gNow; }
 
-// What the Mesh2D runtime takes from its allocator, live.
+// What the Mesh2D runtime takes from its allocator, live, and how often it asks (counted
+// with the process's allocations: the runtime's allocator is the heap too).
 class RuntimeAllocator : public mesh2d::LDAllocator {
 public:
     void* allocate(size_t size, Type) override {
+        ++gAllocations;
         auto* p = static_cast<size_t*>(std::malloc(size + sizeof(size_t)));
         if (!p) return nullptr;
         *p = size;

@@ -18,10 +18,13 @@
 //   BM_AffineCalibration/V  x' = a x + c y + tx, y' = b x + d y + ty over as many float
 //                      pairs as the avatar draws vertices (V), per pair (point).
 //
+// The avatars share their motion and pose files as the town's do (M2DFileCache): one
+// parse, one motion object, a queue entry and a pose state per avatar.
+//
 // The goal: avatar_frame of BM_AvatarFrame/50 at most half of what the same benchmark
-// costs built from the runtime before its deformer chain and mesh blending were
-// vectorised and its per-frame lookups removed (the two builds run one after the other,
-// pinned to one core, in one session: only the ratio means anything on a shared machine).
+// costs built from a reference revision of the runtime (the two builds run one after the
+// other, pinned to one core, in one session: only the ratio means anything on a shared
+// machine).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,6 +38,7 @@
 #include "BenchCalibration.h"
 #include "Mesh2D.h"
 #include "framework/M2DEyeBlink.h"
+#include "framework/M2DFileCache.h"
 #include "framework/M2DMotionManager.h"
 #include "framework/M2DPhysics.h"
 #include "framework/M2DPose.h"
@@ -131,12 +135,11 @@ struct Avatar {
         model->setMatrix(kMatrix);
         model->saveParam();
         const std::string mtn = motionText();
-        baseMotion = Mesh2DMotion::loadMotion(mtn.data(), static_cast<int>(mtn.size()));
-        baseMotion->setLoop(true);
+        baseMotion = M2DFileCache::acquireMotion(mtn.data(), static_cast<int>(mtn.size()), 0, 0);
         motions = new M2DMotionManager();
         motions->setMotion(baseMotion, false);
         physics = M2DPhysics::load(kPhysics, static_cast<int>(sizeof kPhysics - 1));
-        pose = M2DPose::load(kPose, static_cast<int>(sizeof kPose - 1));
+        pose = M2DFileCache::newPose(kPose, static_cast<int>(sizeof kPose - 1));
         return true;
     }
 
@@ -157,7 +160,7 @@ struct Avatar {
         delete pose;
         delete physics;
         delete motions;
-        delete baseMotion;
+        M2DFileCache::releaseMotion(baseMotion);
     }
 };
 

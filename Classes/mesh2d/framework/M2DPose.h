@@ -21,17 +21,25 @@
 namespace mesh2d {
 
 class AMesh2DModel;
+class ParamID;
+class PartsDataID;
 
 namespace framework {
 
 class M2DPartsParam {
 public:
     explicit M2DPartsParam(const LDString& id) : partsID(id) {}
-    M2DPartsParam(const M2DPartsParam& other) : partsID(other.partsID), link(other.link) {}
+    M2DPartsParam(const M2DPartsParam& other)
+        : partsID(other.partsID),
+          link(other.link),
+          visibleID(other.visibleID),
+          partsDataID(other.partsDataID),
+          idGeneration(other.idGeneration) {}
     M2DPartsParam& operator=(const M2DPartsParam& other);
 
     // Resolves the visibility parameter and the part on the model, and switches the
-    // parameter on.
+    // parameter on. The two identifiers are interned by name once (again only under new
+    // identifier tables): a turn to another model looks nothing up by name.
     void initIndex(AMesh2DModel* model);
 
     const LDString& getPartsID() const { return partsID; }
@@ -46,6 +54,9 @@ private:
     int paramIndex = -1;
     int partsIndex = -1;
     std::vector<M2DPartsParam> link;
+    ParamID* visibleID = nullptr;
+    PartsDataID* partsDataID = nullptr;
+    int idGeneration = -1;
 };
 
 class M2DPose {
