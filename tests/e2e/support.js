@@ -136,11 +136,11 @@ function context(argv) {
   }
 
   // Runs the game on a replay script (a path relative to tests/e2e, or absolute); onLine(text,
-  // child) sees each output line as it comes (child: the game's process); properties are the JVM's system properties (such as
-  // the file the uploader stand-in picks). The script advances the game's own time, so a run
-  // takes as long as the machine needs; only a game that stalls (no output and no CPU time
-  // for STALL_MS) is killed. `display` runs it in a window on that X display instead of
-  // headless. Resolves {code, signal, stalled, lines, times} when the game ends, times[i]
+  // child) sees each output line as it comes (child: the game's process); properties are the
+  // JVM's system properties (such as the file the uploader stand-in picks). The script
+  // advances the game's own time, so a run takes as long as the machine needs; only a game
+  // that stalls (no output and no CPU time for STALL_MS) is killed. `display` runs it in a
+  // window on that X display instead of headless. Resolves {code, signal, stalled, lines, times} when the game ends, times[i]
   // being the seconds from the start to lines[i].
   function runHost(script, writable, serverUrl, name, onLine = () => {}, { properties = {}, display = null } = {}) {
     return new Promise((resolve) => {
@@ -171,7 +171,10 @@ function context(argv) {
       let stalled = false;
       const watch = watchProgress(child.pid, () => {
         stalled = true;
-        log.write(`e2e: no output and no CPU time for ${STALL_MS / 1000} s, stopping the game\n`);
+        const text = `e2e: no output and no CPU time for ${STALL_MS / 1000} s, stopping the game`;
+        lines.push(text);
+        times.push(Number(process.hrtime.bigint() - started) / 1e9);
+        log.write(`${text}\n`);
         child.kill('SIGKILL');
       });
       // Each stream is cut into lines of its own, so that a line split across two reads
@@ -181,7 +184,7 @@ function context(argv) {
         const take = (d) => {
           watch.saw();
           const t = Number(process.hrtime.bigint() - started) / 1e9;
-          const parts = (partial + d.toString()).split('\n');
+          const parts = (partial + d).split('\n');
           partial = parts.pop();
           for (const text of parts) {
             if (!text) continue;
@@ -194,8 +197,9 @@ function context(argv) {
         return { take, flush: () => partial && take('\n') };
       };
       const streams = [reader(), reader()];
-      child.stdout.on('data', streams[0].take);
-      child.stderr.on('data', streams[1].take);
+      // Decoded per stream, so that a character split across two reads stays whole.
+      child.stdout.setEncoding('utf8').on('data', streams[0].take);
+      child.stderr.setEncoding('utf8').on('data', streams[1].take);
       // "close" comes after both streams ended, so no output is lost.
       child.on('close', (code, signal) => {
         watch.stop();

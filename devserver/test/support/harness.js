@@ -32,9 +32,17 @@ async function startServer({ families = true, setup, files = {}, artDir = null }
     fs.writeFileSync(file, content);
   }
   const logs = [];
-  const app = createApp({ dataDir, artDir, families, log: createLog((line) => logs.push(line)) });
-  if (setup) setup(app);
-  const port = await app.listen(0);
+  let app;
+  let port;
+  try {
+    app = createApp({ dataDir, artDir, families, log: createLog((line) => logs.push(line)) });
+    if (setup) setup(app);
+    port = await app.listen(0);
+  } catch (e) {
+    // A server that never started leaves no data folder behind.
+    fs.rmSync(dataDir, { recursive: true, force: true });
+    throw e;
+  }
   return {
     app,
     port,
