@@ -50,5 +50,8 @@ describe('the game in a window, by the mouse', () => {
     assert.equal(requests('user/user_regist.php'), 1);
     assert.equal(requests('user/get_avatar_list.php'), 1);
     run.assertShots(['window-title', 'window-terms', 'window-signup']);
+    // The screenshots are the window's own pictures, at its size.
+    const shot = e2e.readPng(path.join(run.shots, 'window-signup.png'));
+    assert.deepEqual([shot.width, shot.height], [360, 640]);
   });
 });
