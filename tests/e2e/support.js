@@ -34,21 +34,24 @@ function cpuTicks(pid) {
 }
 
 // Watches a child process for progress: output it made (the caller calls saw()) or CPU time
-// it used. onStall() runs once when neither came for `limit` ms; a game that is only slow
-// keeps using CPU and is never stopped.
+// it used, at least a hundredth of a core (an idle JVM's own threads use less than that).
+// onStall() runs once when neither came for `limit` ms; a game that is only slow keeps
+// drawing frames and is never stopped.
 function watchProgress(pid, onStall, limit = STALL_MS) {
+  const every = Math.min(5000, limit / 4);
+  // Clock ticks are hundredths of a second on Linux.
+  const busy = (every / 1000) * 100 * 0.01;
   let last = Date.now();
   let ticks = cpuTicks(pid);
   const timer = setInterval(() => {
     const now = cpuTicks(pid);
-    if (now !== ticks) {
-      ticks = now;
-      last = Date.now();
-    } else if (Date.now() - last >= limit) {
+    if (now !== null && ticks !== null && now - ticks >= busy) last = Date.now();
+    ticks = now;
+    if (Date.now() - last >= limit) {
       clearInterval(timer);
       onStall();
     }
-  }, Math.min(5000, limit / 4));
+  }, every);
   return {
     saw() {
       last = Date.now();
