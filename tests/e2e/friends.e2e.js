@@ -67,8 +67,8 @@ describe('friends end to end', () => {
       assert.fail(`a game ended before its friend page opened:\nA: ${ra.lines.slice(-12).join('\n')}\nB: ${rb.lines.slice(-12).join('\n')}`);
     }
 
-    // A asks B, then B asks A back: each game's page hears "add" and "added".
-    // B asks back once the server has taken A's request.
+    // A asks B, then, once the server has taken that, B asks A back: each game's page hears
+    // "add" and "added".
     socketA.emit('follow_request', { gps_data: '', user_master_id: String(b.user_master_id) });
     const follows = `user=${a.user_master_id}: follows ${b.user_master_id}`;
     await e2e.until(() => serverLog().includes(follows), "the server took A's request");
