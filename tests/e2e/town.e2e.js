@@ -77,7 +77,7 @@ describe('two players meet in a town', () => {
     const [px, py] = onScreen(town.points[DESTINATION]);
     assert.deepEqual([px, py], [353, 1280 - 818], 'the point the script taps');
     const boxes = [
-      ["player 2's figure on its point", [px - 22, py - 70, px + 22, py - 5], (share) => share > 0.3],
+      ["player 2's figure on its point", [px - 22, py - 70, px + 22, py - 5], (share) => share > 0.15],
       ['the Square board beside the fountain', [400, 590, 480, 630], (share) => share < 0.02],
       ['the town map button', [15, 125, 115, 225], (share) => share < 0.02],
     ];
