@@ -121,7 +121,7 @@ TEST_F(PlaceholderGeneratorTest, ShippedTableGivesSizedImagesTheLoadingSheetAnim
     const AnimCase anims[] = {
         {"init/Common/TapEffect/tap.ssbp", "tap/anime_1", 12, 100, 100},
         {"init/Loading/data_check.ssbp", "data_check/anime_1", 60, 240, 160},
-        {"init/Tutorial/Animation/tutorial3.ssbp", "tutorial3/anime_1", 90, 600, 900},
+        {"init/Tutorial/Animation/tutorial3.ssbp", "tutorial3/anime_1", 90, 720, 1280},  // the whole screen
     };
     for (const auto& c : anims) {
         SCOPED_TRACE(c.path);

@@ -60,6 +60,7 @@ stack. The styles, from the picture's name unless kind=K says otherwise:
           bubble: the picture of
           an explanation animation (the .ssbp's picture=), which must not hide what it
           points at.
+  seal    kind=seal caption=WORD: a round seal of the word (a day's "received" stamp).
   townmap kind=townmap: the town category map, each town's picture and name at its
           button's place (quillmoor-label --towns --categories).
   name    the rest (icons, sheet frames): the name small at the upper left.
@@ -127,7 +128,7 @@ def style_of(path, options, size):
             kind = "panel"
         else:
             kind = "name"
-    if kind not in ("button", "shade", "frame", "nine", "chip", "panel", "name", "pointer", "townmap"):
+    if kind not in ("button", "shade", "frame", "nine", "chip", "panel", "name", "pointer", "townmap", "seal"):
         raise TableError(f"{path}: unknown kind '{kind}'")
     if kind == "pointer":
         point = options.get("point", "")

@@ -17,6 +17,7 @@
 //   frame   see-through inside a thin frame, the name small;
 //   nine    the flat fill kept (it is stretched), the name small in the lower left slice;
 //   chip    a round chip in the picture's own colour (a hair colour), no letters;
+//   seal    a round red seal of the word, see-through round it;
 //   pointer see-through, a ring round the point the word starts with ("x,y|caption" or
 //           "x,y,rx,ry|caption", in the picture's pixels from its top left, the ring's
 //           radii 58 unless given), an arrow at it and the caption in a
@@ -214,9 +215,11 @@ void dressPointer(Canvas& c, const Region& r) {
     float size = fit(c, caption, r.w - 60.f, size0, size0);
     if (size <= 0) size = kMinSize;
     const float bubbleW = std::min(r.w - 20.f, c.textWidth(caption, size) + 48.f);
-    const bool above = py - r.y > r.h / 2.f;
-    // The arrow ends on the ring above or below the point.
-    float by = above ? py - ring - 150 - bubbleH : py + ring + 150;
+    // Above the point where there is room (what lies under a control, its name, stays in
+    // sight), else below it.
+    const float gap = ring + 120;
+    const bool above = py - r.y - gap - bubbleH >= 10;
+    float by = above ? py - gap - bubbleH : py + gap;
     by = std::max(r.y + 10.f, std::min(by, r.y + r.h - 10.f - bubbleH));
     float bx = std::max(r.x + 10.f, std::min(px - bubbleW / 2, r.x + r.w - 10.f - bubbleW));
     const float ax = std::max(bx + 20, std::min(px, bx + bubbleW - 20)), ay = above ? by + bubbleH : by;
@@ -236,6 +239,17 @@ void dressPointer(Canvas& c, const Region& r) {
     plate.outline = warm;
     c.fill(artset::roundRect(bx, by, bx + bubbleW, by + bubbleH, 20), plate);
     centred(c, caption, bx + bubbleW / 2, by + bubbleH / 2, size, dark);
+}
+
+// A round seal in red, as see-through as the picture, with the word in the middle.
+void dressSeal(Canvas& c, const Region& r, Colour under) {
+    clear(c, r);
+    under = artset::rgb(0xd03030, under.a);
+    const float cx = r.x + r.w / 2.f, cy = r.y + r.h / 2.f, rad = std::min(r.w, r.h) / 2.f - 2;
+    const float width = std::max(3.f, rad / 8);
+    c.flat(artset::subtract(artset::ellipse(cx, cy, rad, rad), artset::ellipse(cx, cy, rad - width, rad - width)), under);
+    const float size = fit(c, r.word, rad * 1.3f, rad, rad);
+    if (size > 0) centred(c, r.word, cx, cy, size, under);
 }
 
 // What the town category map needs: our towns and where the map puts each one's button.
@@ -317,6 +331,7 @@ bool dress(Canvas& c, const Region& r) {
     else if (r.style == "chip") dressChip(c, r, under);
     else if (r.style == "nine") dressNine(c, r, under);
     else if (r.style == "pointer") dressPointer(c, r);
+    else if (r.style == "seal") dressSeal(c, r, under);
     else if (r.style == "townmap") dressTownMap(c, r);
     else {
         const float size = fit(c, r.text, r.w - 2 * kMargin, r.h - 2 * kMargin, kMaxSize);
