@@ -223,6 +223,9 @@ Quad Sprite::getQuad() const {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     const Size& content = getContentSize();
     if (content.width <= 0.f || content.height <= 0.f) return;
+    // An empty sprite sized only by its content size is a container (a row of digit
+    // pictures, a hit area): only a texture rect makes an untextured sprite a solid rect.
+    if (!texture_ && (rect_.size.width <= 0.f || rect_.size.height <= 0.f)) return;
     const Quad quad = getQuad();
     queueQuads(renderer, transform, &quad, 1);
 }

@@ -122,6 +122,12 @@ std::string ResourceManager::addData(const std::string& ssbpPath) {
                 const int height = item.second["height"].int_value();
                 animation.width = width > 0 ? width : kDefaultWidth;
                 animation.height = height > 0 ? height : kDefaultHeight;
+                // Only a plain file name beside the data: the file never reaches elsewhere.
+                const std::string picture = item.second["picture"].string_value();
+                if (!picture.empty() && picture.find('/') == std::string::npos && picture != "." && picture != "..") {
+                    const size_t slash = ssbpPath.find_last_of('/');
+                    animation.picture = (slash == std::string::npos ? std::string() : ssbpPath.substr(0, slash + 1)) + picture;
+                }
                 data.animations[item.first] = animation;
             }
         }
@@ -229,6 +235,16 @@ void Player::buildPlaceholder() {
     placeholder_->setCascadeOpacityEnabled(true);
     placeholder_->setContentSize(vantor::Size(w, h));
     placeholder_->setPosition(-w / 2, -h / 2);
+    frameText_ = nullptr;
+    bar_ = nullptr;
+    if (vantor::Sprite* picture = animation_.picture.empty() ? nullptr : vantor::Sprite::create(animation_.picture)) {
+        const vantor::Size own = picture->getContentSize();
+        picture->setAnchorPoint(vantor::Vec2(0, 0));
+        if (own.width > 0 && own.height > 0) picture->setScale(w / own.width, h / own.height);
+        placeholder_->addChild(picture);
+        shownFrame_ = -1;
+        return;
+    }
     placeholder_->addChild(box(0, 0, w, h, fill));
     placeholder_->addChild(box(0, 0, w, kBorder, edge));
     placeholder_->addChild(box(0, h - kBorder, w, kBorder, edge));
@@ -245,7 +261,6 @@ void Player::buildPlaceholder() {
     const float step = size * 1.25f;
     const std::string path = resourceManager_->dataPath(dataName_);
     const std::string texts[3] = {path.empty() ? dataName_ : fileNameOf(path), animationName_, ""};
-    frameText_ = nullptr;
     for (int i = 0; i < lines; ++i) {
         vantor::Label* label = vantor::Label::createWithSystemFont(texts[i], "", size);
         label->setTextColor(vantor::Color4B(ink.r, ink.g, ink.b, 255));
@@ -266,6 +281,7 @@ void Player::updatePlaceholder() {
     shownFrame_ = frame;
     const float inner = static_cast<float>(animation_.width) - 2 * kBorder;
     const float done = static_cast<float>(frame + 1) / static_cast<float>(animation_.frames);
+    if (bar_ == nullptr) return;
     bar_->setTextureRect(vantor::Rect(0, 0, std::max(0.f, inner * done), kBarHeight));
     if (frameText_) frameText_->setString(std::to_string(frame) + " / " + std::to_string(animation_.frames));
 }

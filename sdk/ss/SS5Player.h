@@ -9,7 +9,9 @@
 //     {"format": "quillmoor-ssbp", "version": 1, "fps": F,
 //      "animations": {"download/anime_1": {"frames": N, "width": W, "height": H}}}
 // One loop of an animation lasts N / F seconds; W x H is its canvas (files without it
-// get kDefaultWidth x kDefaultHeight). A file that is missing or not of this
+// get kDefaultWidth x kDefaultHeight). An animation may name a still "picture": a PNG
+// beside the data file, drawn over the canvas in place of the framed rectangle (an
+// animation whose art says what it shows: a map, a pointer at a button). A file that is missing or not of this
 // format is logged and its data name still registered, with no animations; an animation
 // that the data does not hold plays with the default length, kDefaultFrames at
 // kDefaultFps (one second), after a log line. Adding a path again reads it again.
@@ -75,6 +77,7 @@ public:
         int fps = kDefaultFps;
         int width = kDefaultWidth;
         int height = kDefaultHeight;
+        std::string picture;  // drawn in place of the framed rectangle, when it loads
     };
 
     /// The shared store players are made on by default.

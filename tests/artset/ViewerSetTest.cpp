@@ -87,7 +87,7 @@ TEST(ViewerSet, AHeadlessViewerRunShowsTheTexturedFigure) {
         for (int k = 0; k < 3; ++k) d = std::max(d, std::fabs(a[i + k] - b[i + k]));
         if (d > 24) ++far;
     }
-    ASSERT_GT(litRef, 60) << "the reference shows no figure";
+    ASSERT_GT(litRef, 36) << "the reference shows no figure";
     EXPECT_GT(lit, litRef * 4 / 5) << "the figure covers less of the screen than in the reference";
     EXPECT_LT(lit, litRef * 5 / 4) << "the figure covers more of the screen than in the reference";
     // Within the tolerance (drivers round differently): a handful of the 16 x 16 blocks

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ClassesTestSupport.h"
+#include "image/Image.h"
 #include "ss/SS5Player.h"
 
 using classestest::GameTest;
@@ -147,6 +149,50 @@ TEST_F(SS5PlayerTest, TheCanvasComesFromTheFileOrTheDefault) {
         EXPECT_EQ(player->getMaxFrame(), 10);
         ASSERT_NE(player->getPlaceholder(), nullptr);
         EXPECT_EQ(player->getPlaceholder()->getContentSize(), vantor::Size(c.width, c.height));
+        player->removeFromParent();
+    }
+}
+
+// An animation that names a still picture beside its file draws that picture over its
+// canvas; a picture name that would reach elsewhere, or a missing one, keeps the framed
+// rectangle.
+TEST_F(SS5PlayerTest, APictureBesideTheDataIsDrawnInPlaceOfTheRectangle) {
+    vantor::Image still;
+    const std::vector<unsigned char> pixels(20 * 10 * 4, 200);
+    ASSERT_TRUE(still.initWithRawData(pixels.data(), pixels.size(), 20, 10, false));
+    std::filesystem::create_directories(writable() + "anim");
+    ASSERT_TRUE(still.saveToFile(writable() + "anim/still.png", false));
+    ASSERT_TRUE(still.saveToFile(writable() + "outside.png", false));
+    struct Case {
+        const char* what;
+        const char* picture;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"beside the data", "still.png", true}, Case{"a path out of its folder", "../outside.png", false},
+                          Case{"missing", "gone.png", false}}) {
+        SCOPED_TRACE(c.what);
+        ss::ResourceManager::getInstance()->reset();
+        writeFile(writable() + "anim/map.ssbp",
+                  std::string(R"({"format": "quillmoor-ssbp", "version": 1, "fps": 30, "animations": {"map/anime_1": )") +
+                      R"({"frames": 10, "width": 200, "height": 100, "picture": ")" + c.picture + "\"}}}\n");
+        const std::string name = ss::ResourceManager::getInstance()->addData("anim/map.ssbp");
+        ss::Player* player = startPlayer(name, 0);
+        vantor::Node* shown = player->getPlaceholder();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getContentSize(), vantor::Size(200, 100));
+        EXPECT_EQ(shown->getPosition(), vantor::Vec2(-100, -50));
+        if (c.drawn) {
+            // One sprite, stretched over the canvas.
+            ASSERT_EQ(shown->getChildrenCount(), 1u);
+            auto* picture = dynamic_cast<vantor::Sprite*>(shown->getChildren().at(0));
+            ASSERT_NE(picture, nullptr);
+            EXPECT_FLOAT_EQ(picture->getScaleX(), 10.f);
+            EXPECT_FLOAT_EQ(picture->getScaleY(), 10.f);
+            director()->advance(kFrame * 12, kFrame);  // frames go on without the bar
+            EXPECT_GT(player->getFrameNo(), 0);
+        } else {
+            EXPECT_GT(shown->getChildrenCount(), 1u);  // fill, frame, bar, names
+        }
         player->removeFromParent();
     }
 }

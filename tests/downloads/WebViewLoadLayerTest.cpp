@@ -60,7 +60,9 @@ TEST_F(WebViewLoadLayerTest, DefaultHeaderCarriesTheTitleOtherHeadersDoNot) {
     EXPECT_NE(std::find(withTitle.begin(), withTitle.end(), "ヘルプ"), withTitle.end());
     EXPECT_NE(std::find(withTitle.begin(), withTitle.end(), "×"), withTitle.end());
     EXPECT_EQ(layer->getHeader()->getAnchorPoint(), vantor::Vec2(0.5f, 1));
-    EXPECT_EQ(layer->getHeader()->getPosition(), vantor::Vec2(360, 1280 - 40));  // below the 40-point black strip
+    // Below the 42-point black strip: strip and header fill the 108-point band over the page.
+    EXPECT_EQ(layer->getHeader()->getPosition(), vantor::Vec2(360, 1280 - 42));
+    EXPECT_EQ(layer->getHeader()->getContentSize().height, 108 - 42);
 
     WebViewLoadLayer* other = open("ヘルプ", "init/Common/Header/header_green.png");
     EXPECT_EQ(other->getHeaderImage(), "init/Common/Header/header_green.png");

@@ -24,8 +24,10 @@ std::string sourceDir() {
 
 // Runs the generator; returns its exit status.
 int generate(const std::string& table, const std::string& out) {
+    // The hair colour chips take their colours from the avatar table, as in the build.
     const std::string command = "python3 '" + sourceDir() + "/tools/placeholders/generate.py' --table '" + table +
-                                "' --out '" + out + "' > '" + out + ".log' 2>&1";
+                                "' --out '" + out + "' --avatar '" + sourceDir() + "/tools/artset/avatar.json' > '" + out +
+                                ".log' 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -57,12 +59,15 @@ TEST_F(PlaceholderGeneratorTest, ShippedTableGivesSizedImagesTheLoadingSheetAnim
         const char* path;
         int width, height;
         int alpha;
+        bool framed = true;  // a shade is one dark fill, edge to edge
     };
     const ImageCase images[] = {
         {"init/Common/popup_620_300.png", 620, 300, 255},  // size from the name
         {"init/Common/popup_720_750.png", 720, 750, 255},
         {"init/Common/back_white.png", 720, 1280, 255},    // sizes from the table
-        {"init/Common/back_shadow50.png", 72, 128, 128},
+        {"init/Common/back_shadow50.png", 72, 128, 128, false},
+        {"init/Talk/back_shadow80.png", 720, 1100, 204, false},
+        {"init/Common/back_shadow100.png", 72, 128, 255, false},
         {"init/Purchase/Numbers/num_gold7.png", 30, 40, 255},  // a numbered family
         {"init/Footer/Menu/Configuration/bt_30_gray.png", 160, 70, 255},
     };
@@ -78,8 +83,10 @@ TEST_F(PlaceholderGeneratorTest, ShippedTableGivesSizedImagesTheLoadingSheetAnim
         EXPECT_EQ(corner, edge);
         EXPECT_EQ(inside, centre);
         EXPECT_EQ(int(centre & 0xFF), c.alpha);
-        for (int shift = 8; shift < 32; shift += 8)
-            EXPECT_LT((corner >> shift) & 0xFF, (centre >> shift) & 0xFF) << "channel " << shift / 8;
+        for (int shift = 8; shift < 32; shift += 8) {
+            if (c.framed) EXPECT_LT((corner >> shift) & 0xFF, (centre >> shift) & 0xFF) << "channel " << shift / 8;
+            else EXPECT_LT((centre >> shift) & 0xFF, 40u) << "a shade is dark, channel " << shift / 8;
+        }
     }
     // Different paths, different colours.
     Image a, b;
@@ -114,7 +121,7 @@ TEST_F(PlaceholderGeneratorTest, ShippedTableGivesSizedImagesTheLoadingSheetAnim
     const AnimCase anims[] = {
         {"init/Common/TapEffect/tap.ssbp", "tap/anime_1", 12, 100, 100},
         {"init/Loading/data_check.ssbp", "data_check/anime_1", 60, 240, 160},
-        {"init/Tutorial/Animation/tutorial3.ssbp", "tutorial3/anime_1", 90, 600, 900},
+        {"init/Tutorial/Animation/tutorial3.ssbp", "tutorial3/anime_1", 90, 720, 1280},  // the whole screen
     };
     for (const auto& c : anims) {
         SCOPED_TRACE(c.path);

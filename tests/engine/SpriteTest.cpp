@@ -8,6 +8,7 @@
 #include "2d/Animation.h"
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
+#include "renderer/Renderer.h"
 #include "actions/Animate.h"
 #include "image/Image.h"
 #include "image/SpriteFrame.h"
@@ -154,6 +155,23 @@ TEST_F(SpriteTest, TextureRectAndContentSizeChanges) {
     EXPECT_EQ(bounds(veil->getQuad()), Rect(0, 0, 720, 1100));
     EXPECT_EQ(veil->getQuad().topRight.color, Color4B(10, 20, 30, 255));
     EXPECT_EQ(veil->getTexture(), nullptr);
+
+    // Without a rect it is a container: sized for its children, it draws nothing itself.
+    Sprite* row = Sprite::create();
+    row->setContentSize(Size(90, 40));
+    struct Case {
+        const char* what;
+        Sprite* sprite;
+        size_t queued;
+    };
+    for (const Case& c : {Case{"a container", row, 0u}, Case{"a veil", veil, 1u}}) {
+        SCOPED_TRACE(c.what);
+        Renderer& renderer = Renderer::instance();
+        renderer.beginFrame();
+        c.sprite->visit(&renderer, Mat4(), 0);
+        EXPECT_EQ(renderer.queuedCount(), c.queued);
+        renderer.endFrame();
+    }
 }
 
 TEST_F(SpriteTest, FlipsMirrorTheTextureCoordinates) {

@@ -125,7 +125,9 @@ TEST_F(FooterLayerTest, BarAppearsOnlyWithTheFooterDataReply) {
     EXPECT_EQ(backs[0]->getLocalZOrder(), FooterLayer::kBarBackZ);
     EXPECT_EQ(backs[0]->getPosition(), vantor::Vec2(360, 0));
     EXPECT_EQ(backs[0]->getAnchorPoint(), vantor::Vec2(0.5f, 0));
-    EXPECT_EQ(backs[0]->getContentSize(), vantor::Size(720, 120));
+    // 100 high: the menu's back (1180) and the present box's page buttons (y 140) stand
+    // clear of it.
+    EXPECT_EQ(backs[0]->getContentSize(), vantor::Size(720, 100));
 
     const std::vector<Node*> buttons = childrenTagged(FooterLayer::kButtonTag);
     ASSERT_EQ(buttons.size(), 5u);
@@ -149,7 +151,7 @@ TEST_F(FooterLayerTest, BarAppearsOnlyWithTheFooterDataReply) {
     for (NewMarkSprite* mark : {footer->getGachaNewMark(), footer->getInfoNewMark()}) {
         EXPECT_TRUE(mark->isVisible());
         EXPECT_EQ(mark->getAnchorPoint(), vantor::Vec2(1, 1));
-        EXPECT_EQ(mark->getPosition(), vantor::Vec2(144, 120));
+        EXPECT_EQ(mark->getPosition(), vantor::Vec2(144, 100));
     }
     EXPECT_EQ(footer->getGachaNewMark()->getPendingIds(), "5,6");
     EXPECT_EQ(footer->getInfoNewMark()->getPendingIds(), "11,12,13");
@@ -345,7 +347,7 @@ TEST_F(FooterLayerTest, HideAndShowMoveOnlyTheBar) {
         // The badges go with their buttons.
         EXPECT_FLOAT_EQ(Utility::getAbsolutePoint(footer->getNotificationNewMark()).y -
                             Utility::getAbsolutePoint(buttons[1]).y,
-                        120 - 30);
+                        100 - 30);
         EXPECT_EQ(present->getPosition(), vantor::Vec2(0, 0));
         EXPECT_EQ(panel->getPosition(), vantor::Vec2(0, 300));
     }
@@ -429,7 +431,7 @@ TEST_F(FooterLayerTest, PollEveryTenSecondsWithTheStoredTime) {
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->getParent(), footer->getNotificationButton());
     EXPECT_EQ(badge->getAnchorPoint(), vantor::Vec2(1, 1));
-    EXPECT_EQ(badge->getPosition(), vantor::Vec2(144, 120));
+    EXPECT_EQ(badge->getPosition(), vantor::Vec2(144, 100));
     EXPECT_TRUE(badge->isVisible());
 
     // Later checks, also with the list open: no second badge, and "false" keeps it.

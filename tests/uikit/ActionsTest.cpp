@@ -143,7 +143,7 @@ TEST_F(ActionsTest, ChangeTextureShowsThePictureOnItsSprite) {
     auto* action = ChangeTexture::create("init/Common/Header/bt_return.png");
     sprite->runAction(action->clone());
     frame();
-    EXPECT_EQ(sprite->getContentSize(), vantor::Size(80, 80));
+    EXPECT_EQ(sprite->getContentSize(), vantor::Size(80, 64));  // the return button's own size
     // A target that is no sprite is left alone.
     auto* plain = vantor::Node::create();
     scene->addChild(plain);

@@ -11,9 +11,10 @@ using vantor::Vec2;
 
 namespace {
 
-// The bar back is 720 x 100 under a 40-high status strip: world y 1140..1240, its
-// middle at 1190. The search box back (500 x 64) lies at world x 17..517.
-constexpr float kMid = 1190.f;
+// The strip and the bar take the top 108 points, where the lists under them begin: the
+// bar back is 720 x 66 under a 42-high status strip, world y 1172..1238, its middle at
+// 1205. The search box back (500 x 52) lies at world x 17..517.
+constexpr float kMid = 1205.f;
 
 class HeaderLayerTest : public uikittest::UikitTest {
 public:
@@ -97,19 +98,20 @@ TEST_F(HeaderLayerTest, PartsPerHeaderData) {
         EXPECT_EQ(strip->getLocalZOrder(), 10);
         vantor::Sprite* back = bar->getHeaderBack();
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->getPosition(), Vec2(0, 1240));
+        EXPECT_EQ(back->getPosition(), Vec2(0, 1238));
+        EXPECT_EQ(back->getPositionY() - back->getContentSize().height, 1280 - 108);
         EXPECT_EQ(back->getAnchorPoint(), Vec2(0, 1));
         EXPECT_EQ(tagsOf(back), c.backTags);
         if (auto* ret = back->getChildByTag(HeaderLayer::TAG_RETURN)) {
-            EXPECT_EQ(ret->getPosition(), Vec2(43, 50));
+            EXPECT_EQ(ret->getPosition(), Vec2(43, 33));
             EXPECT_EQ(ret->getLocalZOrder(), 3);
         }
         if (auto* search = back->getChildByTag(HeaderLayer::TAG_SEARCH)) {
-            EXPECT_EQ(search->getPosition(), Vec2(681, 50));
+            EXPECT_EQ(search->getPosition(), Vec2(681, 33));
             EXPECT_EQ(search->getLocalZOrder(), 4);
         }
         if (auto* sixth = back->getChildByTag(HeaderLayer::TAG_GACHA_OR_SETTINGS)) {
-            EXPECT_EQ(sixth->getPosition(), Vec2(c.sixthAt, 50));
+            EXPECT_EQ(sixth->getPosition(), Vec2(c.sixthAt, 33));
             EXPECT_EQ(sixth->getLocalZOrder(), 7);
         }
         bar->removeFromParent();
@@ -145,7 +147,7 @@ TEST_F(HeaderLayerTest, TitleLooksPerDesign) {
         if (c.outline > 0.f) {
             EXPECT_EQ(title->getOutlineColor(), c.outlineColor);
         }
-        EXPECT_EQ(title->getPosition(), Vec2(360, 50));
+        EXPECT_EQ(title->getPosition(), Vec2(360, 33));
         EXPECT_EQ(title->getLocalZOrder(), 2);
         EXPECT_EQ(bar->getHeaderBack()->getTexture(),
                   vantor::Sprite::create("init/Common/Header/" + c.barPicture)->getTexture());
@@ -217,7 +219,7 @@ TEST_F(HeaderLayerTest, SearchFlowThroughTheEditBox) {
     EXPECT_NE(bar->getChildByTag(HeaderLayer::TAG_TOUCH_BLOCK), nullptr);
     vantor::Node* box = bar->getSearchBoxBack();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getPosition(), Vec2(17, 50));
+    EXPECT_EQ(box->getPosition(), Vec2(17, 33));
     EXPECT_EQ(box->getAnchorPoint(), Vec2(0, 0.5f));
     vantor::EditBox* edit = bar->getEditBox();
     ASSERT_NE(edit, nullptr);
@@ -225,8 +227,8 @@ TEST_F(HeaderLayerTest, SearchFlowThroughTheEditBox) {
     EXPECT_EQ(edit->getInputMode(), vantor::EditBox::InputMode::SINGLE_LINE);
     EXPECT_EQ(edit->getReturnType(), vantor::EditBox::KeyboardReturnType::SEARCH);
     EXPECT_EQ(edit->getFontSize(), 30.f);
-    EXPECT_EQ(edit->getPosition(), Vec2(46, 32));
-    EXPECT_EQ(back->getChildByTag(HeaderLayer::TAG_CANCEL)->getPosition(), Vec2(645, 50));
+    EXPECT_EQ(edit->getPosition(), Vec2(46, 26));
+    EXPECT_EQ(back->getChildByTag(HeaderLayer::TAG_CANCEL)->getPosition(), Vec2(645, 33));
     EXPECT_FALSE(edit->isEditing());
     frame(0.01f);  // the keyboard opens 0.01 s later
     EXPECT_TRUE(edit->isEditing());
@@ -235,7 +237,7 @@ TEST_F(HeaderLayerTest, SearchFlowThroughTheEditBox) {
     auto* placeholder = dynamic_cast<vantor::Label*>(box->getChildByTag(HeaderLayer::TAG_PLACEHOLDER));
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->getString(), "ユーザー名");
-    EXPECT_EQ(placeholder->getPosition(), Vec2(53, 32));
+    EXPECT_EQ(placeholder->getPosition(), Vec2(53, 26));
     advance(0.3f);
     for (int tag : {HeaderLayer::TAG_TITLE, HeaderLayer::TAG_RETURN, HeaderLayer::TAG_SEARCH})
         EXPECT_EQ(back->getChildByTag(tag)->getOpacity(), 0) << tag;  // faded out, in place
@@ -295,7 +297,7 @@ TEST_F(HeaderLayerTest, SearchFlowThroughTheEditBox) {
     EXPECT_EQ(back->getChildByTag(HeaderLayer::TAG_CANCEL), nullptr);
     for (int tag : {HeaderLayer::TAG_TITLE, HeaderLayer::TAG_RETURN, HeaderLayer::TAG_SEARCH})
         EXPECT_EQ(back->getChildByTag(tag)->getOpacity(), 255) << tag;
-    EXPECT_EQ(back->getChildByTag(HeaderLayer::TAG_RETURN)->getPosition(), Vec2(43, 50));
+    EXPECT_EQ(back->getChildByTag(HeaderLayer::TAG_RETURN)->getPosition(), Vec2(43, 33));
     advance(0.1f);          // past the touch block
     tapAt(Vec2(20, kMid));  // shown again, it acts again
     advance(0.05f);
@@ -344,10 +346,15 @@ TEST_F(HeaderLayerTest, HeaderBackFollowsTheListOffset) {
         float offset;
         float y;
     };
-    for (const Case& c : {Case{0.f, 1240.f}, Case{66.f, 1306.f}, Case{156.f, 1396.f}}) {
+    for (const Case& c : {Case{0.f, 1238.f}, Case{66.f, 1304.f}, Case{156.f, 1394.f}}) {
         bar->updateHeaderBackPositionYFromStanderd(c.offset);
         EXPECT_EQ(bar->getHeaderBack()->getPosition(), Vec2(0, c.y));
     }
+    // Slid up by the thread detail's most (66), the bar is wholly behind the strip.
+    bar->updateHeaderBackPositionYFromStanderd(66.f);
+    vantor::Node* strip = bar->getChildByTag(HeaderLayer::TAG_STATUS_STRIP);
+    EXPECT_GE(bar->getHeaderBack()->getPositionY() - bar->getHeaderBack()->getContentSize().height,
+              strip->getPositionY() - strip->getContentSize().height);
     // The strip stays on top.
     EXPECT_GT(bar->getChildByTag(HeaderLayer::TAG_STATUS_STRIP)->getLocalZOrder(), bar->getHeaderBack()->getLocalZOrder());
 }

@@ -37,6 +37,10 @@ constexpr float kNeckX = 256, kNeckY = 212;
 constexpr float kShoulderLX = 214, kShoulderRX = 298, kShoulderY = 230;
 constexpr float kHipLX = 243, kHipRX = 269, kHipY = 302;
 constexpr float kFeetY = 352;
+// The model shows the figure drawn here at this scale, its feet where they are drawn: the
+// places the screens give an avatar (the sign-up preview between its title and its strip,
+// a town point under its name) leave room for a figure of about 250 points at scale 0.9.
+constexpr float kFigureScale = 0.72f;
 }  // namespace layout
 
 enum class View { Forward, Back };

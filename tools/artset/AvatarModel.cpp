@@ -79,11 +79,13 @@ std::vector<uint8_t> modelFor(const Facing& f) {
     // mirrored round the middle, every turn the other way, the texture as it is.
     const float sign = f.mirrored ? -1.f : 1.f;
     const auto mx = [&](float x) { return f.mirrored ? L::kTexture - x : x; };
-    // Root: the whole figure, bobbing with PARAM_BODY_Y.
+    // Root: the whole figure, bobbing with PARAM_BODY_Y, shrunk round its feet to the
+    // figure's scale (its parts keep the canvas places they are drawn at).
     auto root = std::make_shared<AffineDesc>();
     root->id = "D_ROOT";
     root->pivots = {{{"PARAM_BODY_Y", {-1, 0, 1}}}};
-    for (float dy : {8.f, 0.f, -16.f}) root->entries.push_back(at(256, dy));
+    constexpr float k = L::kFigureScale;
+    for (float dy : {8.f, 0.f, -16.f}) root->entries.push_back(at(256, L::kFeetY * (1 - k) + dy * k, 0, k, k));
     const ToLocal inRoot = [](float& x, float&) { x -= 256; };
 
     auto body = std::make_shared<AffineDesc>();

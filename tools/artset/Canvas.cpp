@@ -201,6 +201,23 @@ float Canvas::textWidth(const std::string& utf8, float size) {
     return w;
 }
 
+void Canvas::textInk(const std::string& utf8, float size, float& top, float& bottom) {
+    top = bottom = 0;
+    std::lock_guard<std::mutex> hold(fontLock());
+    std::shared_ptr<vantor::FontFace> face = vantor::Fonts::instance().face("");
+    if (!face) return;
+    const float baseline = face->ascender(size);
+    bool any = false;
+    for (char32_t cp : vantor::decodeUtf8(utf8)) {
+        const vantor::GlyphBitmap g = face->render(cp, size);
+        if (g.height <= 0) continue;
+        const float gy = std::round(baseline - g.bearingY);
+        top = any ? std::min(top, gy) : gy;
+        bottom = any ? std::max(bottom, gy + g.height) : gy + g.height;
+        any = true;
+    }
+}
+
 bool Canvas::text(const std::string& utf8, float x, float y, float size, const Colour& c) {
     std::lock_guard<std::mutex> hold(fontLock());
     std::shared_ptr<vantor::FontFace> face = vantor::Fonts::instance().face("");

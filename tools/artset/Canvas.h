@@ -64,6 +64,9 @@ public:
     bool text(const std::string& utf8, float x, float y, float size, const Colour& c);
     /// Width of a line of text at a size (0 without a font).
     float textWidth(const std::string& utf8, float size);
+    /// Where the letters' ink lies below the top y given to text(): its first and last
+    /// rows (both 0 without a font or ink), so a caption can be centred on what shows.
+    void textInk(const std::string& utf8, float size, float& top, float& bottom);
 
     /// Draws another canvas over this one, its top left at (x, y), scaled by s (box
     /// filtered when shrinking).

@@ -51,6 +51,9 @@ struct MapView {
             if (std::fabs(x - px(b.x)) < 110 + margin && std::fabs(y - py(b.y)) < 105 + margin) return true;
         for (const TownThread& b : t.threads)
             if (std::fabs(x - px(b.x)) < 100 + margin && std::fabs(y - py(b.y)) < 70 + margin) return true;
+        // The map animations stand on open ground (the fountain's basin).
+        for (const TownAnimation& a : t.animations)
+            if (std::fabs(x - px(a.x)) < 150 + margin && std::fabs(y - py(a.y)) < 120 + margin) return true;
         return false;
     }
 };
@@ -168,9 +171,11 @@ Canvas drawTownMap(const Town& t, const std::string& event) {
                rgb(0xecdcac));
     }
     for (const auto& [x, y] : t.points) c.fill(ellipse(v.px(x), v.py(y), 42, 34), painted(rgb(0xf0e2b8), 2));
-    if (t.theme == "square" && !t.points.empty()) {
-        // The fountain in the middle of the square.
-        const float x = v.px(t.points[0].first), y = v.py(t.points[0].second);
+    for (const TownAnimation& a : t.animations) {
+        if (t.theme != "square" || a.name != "fountain") continue;
+        // The basin under the fountain's animation, in the square between the roads, away
+        // from the points where avatars stand.
+        const float x = v.px(a.x), y = v.py(a.y);
         c.fill(ellipse(x, y, 150, 120), painted(rgb(0xd8d0c0), 3));
         c.fill(ellipse(x, y, 70, 50), painted(rgb(0xb0b0b8), 3));
         Paint water = painted(rgb(0x60b0e8), 0);

@@ -1,10 +1,11 @@
 // quillmoor-artset --table avatar.json --towns towns.json --stamps stamps.json --out TREE
-//                  [--viewer DIR] [--stamp FILE]
+//                  [--viewer DIR] [--sheet PNG] [--stamp FILE]
 //
 // Writes our own downloadable art set: the tree the development server lists and serves
 // (TREE holds "download/..." and "Mesh2D/common/..." as the client stores them under
 // "Resources/"), and with --viewer the model viewer's set (the common models with one
-// default texture per facing). See README.md beside this file for the layout.
+// default texture per facing), and with --sheet one contact sheet of every picture of the
+// tree with its path. See README.md beside this file for the layout.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,9 +13,10 @@
 #include <string>
 
 #include "ArtSet.h"
+#include "ContactSheet.h"
 
 int main(int argc, char** argv) {
-    std::string table, townsTable, stampsTable, out, viewer, stamp;
+    std::string table, townsTable, stampsTable, out, viewer, sheet, stamp;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -23,11 +25,12 @@ int main(int argc, char** argv) {
         else if (a == "--towns" && hasValue) townsTable = argv[++i];
         else if (a == "--stamps" && hasValue) stampsTable = argv[++i];
         else if (a == "--viewer" && hasValue) viewer = argv[++i];
+        else if (a == "--sheet" && hasValue) sheet = argv[++i];
         else if (a == "--stamp" && hasValue) stamp = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: %s --table avatar.json --towns towns.json --stamps stamps.json --out TREE [--viewer DIR] "
-                         "[--stamp FILE]\n",
+                         "[--sheet PNG] [--stamp FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -71,6 +74,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("artset: viewer set of %d files in %s (%d written)\n", v.total, viewer.c_str(), v.written);
+    }
+    if (!sheet.empty()) {
+        artset::ContactSheet contact;
+        for (const auto& f : files) {
+            const std::string& name = f.first;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) contact.addFile(name, out + "/" + name);
+        }
+        if (!artset::writeFile(sheet, contact.draw().png())) {
+            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], sheet.c_str());
+            return 1;
+        }
+        std::printf("artset: contact sheet of %d pictures in %s\n", contact.size(), sheet.c_str());
     }
     if (!stamp.empty()) {
         std::ofstream s(stamp);

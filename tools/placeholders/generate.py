@@ -26,16 +26,44 @@ What is written, by extension:
           sets), N from frames=N (default 30) and F from fps=F (default 30); the play
           length of one loop is N / F seconds. W x H, the animation's canvas, comes from
           size=WxH (default 100x100); the player draws its placeholder that large. anims=a,b lists other animation names
-          of the same data (written as "<name>/a", "<name>/b").
+          of the same data (written as "<name>/a", "<name>/b"). picture=FILE (a plain file
+          name beside it) adds "picture": the player draws that PNG over the canvas.
   .mp3    Silence: MPEG-1 Layer III frames (44.1 kHz, mono, 128 kbit/s) whose sample
           data are all zero, length=S seconds (default 0.5).
 
 Files whose content would not change are not rewritten.
 
 --labels FILE lists, one a line, every picture region that should carry its own name:
-path, x, y, width, height and the text (the picture's file name without ".png"; a sheet's
-frame number), separated by tabs. The build hands the list to quillmoor-label, which
-writes the names with the engine's font stack.
+path, x, y, width, height, the text (the picture's file name without ".png"; a sheet's
+frame number), how the region is dressed and that style's word, separated by tabs. The
+build hands the list to quillmoor-label, which draws each region with the engine's font
+stack. The styles, from the picture's name unless kind=K says otherwise:
+
+  digit   Numbers/num_<colour><digit|comma|yen|percent|bonus> and LoginBonus/day/num<N>:
+          the glyph ("7", ",", "¥", "%", "ボーナス", "×N") large in the colour its name
+          gives; the word is the glyph and an RRGGBB colour, "7 e8b830".
+  button  bt_*: a rounded face with an edge, the caption (caption=WORD, our own short
+          Japanese words) large and the name small in a corner; a button without a
+          caption shows its name in the middle.
+  shade   *shadow*: no letters; the picture is a dark see-through fill (alpha= as its
+          name says).
+  frame   an empty frame, see-through inside (a button picture that is only a place to
+          tap, a frame over a map).
+  nine    nine=1: a nine-slice background; the name stays in the lower left corner
+          slice, out of the stretched centre.
+  chip    colour=hair: a hair colour chip, filled with the hair colour of its number
+          (--avatar names the avatar table with the colours).
+  panel   pictures of 120 x 60 and more: a face and a frame, the name small (and a
+          caption= large in the middle, where one is given).
+  pointer kind=pointer point=X,Y[,RX,RY] caption=WORDS: see-through, a ring (radii RX,
+          RY) round (X, Y) (pixels from the top left), an arrow at it and the caption in a
+          bubble: the picture of
+          an explanation animation (the .ssbp's picture=), which must not hide what it
+          points at.
+  seal    kind=seal caption=WORD: a round seal of the word (a day's "received" stamp).
+  townmap kind=townmap: the town category map, each town's picture and name at its
+          button's place (quillmoor-label --towns --categories).
+  name    the rest (icons, sheet frames): the name small at the upper left.
 """
 
 import argparse
@@ -55,8 +83,59 @@ class TableError(Exception):
     pass
 
 
-# (path, x, y, width, height, text) of every region to label, filled by the makers.
+# (path, x, y, width, height, text, style, word) of every region to label, filled by the
+# makers.
 LABELS = []
+
+# Colours the digit pictures' names give.
+DIGIT_COLOURS = {"gold": "e8b830", "green": "2e9a48", "red": "d83030"}
+DIGIT_GLYPHS = {"comma": ",", "yen": "\u00a5", "percent": "%", "bonus": "\u30dc\u30fc\u30ca\u30b9"}
+SHADE_RGB = (16, 16, 24)
+
+# Hair colours by number (the avatar table's "hair_colours"; numbers beyond the list
+# repeat it), read by main() when --avatar is given.
+HAIR_COLOURS = {}
+
+
+def hair_colour(number):
+    if not HAIR_COLOURS:
+        return None
+    keys = sorted(HAIR_COLOURS)
+    return HAIR_COLOURS[keys[(number - 1) % len(keys)]]
+
+
+def style_of(path, options, size):
+    """How a picture is dressed: (style, word) as the module's text describes."""
+    stem = os.path.splitext(os.path.basename(path))[0]
+    kind = options.get("kind")
+    m = re.fullmatch(r"num_(gold|green|red)_?(\d|comma|yen|percent|bonus)", stem)
+    if m and kind is None:
+        glyph = DIGIT_GLYPHS.get(m.group(2), m.group(2))
+        return "digit", f"{glyph} {DIGIT_COLOURS[m.group(1)]}"
+    m = re.fullmatch(r"num(\d+)", stem)
+    if m and "/LoginBonus/" in "/" + path and kind is None:
+        return "digit", f"\u00d7{m.group(1)} d83030"
+    if kind is None:
+        if options.get("colour") == "hair":
+            kind = "chip"
+        elif options.get("nine") == "1":
+            kind = "nine"
+        elif "shadow" in stem:
+            kind = "shade"
+        elif stem.startswith("bt_"):
+            kind = "button"
+        elif size[0] * size[1] >= 120 * 60 and size[0] >= 40 and size[1] >= 30:
+            kind = "panel"
+        else:
+            kind = "name"
+    if kind not in ("button", "shade", "frame", "nine", "chip", "panel", "name", "pointer", "townmap", "seal"):
+        raise TableError(f"{path}: unknown kind '{kind}'")
+    if kind == "pointer":
+        point = options.get("point", "")
+        if not re.fullmatch(r"\d+,\d+(,\d+,\d+)?", point):
+            raise TableError(f"{path}: kind=pointer needs point=X,Y or point=X,Y,RX,RY")
+        return kind, point + "|" + options.get("caption", "")
+    return kind, options.get("caption", "-")
 
 
 def expand(path):
@@ -161,10 +240,20 @@ def make_image(path, options, where):
     alpha = int(options.get("alpha", "255"))
     if not 0 <= alpha <= 255:
         raise TableError(f"{where}: alpha must be 0-255")
-    fill = colour_of(path)
     w, h = size
-    LABELS.append((path, 0, 0, w, h, os.path.splitext(os.path.basename(path))[0]))
-    return {path: png_bytes(w, h, framed_rows(w, h, fill, darker(fill), alpha))}
+    style, word = style_of(path, options, size)
+    fill = colour_of(path)
+    if style == "shade":
+        fill = SHADE_RGB
+    elif style == "chip":
+        number = re.search(r"(\d+)$", os.path.splitext(os.path.basename(path))[0])
+        hex_colour = hair_colour(int(number.group(1))) if number else None
+        if hex_colour is None:
+            raise TableError(f"{where}: {path}: colour=hair needs --avatar and a number at the end of the name")
+        fill = tuple(int(hex_colour[i:i + 2], 16) for i in (0, 2, 4))
+    LABELS.append((path, 0, 0, w, h, os.path.splitext(os.path.basename(path))[0], style, word))
+    border = fill if style == "shade" else darker(fill)
+    return {path: png_bytes(w, h, framed_rows(w, h, fill, border, alpha))}
 
 
 def make_sheet(path, options, where):
@@ -185,7 +274,7 @@ def make_sheet(path, options, where):
         for y, row in enumerate(framed_rows(fw, fh, fill, darker(fill), 255)):
             canvas[y0 + y][x0 * 4:(x0 + fw) * 4] = row
         frames.append((name, x0, y0))
-        LABELS.append((texture_path, x0, y0, fw, fh, name[:-4]))
+        LABELS.append((texture_path, x0, y0, fw, fh, name[:-4], "name", "-"))
     entries = []
     for name, x0, y0 in frames:
         entries.append(
@@ -240,6 +329,12 @@ def make_animation(path, options, where):
         "fps": fps,
         "animations": {f"{name}/{a}": {"frames": frames, "width": width, "height": height} for a in anims if a},
     }
+    picture = options.get("picture")
+    if picture is not None:
+        if not re.fullmatch(r"[A-Za-z0-9_-][A-Za-z0-9._-]*\.png", picture):
+            raise TableError(f"{where}: picture= must be a plain .png file name")
+        for animation in doc["animations"].values():
+            animation["picture"] = picture
     return {path: (json.dumps(doc, indent=2, sort_keys=True) + "\n").encode("utf-8")}
 
 
@@ -295,8 +390,13 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--stamp")
     parser.add_argument("--labels")
+    parser.add_argument("--avatar")
     args = parser.parse_args()
     try:
+        if args.avatar:
+            with open(args.avatar, encoding="utf-8") as f:
+                colours = json.load(f).get("hair_colours", {})
+            HAIR_COLOURS.update({int(k): v for k, v in colours.items()})
         with open(args.table, encoding="utf-8") as f:
             total, written = generate(f.read(), args.out)
     except (TableError, OSError, ValueError) as e:
