@@ -12,13 +12,12 @@
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
-const { parseUserId, hashPassword, isPasswordHash } = require('./credential');
+const { PASSWORD_FORM: PASSWORD, parseUserId, hashPassword, isPasswordHash } = require('./credential');
 const { openStore } = require('./store');
 const { followsTable } = require('./follows');
 const { roomsTable } = require('./rooms');
 const { ngUsersTable } = require('./ng_users');
 
-const PASSWORD = /^[A-Za-z0-9]{8,64}$/;
 
 function readJson(dataDir, name) {
   const file = path.join(dataDir, name);

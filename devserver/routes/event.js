@@ -202,6 +202,7 @@ module.exports = {
   routes: [
     {
       path: 'event/get_event_data.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const townText = params.town_id ?? '';
@@ -214,6 +215,7 @@ module.exports = {
     },
     {
       path: 'event/treasure_event_get_treasure.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const open = tables.openRun(user.user_master_id, params.event_log_id);
@@ -230,6 +232,7 @@ module.exports = {
     },
     {
       path: 'event/hunting_event_get_npc.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const open = tables.openRun(user.user_master_id, params.event_log_id);
@@ -243,6 +246,7 @@ module.exports = {
     },
     {
       path: 'event/finish_event.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const own = tables.ownRun(user.user_master_id, params.event_log_id);

@@ -22,6 +22,7 @@ const { placeholderPng, decodePng } = require('../lib/png');
 const { parseMultipart } = require('../lib/multipart');
 const { parseUserId } = require('../lib/credential');
 const reply = require('../lib/reply');
+const { refusalOf } = require('../lib/refusals');
 
 const DECIMAL = /^(0|[1-9][0-9]{0,8})$/;
 const THUMB = 128;
@@ -80,7 +81,7 @@ function userColour(id, sex) {
   return sex === 2 ? [230, 90 + (hue % 100), 150, 255] : [70, 110 + (hue % 100), 220, 255];
 }
 
-const refuseUpload = (message) => ({ upload_success: false, error_message: message });
+const refuseUpload = refusalOf('upload');
 
 // One upload route: the checks every upload shares, then keep(bytes) → the stored row id.
 function uploadRoute(path, type, maxBytes) {
@@ -90,7 +91,7 @@ function uploadRoute(path, type, maxBytes) {
     formBody: false,
     // The multipart wrapping around the file.
     maxBody: maxBytes + 64 * 1024,
-    refuse: refuseUpload,
+    refusal: 'upload',
     handler({ app, params, body, req }) {
       const userId = parseUserId(params.user_master_id ?? '');
       if (userId === null || !app.state.users.get(userId) || app.sessions.authenticated(undefined, userId).length === 0) {
