@@ -203,8 +203,9 @@ function loadState(dataDir) {
       db: store.db,
       users,
       follows: followsTable(store, users),
-      rooms: roomsTable(store, users),
+      // Before the rooms: a room's history leaves out the senders its reader blocked.
       ngUsers: ngUsersTable(store, users),
+      rooms: roomsTable(store, users),
       serverKey: serverKey(dataDir),
     };
   } catch (e) {
