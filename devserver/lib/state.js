@@ -190,7 +190,7 @@ function serverKey(dataDir) {
   return Buffer.from(text, 'hex');
 }
 
-function loadState(dataDir) {
+function loadState(dataDir, { fresh = false } = {}) {
   if (!fs.existsSync(dataDir)) throw new Error(`no data folder ${dataDir} (it needs at least users.json)`);
   const store = openStore(dataDir);
   try {

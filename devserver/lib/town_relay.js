@@ -13,8 +13,10 @@
 //                   "avatar_data:" + {user_master_id, user_name, sex, avatar_no_*, start_index:
 //                   V's point (else P) as text}. A client's avatar_data text is never relayed.
 //   move, motion,   relayed verbatim to the channel (sender included) only when args[0] is the
-//   avatar, leave   socket's own player; "move" needs a point of the town and stores it;
-//                   "leave" marks the player absent.
+//   avatar, leave   socket's own player, and (but for leave) one who entered the channel;
+//                   "move" needs a point of the town and stores it; "leave" marks the
+//                   player absent.
+// A channel holds at most the town's players per channel: an enter beyond is dropped.
 //   live:           refreshes the player; from a player not marked present the socket alone
 //                   gets "leave:U,T", so that the client drops its avatar and enters again.
 //
@@ -116,6 +118,8 @@ class TownRelay {
     const entry = this.present(session.townId, session.channelNo).get(session.userId);
     if (entry && entry.session === session) entry.lastSeen = this.now();
     const own = toInt(args[0]) === session.userId;
+    // Only a player who entered this channel moves, plays motions or changes look in it.
+    const entered = entry !== undefined;
     switch (name) {
       case 'enter':
         return this.enter(session, town, text, args);
@@ -125,6 +129,7 @@ class TownRelay {
         return this.live(session, town);
       case 'move': {
         if (!own) return this.drop(session, text, 'not the socket\'s own player');
+        if (!entered) return this.drop(session, text, 'the player has not entered');
         const point = toInt(args[2]);
         if (point === null || point >= town.points.length) return this.drop(session, text, 'not a point of the town');
         if (entry) entry.point = point;
@@ -134,6 +139,7 @@ class TownRelay {
       case 'motion':
       case 'avatar':
         if (!own) return this.drop(session, text, 'not the socket\'s own player');
+        if (!entered) return this.drop(session, text, 'the player has not entered');
         if (name === 'motion' && args.length < 3) return this.drop(session, text, 'missing arguments');
         return this.toChannel(session.townId, session.channelNo, text);
       case 'leave':
@@ -158,6 +164,8 @@ class TownRelay {
       session.socket.emit('town_command', { command: `enter:${user},${T},${entry.point}` });
       return undefined;
     }
+    // A full channel takes nobody new; the client keeps asking, and gets in once there is room.
+    if (!entry && present.size >= town.max_players_per_channel) return this.drop(session, text, 'the channel is full');
     const last = this.lastPoints.get(`${T}/${user}`);
     const point = entry ? entry.point : last ?? (start !== null && start < town.points.length ? start : town.start_index);
     present.set(user, { point, lastSeen: this.now(), session });
