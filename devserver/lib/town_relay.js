@@ -27,6 +27,7 @@
 
 const DECIMAL = /^(0|[1-9][0-9]{0,9})$/;
 const MAX_COMMAND = 512;
+const HEADCOUNTS_KEPT = 200;
 const LOOK_KEYS = ['hair', 'eye', 'mouth', 'head', 'upper_body', 'lower_body'];
 
 function parseCommand(text) {
@@ -60,6 +61,9 @@ class TownRelay {
     this.channels = new Map();
     // "town/user" → the point where the user last stood in that town
     this.lastPoints = new Map();
+    // "town/user" → [{at, count}]: the head-count of the user's channel each time it changed
+    // while the user was in it (the newest HEADCOUNTS_KEPT), for the meeting events.
+    this.headcounts = new Map();
     this.timer = setInterval(() => this.sweep(), sweepMs);
     this.timer.unref();
   }
@@ -73,6 +77,30 @@ class TownRelay {
     clearInterval(this.timer);
     this.timer = setInterval(() => this.sweep(), ms);
     this.timer.unref();
+  }
+
+  // Notes the channel's head-count for everyone in it (after a player came or went).
+  noteHeadcount(townId, channelNo) {
+    const present = this.present(townId, channelNo);
+    const at = this.now();
+    for (const userId of present.keys()) {
+      const key = `${townId}/${userId}`;
+      const seen = this.headcounts.get(key) ?? [];
+      seen.push({ at, count: present.size });
+      if (seen.length > HEADCOUNTS_KEPT) seen.shift();
+      this.headcounts.set(key, seen);
+    }
+  }
+
+  // The most players seen together in the user's channel of the town since `sinceMs`
+  // (this relay's clock), the user included: what a meeting in the town can have had.
+  peakSince(townId, userId, sinceMs) {
+    let best = 0;
+    for (const [key, present] of this.channels) {
+      if (key.startsWith(`${townId}/`) && present.has(userId)) best = Math.max(best, present.size);
+    }
+    for (const { at, count } of this.headcounts.get(`${townId}/${userId}`) ?? []) if (at >= sinceMs) best = Math.max(best, count);
+    return best;
   }
 
   channel(townId, channelNo) {
@@ -145,6 +173,7 @@ class TownRelay {
       case 'leave':
         if (!own) return this.drop(session, text, 'not the socket\'s own player');
         this.present(session.townId, session.channelNo).delete(session.userId);
+        this.noteHeadcount(session.townId, session.channelNo);
         return this.toChannel(session.townId, session.channelNo, text);
       default:
         return this.drop(session, text, 'not a town command');
@@ -169,6 +198,7 @@ class TownRelay {
     const last = this.lastPoints.get(`${T}/${user}`);
     const point = entry ? entry.point : last ?? (start !== null && start < town.points.length ? start : town.start_index);
     present.set(user, { point, lastSeen: this.now(), session });
+    if (!entry) this.noteHeadcount(T, session.channelNo);
     if (!entry) this.toChannel(T, session.channelNo, `enter:${user},${T},${point}`);
     else session.socket.emit('town_command', { command: `enter:${user},${T},${point}` });
     // The newcomer (or the same player on a new socket) learns who is already there.
@@ -217,6 +247,7 @@ class TownRelay {
 
   goAbsent(townId, channelNo, userId, why) {
     this.present(townId, channelNo).delete(userId);
+    this.noteHeadcount(townId, channelNo);
     this.app.log.info(`town ${townId} channel ${channelNo}: user ${userId} left (${why})`);
     this.toChannel(townId, channelNo, `leave:${userId},${townId}`);
   }
