@@ -190,9 +190,10 @@ function serverKey(dataDir) {
   return Buffer.from(text, 'hex');
 }
 
+// `fresh`: begin a new world even where the folder holds one (lib/store.js).
 function loadState(dataDir, { fresh = false } = {}) {
   if (!fs.existsSync(dataDir)) throw new Error(`no data folder ${dataDir} (it needs at least users.json)`);
-  const store = openStore(dataDir);
+  const store = openStore(dataDir, { existing: fs.existsSync(path.join(dataDir, SERVER_KEY_FILE)), fresh });
   try {
     const users = usersTable(store);
     // The follow edges, the rooms and the block lists are read by several families (friends,
