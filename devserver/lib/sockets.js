@@ -4,6 +4,8 @@
 // channel. The connect packet's auth object {"user_master_id", "password"} must name a known
 // user; the socket is then bound to that user, sent "connection_ok", and authenticated by a
 // "user_auth" naming the same user. Families add their events through the tables in sockets/.
+// Every event first passes its socket's token bucket (lib/fair_use.js); one player holds at
+// most the set number of sockets, and an area socket opens only for a channel of a town.
 
 const { Server } = require('socket.io');
 const { parseUserId, checkPassword, authenticate } = require('./credential');

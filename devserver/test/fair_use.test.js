@@ -103,13 +103,7 @@ describe('fair use of the sockets', { timeout: 60000 }, () => {
     await srv.waitForLog(/over the town rate/);
     // The watcher gets exactly what the bucket let through (the enter took one token).
     let moves = 0;
-    for (;;) {
-      let got;
-      try {
-        got = await watcher.next({ timeoutMs: 300 });
-      } catch {
-        break;
-      }
+    for (let got = await nextOrNone(watcher, 300); got; got = await nextOrNone(watcher, 300)) {
       if (got.event === 'town_command' && got.payload.command.startsWith(`move:${sakura.user_master_id},`)) moves += 1;
     }
     assert.equal(moves, burst - 1);
@@ -195,17 +189,18 @@ async function waitForEvent(c, event) {
   }
 }
 
+// The next event on c, or null when none comes within ms.
+async function nextOrNone(c, ms) {
+  try {
+    return await c.next({ timeoutMs: ms });
+  } catch {
+    return null;
+  }
+}
+
 // Nothing of `event` arrives on c for a moment (others are skipped).
 async function silentOf(c, event) {
-  for (;;) {
-    let got;
-    try {
-      got = await c.next({ timeoutMs: 200 });
-    } catch {
-      return;
-    }
-    assert.notEqual(got.event, event);
-  }
+  for (let got = await nextOrNone(c, 200); got; got = await nextOrNone(c, 200)) assert.notEqual(got.event, event);
 }
 
 async function waitForCommand(c, prefix) {
