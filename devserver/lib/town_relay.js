@@ -16,14 +16,15 @@
 //   avatar, leave   socket's own player, and (but for leave) one who entered the channel;
 //                   "move" needs a point of the town and stores it; "leave" marks the
 //                   player absent.
-// A channel holds at most the town's players per channel: an enter beyond is dropped.
 //   live:           refreshes the player; from a player not marked present the socket alone
 //                   gets "leave:U,T", so that the client drops its avatar and enters again.
 //
 // A player goes absent, with "leave:U,T" to the channel, on "close_socket", on a disconnect
 // of the socket it entered with, and after `silenceMs` (30 s) without any command. Anything
 // else (other names, missing or non-numeric arguments, points outside the town) is dropped
-// with one log line.
+// with one log line. A channel holds at most the town's players per channel: an enter
+// beyond is dropped until there is room. The relay also keeps, per player and town, the
+// head-counts of the player's channel, for the meeting events (peakSince).
 
 const DECIMAL = /^(0|[1-9][0-9]{0,9})$/;
 const MAX_COMMAND = 512;
