@@ -17,7 +17,6 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const e2e = require('./support');
 
 const run = e2e.context(process.argv.slice(2));
@@ -35,60 +34,15 @@ const TO_BOARD = 'tap 353 818\nuntil node ThreadListLayer 40\nwait 7\n';
 const firstScript = (shot) => `${OPEN}${TO_BOARD}screenshot ${shot}\nwait 0.1\nquit\n`;
 const againScript = (shot) => `${OPEN}tap 593 608\nwait 10\n${TO_BOARD}screenshot ${shot}\nwait 0.1\nquit\n`;
 
-// How many pixels of a screenshot (8-bit RGB or RGBA, not interlaced) are near `rgb`.
+// How many pixels of a screenshot are near `rgb`.
 function pixelsNear(file, rgb, tolerance = 24) {
-  const bytes = fs.readFileSync(file);
-  let at = 8;
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'an 8-bit screenshot');
-      assert.equal(body[12], 0, 'not interlaced');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const prev = Buffer.alloc(stride);
-  const row = Buffer.alloc(stride);
+  const { width, height, rgba } = e2e.readPng(file);
   let count = 0;
   for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const left = i >= channels ? row[i - channels] : 0;
-      const up = prev[i];
-      const corner = i >= channels ? prev[i - channels] : 0;
-      let v = line[i];
-      if (filter === 1) v += left;
-      else if (filter === 2) v += up;
-      else if (filter === 3) v += (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const pa = Math.abs(p - left);
-        const pb = Math.abs(p - up);
-        const pc = Math.abs(p - corner);
-        v += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-      }
-      row[i] = v & 0xff;
-    }
     for (let x = 0; x < width; x++) {
-      const o = x * channels;
-      if (rgb.every((c, k) => Math.abs(row[o + k] - c) <= tolerance)) count += 1;
+      const px = rgba(x, y);
+      if (rgb.every((c, k) => Math.abs(px[k] - c) <= tolerance)) count += 1;
     }
-    row.copy(prev);
   }
   return count;
 }
