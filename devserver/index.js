@@ -1,21 +1,27 @@
 #!/usr/bin/env node
 'use strict';
-// node devserver --port N --data DIR
+// node devserver --port N --data DIR [--fresh]
 // Starts the development server on 127.0.0.1:N (0 = a free port) with the state seeded from
-// DIR, and prints "port <N> <base URL>" as its first line on stdout.
+// DIR, and prints "port <N> <base URL>" as its first line on stdout. A damaged store, or a
+// missing or empty one in a folder served before, stops the start; --fresh sets the store
+// aside and begins a new world on purpose.
 
 const path = require('path');
 const { createApp } = require('./lib/app');
 
 function usage(message) {
-  process.stderr.write(`${message}\nusage: node devserver --port N --data DIR [--art DIR] [--lifetime SECONDS]\n`);
+  process.stderr.write(`${message}\nusage: node devserver --port N --data DIR [--art DIR] [--lifetime SECONDS] [--fresh]\n`);
   process.exit(2);
 }
 
 function parseArgs(argv) {
-  const args = { port: 0, data: path.join(__dirname, 'data'), art: null, lifetime: 0 };
+  const args = { port: 0, data: path.join(__dirname, 'data'), art: null, lifetime: 0, fresh: false };
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i];
+    if (key === '--fresh') {
+      args.fresh = true;
+      continue;
+    }
     const value = argv[i + 1];
     if (!['--port', '--data', '--art', '--lifetime'].includes(key)) usage(`unknown argument ${key}`);
     if (value === undefined) usage(`${key} needs a value`);
@@ -33,11 +39,12 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   let app;
   try {
-    app = createApp({ dataDir: args.data, artDir: args.art });
+    app = createApp({ dataDir: args.data, artDir: args.art, fresh: args.fresh });
   } catch (e) {
     process.stderr.write(`devserver: ${e.message}\n`);
     process.exit(1);
   }
+  if (app.state.store.setAside) app.log.info(`started fresh: the old store is kept as ${app.state.store.setAside}`);
   const port = await app.listen(args.port);
   process.stdout.write(`port ${port} ${app.baseUrl()}\n`);
   app.log.info(`room socket ${app.roomSocketUrl()}, area sockets ${app.areaSocketUrl('<town_id>', '<channel_no>')}`);

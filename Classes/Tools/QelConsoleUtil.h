@@ -25,7 +25,9 @@ public:
     /// Formats and writes one line (with the password masking above).
     static void _log(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
 
-    /// The text with the value of every "password" field replaced by asterisks.
+    /// The text with every credential replaced by asterisks: "password" fields of forms,
+    /// queries, JSON (also escaped) and key-value texts, user_auth's [id, "pw"] and the
+    /// Basic credential of an Authorization header.
     static std::string maskPasswords(const std::string& text);
 
 private:

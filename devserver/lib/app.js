@@ -10,6 +10,7 @@ const { loadState } = require('./state');
 const { createLog } = require('./log');
 const { createRequestListener, normalizeRoute } = require('./http');
 const { attachSockets, Sessions } = require('./sockets');
+const { loadLimits } = require('./fair_use');
 
 const ROOT = path.join(__dirname, '..');
 
@@ -24,11 +25,15 @@ function familyFiles(dir) {
 
 // createApp({dataDir, artDir?, log?, families?}): `artDir` is a generated art set laid under
 // the data folder's files/ (see lib/resources.js); `log` is a logger from createLog (default stderr);
-// `families: false` loads no family modules (tests that register their own routes).
-function createApp({ dataDir, artDir = null, log = createLog(), families = true }) {
+// `families: false` loads no family modules (tests that register their own routes);
+// `limits` overrides the fair-use limits (lib/fair_use.js); `now` is the clock of the
+// limits in milliseconds (default Date.now).
+function createApp({ dataDir, artDir = null, log = createLog(), families = true, limits = {}, now = Date.now, fresh = false }) {
   const app = {
     log,
-    state: loadState(dataDir),
+    state: loadState(dataDir, { fresh }),
+    limits: null,
+    now,
     filesDir: path.join(dataDir, 'files'),
     artDir,
     // (rel) → Buffer or null: the files the server makes itself, served where the disk has none.
@@ -93,6 +98,12 @@ function createApp({ dataDir, artDir = null, log = createLog(), families = true 
     },
   };
 
+  try {
+    app.limits = loadLimits(dataDir, limits);
+  } catch (e) {
+    app.state.store.close();
+    throw e;
+  }
   if (families) {
     try {
       loadFamilies(app);

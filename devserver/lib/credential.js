@@ -114,15 +114,21 @@ const VERIFIED_LIMIT = 10000;
 const verifiedKey = crypto.randomBytes(32);
 const verified = new Map();
 
+// scrypt keys its hash with the password as an HMAC key, and HMAC pads a short key with
+// zero bytes, so "pw" and "pw\0\0" hash alike. Every password the server issues or takes
+// is of this form, which has no such twins; any other text is wrong whatever it hashes to.
+const PASSWORD_FORM = /^[A-Za-z0-9]{8,64}$/;
+
 function checkPassword(password, stored) {
+  const wellFormed = typeof password === 'string' && PASSWORD_FORM.test(password);
   const text = typeof password === 'string' ? password : '';
   const tag = crypto.createHmac('sha256', verifiedKey).update(text).digest();
   const known = typeof stored === 'string' ? verified.get(stored) : undefined;
-  if (known && crypto.timingSafeEqual(known, tag) && typeof password === 'string') return true;
+  if (known && crypto.timingSafeEqual(known, tag) && wellFormed) return true;
   const parsed = parseHash(stored);
   const hash = parsed ?? absentUserHash();
   const key = scrypt(text, hash.salt, { ...hash, keyLength: hash.key.length });
-  const ok = crypto.timingSafeEqual(key, hash.key) && parsed !== null && typeof password === 'string';
+  const ok = crypto.timingSafeEqual(key, hash.key) && parsed !== null && wellFormed;
   if (ok) {
     if (verified.size >= VERIFIED_LIMIT) verified.delete(verified.keys().next().value);
     verified.set(stored, tag);
@@ -138,4 +144,4 @@ function authenticate(users, id, password) {
   return ok && user ? user : null;
 }
 
-module.exports = { parseUserId, parseBasicAuth, samePassword, newPassword, derivedPassword, hashPassword, isPasswordHash, checkPassword, authenticate, SCRYPT };
+module.exports = { PASSWORD_FORM, parseUserId, parseBasicAuth, samePassword, newPassword, derivedPassword, hashPassword, isPasswordHash, checkPassword, authenticate, SCRYPT };

@@ -71,11 +71,11 @@ function userRecord(app, viewerId, userId) {
   };
 }
 
-// True when either player has blocked the other (the blocks: lib/blocks.js).
+// True when either player has blocked the other (the blocks: lib/ng_users.js). A block
+// stops one-to-one rooms, friend requests and group invitations between the two.
 function blockedEitherWay(app, a, b) {
   const blocks = app.state.ngUsers;
-  if (!blocks) return false;
-  return (blocks.get(a) ?? []).includes(b) || (blocks.get(b) ?? []).includes(a);
+  return blocks.has(a, b) || blocks.has(b, a);
 }
 
 module.exports = { friendRewards, userRecord, blockedEitherWay };

@@ -5,6 +5,7 @@
 const { MalformedForm, parseRequestForm, versionOf } = require('./form');
 const { parseBasicAuth, parseUserId, samePassword, authenticate } = require('./credential');
 const reply = require('./reply');
+const { refusalOf } = require('./refusals');
 const { serveFile } = require('./files');
 
 const TEXT = {
@@ -19,9 +20,11 @@ const DEFAULT_MAX_BODY = 256 * 1024;
 const KINDS = new Set(['json', 'text', 'bytes', 'html']);
 
 // A route: {path, handler(ctx), auth: "user" (default) | "public", kind: "json" (default) |
-// "text" | "bytes" | "html", refuse(message) → the family's refusal object (default
-// {"error_message": message}), maxBody (bytes), formBody: false to leave the body unparsed
+// "text" | "bytes" | "html", refusal: the name of its reply family in lib/refusals.js
+// (default "message"), maxBody (bytes), formBody: false to leave the body unparsed
 // (uploads: params then come from the query only and ctx.body holds the bytes)}.
+// route.refuse(message) and ctx.refuse(message) give the family's refusal object; a route
+// cannot bring a shape of its own.
 function normalizeRoute(def) {
   if (!def || typeof def.path !== 'string' || typeof def.handler !== 'function') {
     throw new Error('a route needs a path and a handler');
@@ -31,9 +34,11 @@ function normalizeRoute(def) {
     kind: 'json',
     maxBody: DEFAULT_MAX_BODY,
     formBody: true,
-    refuse: (message) => ({ error_message: message }),
+    refusal: 'message',
     ...def,
   };
+  if ('refuse' in def) throw new Error(`${route.path}: name a refusal family instead of a refuse function`);
+  route.refuse = refusalOf(route.refusal);
   route.path = route.path.replace(/^\/+/, '').split('?')[0];
   if (!['user', 'public'].includes(route.auth)) throw new Error(`${route.path}: auth must be "user" or "public"`);
   if (!KINDS.has(route.kind)) throw new Error(`${route.path}: unknown kind ${route.kind}`);
@@ -135,7 +140,7 @@ async function handle(app, req, res) {
     user = check.user;
   }
 
-  const ctx = { app, route, method: req.method, path, params, version: versionOf(params), user, body, req };
+  const ctx = { app, route, method: req.method, path, params, version: versionOf(params), user, body, req, refuse: route.refuse };
   try {
     const result = await route.handler(ctx);
     const r = result instanceof reply.Reply ? result : reply.json(result ?? {});

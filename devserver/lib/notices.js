@@ -116,6 +116,7 @@ function noticesTable(store, users, { now = nowSeconds } = {}) {
   });
   const insert = db.prepare(INSERT);
   const byUser = db.prepare('SELECT * FROM notices WHERE to_user_master_id = ? ORDER BY created, notification_list_id');
+  const likedBefore = db.prepare("SELECT 1 FROM notices WHERE type = 'thread_like' AND from_user_master_id = ? AND id1 = ? LIMIT 1");
   const newer = db.prepare('SELECT 1 FROM notices WHERE to_user_master_id = ? AND created > ? LIMIT 1');
   const everything = db.prepare('SELECT * FROM notices ORDER BY created, notification_list_id');
   const flagsOf = db.prepare('SELECT comment_flg, like_flg FROM notification_flags WHERE user_master_id = ?');
@@ -172,10 +173,13 @@ function noticesTable(store, users, { now = nowSeconds } = {}) {
     },
     // The notice of kind ("thread_comment" | "thread_like") from player fromId about the
     // post (a thread_posts row) on the board named boardName, to the post's author: none for
-    // the author's own act or a kind the author switched off. Its id, or null.
+    // the author's own act, a kind the author switched off, or a like of a post the same
+    // player liked before (a like taken back and given again tells the author nothing new).
+    // Its id, or null.
     postNotice(kind, post, fromId, boardName) {
       const to = post.user_master_id;
       if (!KINDS[kind] || to === fromId) return null;
+      if (kind === 'thread_like' && likedBefore.get(fromId, post.write_thread_id)) return null;
       if (table.flags(to)[KINDS[kind]] === 1) return null;
       const name = users.get(fromId)?.user_name ?? '';
       return table.add({

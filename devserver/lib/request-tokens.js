@@ -43,7 +43,7 @@ function requestTokens(store) {
     'INSERT INTO request_tokens (user_master_id, token, fingerprint, reply) VALUES (?, ?, ?, ?)',
   );
   return {
-    once(ctx, run, refuse = (message) => ({ error_message: message })) {
+    once(ctx, run, refuse = ctx.refuse) {
       const header = ctx.req.headers[HEADER];
       if (header === undefined) return store.transaction(run);
       if (typeof header !== 'string' || !TOKEN.test(header)) return refuse(TEXT.malformed);

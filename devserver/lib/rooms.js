@@ -64,6 +64,9 @@ function detectLinks(comment) {
 }
 
 const isId = (v) => Number.isSafeInteger(v) && v > 0;
+// A message whose sender the reader (the statement's next parameter) has not blocked
+// (lib/ng_users.js), so a page stays full however many messages it leaves out.
+const UNBLOCKED = 'user_master_id NOT IN (SELECT ng_user_id FROM ng_users WHERE user_master_id = ?)';
 
 function seedRooms(db, dataDir, users) {
   const { readOptionalJson } = require('./state');
@@ -120,8 +123,8 @@ function roomsTable(store, users) {
     members: db.prepare('SELECT user_master_id AS id FROM talk_members WHERE talk_group_id = ? ORDER BY joined_seq'),
     roomsOf: db.prepare('SELECT talk_group_id AS id FROM talk_members WHERE user_master_id = ? ORDER BY talk_group_id'),
     newest: db.prepare('SELECT * FROM talk_messages WHERE talk_group_id = ? ORDER BY talk_id DESC LIMIT 1'),
-    pageNewest: db.prepare('SELECT * FROM talk_messages WHERE talk_group_id = ? ORDER BY talk_id DESC LIMIT ?'),
-    pageOlder: db.prepare('SELECT * FROM talk_messages WHERE talk_group_id = ? AND talk_id < ? ORDER BY talk_id DESC LIMIT ?'),
+    pageNewest: db.prepare(`SELECT * FROM talk_messages WHERE talk_group_id = ? AND ${UNBLOCKED} ORDER BY talk_id DESC LIMIT ?`),
+    pageOlder: db.prepare(`SELECT * FROM talk_messages WHERE talk_group_id = ? AND talk_id < ? AND ${UNBLOCKED} ORDER BY talk_id DESC LIMIT ?`),
     message: db.prepare('SELECT * FROM talk_messages WHERE talk_id = ?'),
     media: db.prepare(
       "SELECT talk_id, talk_type, comment FROM talk_messages WHERE talk_group_id = ? AND talk_type IN ('picture', 'movie') ORDER BY talk_id",
@@ -200,9 +203,9 @@ function roomsTable(store, users) {
     },
 
     // The newest `size` messages (lastId null), or the `size` ones older than talk_id lastId,
-    // oldest first.
-    page(groupId, lastId, size) {
-      const rows = lastId === null ? q.pageNewest.all(groupId, size) : q.pageOlder.all(groupId, lastId, size);
+    // oldest first, without those of the players `readerId` blocked.
+    page(groupId, lastId, size, readerId = 0) {
+      const rows = lastId === null ? q.pageNewest.all(groupId, readerId, size) : q.pageOlder.all(groupId, lastId, readerId, size);
       return rows.reverse().map(messageRecord);
     },
 
@@ -224,6 +227,13 @@ function roomsTable(store, users) {
         const { lastInsertRowid } = q.insertMessage.run(groupId, no, userId, talkType, comment, dateText(now), links.url_list, links.url_index_list);
         return messageRecord(q.message.get(Number(lastInsertRowid)));
       });
+    },
+
+    // True when a and b have a one-to-one room and both are still in it.
+    hasPairRoom(a, b) {
+      if (!isId(a) || !isId(b)) return false;
+      const id = q.pair.get(Math.min(a, b), Math.max(a, b))?.id;
+      return id !== undefined && table.isMember(id, a) && table.isMember(id, b);
     },
 
     // The one-to-one room of a and b, made when there is none; both are members afterwards.

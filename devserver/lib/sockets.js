@@ -4,10 +4,13 @@
 // channel. The connect packet's auth object {"user_master_id", "password"} must name a known
 // user; the socket is then bound to that user, sent "connection_ok", and authenticated by a
 // "user_auth" naming the same user. Families add their events through the tables in sockets/.
+// Every event first passes its socket's token bucket (lib/fair_use.js); one player holds at
+// most the set number of sockets, and an area socket opens only for a channel of a town.
 
 const { Server } = require('socket.io');
 const { parseUserId, checkPassword, authenticate } = require('./credential');
 const { describe, HIDDEN } = require('./log');
+const { SocketBuckets, TEXT: FAIR_USE_TEXT } = require('./fair_use');
 
 const ROOM_NAMESPACE = '/room';
 const AREA_NAMESPACE = /^\/area\/([1-9][0-9]{0,8})\/([1-9][0-9]{0,8})$/;
@@ -85,6 +88,15 @@ function onCloseSocket(app, session, payload) {
 
 async function dispatch(app, session, event, args) {
   const payload = args[0];
+  // Over its rate, an event is dropped before anything else is done with it.
+  const rate = session.buckets.take(event);
+  if (!rate.ok) {
+    if (rate.tell) {
+      app.log.warn(`${session.label}: "${event}" dropped: over the ${rate.kind} rate (${rate.dropped} dropped since the last note)`);
+      if (rate.penalty && session.authenticated) session.socket.emit(rate.penalty, { value: FAIR_USE_TEXT.tooFast });
+    }
+    return undefined;
+  }
   const shown = event === 'user_auth' ? describeAuthPayload(payload) : describe(payload);
   try {
     if (args.length !== 1 || payload === null || typeof payload !== 'object') {
@@ -120,6 +132,7 @@ function onConnection(app, kind, socket) {
     refused: false,
     closing: false,
     authSeq: 0,
+    buckets: new SocketBuckets(app.limits, app.now),
     label: `${kind} socket ${socket.nsp.name} user=${user.user_master_id}`,
   };
   if (kind === 'area') {
@@ -153,6 +166,20 @@ function checkConnectAuth(app, socket, next) {
   if (!user) {
     app.log.warn(`${socket.nsp.name}: connect refused (${id === null ? 'no valid user_master_id' : `wrong credential for user ${id}`})`);
     return next(new Error('unauthorized'));
+  }
+  const held = [...app.sessions.all].filter((s) => s.userId === user.user_master_id).length;
+  if (held >= app.limits.socketsPerUser) {
+    app.log.warn(`${socket.nsp.name}: connect refused (user ${user.user_master_id} already holds ${held} sockets)`);
+    return next(new Error('too many sockets'));
+  }
+  // The area socket of a town or channel that does not exist serves nothing.
+  if (socket.nsp.name !== ROOM_NAMESPACE) {
+    const m = AREA_NAMESPACE.exec(socket.nsp.name);
+    const town = app.state.towns?.get(Number(m[1]));
+    if (!town || Number(m[2]) > town.channels) {
+      app.log.warn(`${socket.nsp.name}: connect refused (no such town channel)`);
+      return next(new Error('unknown channel'));
+    }
   }
   socket.data.user = user;
   return next();

@@ -12,13 +12,12 @@
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
-const { parseUserId, hashPassword, isPasswordHash } = require('./credential');
+const { PASSWORD_FORM: PASSWORD, parseUserId, hashPassword, isPasswordHash } = require('./credential');
 const { openStore } = require('./store');
 const { followsTable } = require('./follows');
 const { roomsTable } = require('./rooms');
 const { ngUsersTable } = require('./ng_users');
 
-const PASSWORD = /^[A-Za-z0-9]{8,64}$/;
 
 function readJson(dataDir, name) {
   const file = path.join(dataDir, name);
@@ -191,9 +190,10 @@ function serverKey(dataDir) {
   return Buffer.from(text, 'hex');
 }
 
-function loadState(dataDir) {
+// `fresh`: begin a new world even where the folder holds one (lib/store.js).
+function loadState(dataDir, { fresh = false } = {}) {
   if (!fs.existsSync(dataDir)) throw new Error(`no data folder ${dataDir} (it needs at least users.json)`);
-  const store = openStore(dataDir);
+  const store = openStore(dataDir, { existing: fs.existsSync(path.join(dataDir, SERVER_KEY_FILE)), fresh });
   try {
     const users = usersTable(store);
     // The follow edges, the rooms and the block lists are read by several families (friends,
@@ -204,8 +204,9 @@ function loadState(dataDir) {
       db: store.db,
       users,
       follows: followsTable(store, users),
-      rooms: roomsTable(store, users),
+      // Before the rooms: a room's history leaves out the senders its reader blocked.
       ngUsers: ngUsersTable(store, users),
+      rooms: roomsTable(store, users),
       serverKey: serverKey(dataDir),
     };
   } catch (e) {

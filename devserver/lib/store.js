@@ -6,24 +6,73 @@
 // restart keeps what the requests changed and a broken seed leaves nothing half made.
 // Values always travel as bound parameters; table and column names only ever come from the
 // families' own code.
+//
+// The store is checked before it is served: SQLite's integrity check must pass, and in a
+// folder that has been served before (it holds the server's key) the store must be there
+// and hold tables, since an empty one would silently seed a new world over the old. Either
+// fault stops the start with a message naming the file; `fresh` sets the old file aside and
+// begins anew on purpose.
 
+const fs = require('fs');
 const path = require('path');
 const Database = require('better-sqlite3');
 
 const FILE_NAME = 'state.sqlite';
 const NAME = /^[a-z_][a-z0-9_]*$/;
 
+// Why the store of a data folder cannot be served; the message names the file and the way out.
+class StoreRefused extends Error {}
+
+const FRESH_HINT = 'Put the right file back, or start the server with --fresh to begin a new world on purpose (the file is then kept aside).';
+
+// Moves the store and its journal files aside (never deletes them); the new name, or null.
+function setAside(file) {
+  if (!fs.existsSync(file)) return null;
+  const stamp = new Date().toISOString().replace(/[:.]/g, '-');
+  const aside = `${file}.set-aside-${stamp}`;
+  fs.renameSync(file, aside);
+  for (const suffix of ['-wal', '-shm']) if (fs.existsSync(file + suffix)) fs.renameSync(file + suffix, aside + suffix);
+  return aside;
+}
+
+const hasTables = (db) => db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' LIMIT 1").get() !== undefined;
+
 class Store {
-  constructor(dataDir) {
+  // `existing`: the folder has been served before (it holds the server's key), so its store
+  // must be there and sound; `fresh`: set any store aside and begin a new one.
+  constructor(dataDir, { existing = false, fresh = false } = {}) {
     this.dataDir = dataDir;
     this.file = path.join(dataDir, FILE_NAME);
+    this.setAside = fresh ? setAside(this.file) : null;
+    const present = fs.existsSync(this.file) && fs.statSync(this.file).size > 0;
+    if (existing && !fresh && !present) {
+      throw new StoreRefused(`${this.file} is ${fs.existsSync(this.file) ? 'empty' : 'missing'}, but this data folder has been served before (it holds the server's key): starting would seed a new world over the old one. ${FRESH_HINT}`);
+    }
     this.db = new Database(this.file);
+    try {
+      this.check(existing && !fresh && present);
+    } catch (e) {
+      this.db.close();
+      if (e instanceof StoreRefused) throw e;
+      throw new StoreRefused(`${this.file} cannot be read as the server's store (${e.message}). ${FRESH_HINT}`);
+    }
     this.db.pragma('journal_mode = WAL');
     this.db.pragma('foreign_keys = ON');
     this.db.pragma('busy_timeout = 2000');
     this.db.exec('CREATE TABLE IF NOT EXISTS seeded_families (name TEXT PRIMARY KEY, seeded_at INTEGER NOT NULL)');
     this._isSeeded = this.db.prepare('SELECT 1 FROM seeded_families WHERE name = ?');
     this._markSeeded = this.db.prepare('INSERT INTO seeded_families (name, seeded_at) VALUES (?, ?)');
+  }
+
+  // SQLite's own integrity check over every page; a store made before must hold tables.
+  check(mustHoldTables) {
+    const problems = this.db.pragma('integrity_check').map((r) => r.integrity_check).filter((t) => t !== 'ok');
+    if (problems.length > 0) {
+      throw new StoreRefused(`${this.file} is damaged (integrity check: ${problems.slice(0, 3).join('; ')}). ${FRESH_HINT}`);
+    }
+    if (mustHoldTables && !hasTables(this.db)) {
+      throw new StoreRefused(`${this.file} holds no tables, but this data folder has been served before (it holds the server's key). ${FRESH_HINT}`);
+    }
   }
 
   // Creates a family's tables and seeds them on first meeting; returns the database handle
@@ -60,8 +109,8 @@ class Store {
   }
 }
 
-function openStore(dataDir) {
-  return new Store(dataDir);
+function openStore(dataDir, options) {
+  return new Store(dataDir, options);
 }
 
-module.exports = { openStore, Store, FILE_NAME };
+module.exports = { openStore, Store, StoreRefused, FILE_NAME };

@@ -168,7 +168,11 @@ function threadsTable(store, dataDir, towns, users) {
 
   const postById = db.prepare('SELECT * FROM thread_posts WHERE write_thread_id = ? AND removed = 0');
   const repliesOfPost = db.prepare('SELECT * FROM thread_replies WHERE write_thread_id = ? AND removed = 0 ORDER BY write_reply_id');
-  const replyById = db.prepare('SELECT * FROM thread_replies WHERE write_reply_id = ? AND removed = 0');
+  // A reply counts as gone with its post: it can be neither edited nor fetched for editing.
+  const replyById = db.prepare(
+    `SELECT r.* FROM thread_replies r JOIN thread_posts p ON p.write_thread_id = r.write_thread_id
+     WHERE r.write_reply_id = ? AND r.removed = 0 AND p.removed = 0`,
+  );
   const replyImages = db.prepare('SELECT * FROM thread_reply_images WHERE write_reply_id = ? ORDER BY position, write_reply_image_id');
   const postOfImage = db.prepare('SELECT write_thread_id FROM thread_post_images WHERE write_thread_image_id = ?');
   const replyOfImage = db.prepare(

@@ -13,18 +13,22 @@
 //                   "avatar_data:" + {user_master_id, user_name, sex, avatar_no_*, start_index:
 //                   V's point (else P) as text}. A client's avatar_data text is never relayed.
 //   move, motion,   relayed verbatim to the channel (sender included) only when args[0] is the
-//   avatar, leave   socket's own player; "move" needs a point of the town and stores it;
-//                   "leave" marks the player absent.
+//   avatar, leave   socket's own player, and (but for leave) one who entered the channel;
+//                   "move" needs a point of the town and stores it; "leave" marks the
+//                   player absent.
 //   live:           refreshes the player; from a player not marked present the socket alone
 //                   gets "leave:U,T", so that the client drops its avatar and enters again.
 //
 // A player goes absent, with "leave:U,T" to the channel, on "close_socket", on a disconnect
 // of the socket it entered with, and after `silenceMs` (30 s) without any command. Anything
 // else (other names, missing or non-numeric arguments, points outside the town) is dropped
-// with one log line.
+// with one log line. A channel holds at most the town's players per channel: an enter
+// beyond is dropped until there is room. The relay also keeps, per player and town, the
+// head-counts of the player's channel, for the meeting events (peakSince).
 
 const DECIMAL = /^(0|[1-9][0-9]{0,9})$/;
 const MAX_COMMAND = 512;
+const HEADCOUNTS_KEPT = 200;
 const LOOK_KEYS = ['hair', 'eye', 'mouth', 'head', 'upper_body', 'lower_body'];
 
 function parseCommand(text) {
@@ -58,6 +62,9 @@ class TownRelay {
     this.channels = new Map();
     // "town/user" → the point where the user last stood in that town
     this.lastPoints = new Map();
+    // "town/user" → [{at, count}]: the head-count of the user's channel each time it changed
+    // while the user was in it (the newest HEADCOUNTS_KEPT), for the meeting events.
+    this.headcounts = new Map();
     this.timer = setInterval(() => this.sweep(), sweepMs);
     this.timer.unref();
   }
@@ -71,6 +78,30 @@ class TownRelay {
     clearInterval(this.timer);
     this.timer = setInterval(() => this.sweep(), ms);
     this.timer.unref();
+  }
+
+  // Notes the channel's head-count for everyone in it (after a player came or went).
+  noteHeadcount(townId, channelNo) {
+    const present = this.present(townId, channelNo);
+    const at = this.now();
+    for (const userId of present.keys()) {
+      const key = `${townId}/${userId}`;
+      const seen = this.headcounts.get(key) ?? [];
+      seen.push({ at, count: present.size });
+      if (seen.length > HEADCOUNTS_KEPT) seen.shift();
+      this.headcounts.set(key, seen);
+    }
+  }
+
+  // The most players seen together in the user's channel of the town since `sinceMs`
+  // (this relay's clock), the user included: what a meeting in the town can have had.
+  peakSince(townId, userId, sinceMs) {
+    let best = 0;
+    for (const [key, present] of this.channels) {
+      if (key.startsWith(`${townId}/`) && present.has(userId)) best = Math.max(best, present.size);
+    }
+    for (const { at, count } of this.headcounts.get(`${townId}/${userId}`) ?? []) if (at >= sinceMs) best = Math.max(best, count);
+    return best;
   }
 
   channel(townId, channelNo) {
@@ -116,6 +147,8 @@ class TownRelay {
     const entry = this.present(session.townId, session.channelNo).get(session.userId);
     if (entry && entry.session === session) entry.lastSeen = this.now();
     const own = toInt(args[0]) === session.userId;
+    // Only a player who entered this channel moves, plays motions or changes look in it.
+    const entered = entry !== undefined;
     switch (name) {
       case 'enter':
         return this.enter(session, town, text, args);
@@ -125,6 +158,7 @@ class TownRelay {
         return this.live(session, town);
       case 'move': {
         if (!own) return this.drop(session, text, 'not the socket\'s own player');
+        if (!entered) return this.drop(session, text, 'the player has not entered');
         const point = toInt(args[2]);
         if (point === null || point >= town.points.length) return this.drop(session, text, 'not a point of the town');
         if (entry) entry.point = point;
@@ -134,11 +168,13 @@ class TownRelay {
       case 'motion':
       case 'avatar':
         if (!own) return this.drop(session, text, 'not the socket\'s own player');
+        if (!entered) return this.drop(session, text, 'the player has not entered');
         if (name === 'motion' && args.length < 3) return this.drop(session, text, 'missing arguments');
         return this.toChannel(session.townId, session.channelNo, text);
       case 'leave':
         if (!own) return this.drop(session, text, 'not the socket\'s own player');
         this.present(session.townId, session.channelNo).delete(session.userId);
+        this.noteHeadcount(session.townId, session.channelNo);
         return this.toChannel(session.townId, session.channelNo, text);
       default:
         return this.drop(session, text, 'not a town command');
@@ -158,9 +194,12 @@ class TownRelay {
       session.socket.emit('town_command', { command: `enter:${user},${T},${entry.point}` });
       return undefined;
     }
+    // A full channel takes nobody new; the client keeps asking, and gets in once there is room.
+    if (!entry && present.size >= town.max_players_per_channel) return this.drop(session, text, 'the channel is full');
     const last = this.lastPoints.get(`${T}/${user}`);
     const point = entry ? entry.point : last ?? (start !== null && start < town.points.length ? start : town.start_index);
     present.set(user, { point, lastSeen: this.now(), session });
+    if (!entry) this.noteHeadcount(T, session.channelNo);
     if (!entry) this.toChannel(T, session.channelNo, `enter:${user},${T},${point}`);
     else session.socket.emit('town_command', { command: `enter:${user},${T},${point}` });
     // The newcomer (or the same player on a new socket) learns who is already there.
@@ -209,6 +248,7 @@ class TownRelay {
 
   goAbsent(townId, channelNo, userId, why) {
     this.present(townId, channelNo).delete(userId);
+    this.noteHeadcount(townId, channelNo);
     this.app.log.info(`town ${townId} channel ${channelNo}: user ${userId} left (${why})`);
     this.toChannel(townId, channelNo, `leave:${userId},${townId}`);
   }

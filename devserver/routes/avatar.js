@@ -351,7 +351,7 @@ module.exports = {
     {
       // "?", body "&user_master_id=<id>&item_id=<n>": one item's badge picture and count.
       path: 'user/get_item_data.php',
-      refuse: (message) => ({ error: true, error_message: message }),
+      refusal: 'flag',
       handler(ctx) {
         const { q, catalogue } = ctx.app.state.avatarFamily;
         const text = ctx.params.item_id ?? '';
@@ -365,7 +365,7 @@ module.exports = {
     {
       // "?", body "&user_master_id=<id>": the coin balance, as text.
       path: 'user/get_coin_data.php',
-      refuse: (message) => ({ error: true, error_message: message }),
+      refusal: 'flag',
       handler(ctx) {
         return { error: false, coin: String(ctx.user.coins ?? 0) };
       },

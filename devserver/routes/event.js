@@ -22,8 +22,10 @@
 // - "event/finish_event.php" (user_master_id, town_id, event_log_id): finishes the run and
 //   grants its reward, once per run: a resent finish of a run already rewarded gets the same
 //   reward text without a second grant. A treasure or hunting run is finished only when its
-//   finds are complete ("reward_flg" false otherwise); coins, meetings and postings happen on
-//   the device, so their finish is taken as it comes.
+//   finds are complete ("reward_flg" false otherwise), a meeting only when the town relay
+//   saw as many players as the meeting point's people count together in the player's
+//   channel during the run; coins and postings happen on the device, so their finish is
+//   taken as it comes.
 
 const { readOptionalJson } = require('../lib/state');
 
@@ -195,6 +197,20 @@ function complete(tables, event, run) {
   return true;
 }
 
+// A meeting is finished only where the relay saw enough players together: in the player's
+// channel of the town, at least the point's people count (the player included) at some time
+// since the run began.
+function met(app, event, run, townText) {
+  if (event.event_type !== 'meeting' && event.event_type !== 'meeting_friend') return true;
+  const townId = DECIMAL.test(townText ?? '') ? Number(townText) : null;
+  const point = event.target_point.find((p) => p.town_id === townId);
+  if (!point) return false;
+  const seen = app.townRelay?.peakSince(townId, run.user_master_id, run.started_at * 1000) ?? 0;
+  if (seen >= point.people_count) return true;
+  app.log.warn(`event ${event.event_id} (${event.event_type}): finish of user ${run.user_master_id} refused: ${seen} of ${point.people_count} players met in town ${townId}`);
+  return false;
+}
+
 module.exports = {
   init(app) {
     app.state.events = eventTables(app);
@@ -202,6 +218,7 @@ module.exports = {
   routes: [
     {
       path: 'event/get_event_data.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const townText = params.town_id ?? '';
@@ -214,6 +231,7 @@ module.exports = {
     },
     {
       path: 'event/treasure_event_get_treasure.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const open = tables.openRun(user.user_master_id, params.event_log_id);
@@ -230,6 +248,7 @@ module.exports = {
     },
     {
       path: 'event/hunting_event_get_npc.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const open = tables.openRun(user.user_master_id, params.event_log_id);
@@ -243,6 +262,7 @@ module.exports = {
     },
     {
       path: 'event/finish_event.php',
+      refusal: 'event',
       handler({ app, params, user }) {
         const tables = app.state.events;
         const own = tables.ownRun(user.user_master_id, params.event_log_id);
@@ -251,7 +271,9 @@ module.exports = {
         const reward = { event_flg: true, reward_flg: true, reward_image_path: event.reward.image_path, reward_name: event.reward.name };
         // A resent finish (its first reply was lost) hears the same reward; nothing is granted twice.
         if (run.finished) return reward;
-        if (!complete(tables, event, run)) return { event_flg: true, reward_flg: false, reward_image_path: '', reward_name: '' };
+        if (!complete(tables, event, run) || !met(app, event, run, params.town_id)) {
+          return { event_flg: true, reward_flg: false, reward_image_path: '', reward_name: '' };
+        }
         tables.finish(run, event);
         app.log.info(`event ${event.event_id} (${event.event_type}) finished by user ${user.user_master_id}: ${event.reward.coins} coins`);
         return reward;

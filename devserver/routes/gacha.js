@@ -205,7 +205,6 @@ function init(app) {
     {
       // Body "user_master_id=<id>": the offers, pickups, tickets and balance. No error field.
       path: 'gacha/get_gacha_list.php',
-      refuse: () => ({}),
       handler: (ctx) => listReply(ctx.user),
     },
     {
@@ -222,7 +221,7 @@ function init(app) {
     routes.push({
       // "?", body "&user_master_id=<id>": the coin balance, as text.
       path: 'user/get_coin_data.php',
-      refuse: (message) => ({ error: true, error_message: message }),
+      refusal: 'flag',
       handler: (ctx) => ({ error: false, coin: String(users.get(ctx.user.user_master_id)?.coins ?? 0) }),
     });
   }

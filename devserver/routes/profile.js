@@ -103,12 +103,14 @@ module.exports = {
     },
     {
       path: 'user/get_comment.php',
+      refusal: 'flag',
       handler(ctx) {
         return { error: false, comment: ctx.user.comment ?? '' };
       },
     },
     {
       path: 'user/update_comment.php',
+      refusal: 'flag',
       handler(ctx) {
         const comment = ctx.params.comment;
         if (typeof comment !== 'string') return { error: true, message: TEXT.noComment };

@@ -403,14 +403,14 @@ function init(app) {
   const routes = [
     {
       path: 'user/pay_check.php',
-      refuse: () => ({ check_flg: false }),
+      refusal: 'payCheck',
       handler: (ctx) => ({ check_flg: catalogue.payCheck && !q.payClosed.get(ctx.user.user_master_id) }),
     },
-    { path: 'user/get_shop_item_list.php', refuse: () => ({}), handler: shopList },
-    { path: 'stage/get_last_month_bonus_data.php', refuse: () => ({}), handler: lastMonthBonus },
-    { path: 'stage/update_user_stage_data.php', refuse: () => ({ appear_stage_popup_flg: false }), handler: stageUpdate },
+    { path: 'user/get_shop_item_list.php', handler: shopList },
+    { path: 'stage/get_last_month_bonus_data.php', handler: lastMonthBonus },
+    { path: 'stage/update_user_stage_data.php', handler: stageUpdate },
     { path: 'dev/store_purchase.php', handler: issueReceipt },
-    { path: 'dev/verify_purchase.php', refuse: (message) => ({ verified: false, error_message: message }), handler: verify },
+    { path: 'dev/verify_purchase.php', refusal: 'verify', handler: verify },
   ];
   for (const def of routes) app.route(def);
 }

@@ -12,7 +12,8 @@
 //
 // Uploads ("upload/upload_chat_picture.php", "upload/upload_chat_movie.php"): the platform
 // uploader posts one multipart part "file", with the player's id in the query and no
-// credential, so an upload is taken only for a player who holds a live authenticated socket.
+// credential, so an upload is taken only for a player who holds a live authenticated socket;
+// an Authorization header, where one is sent all the same, must be that player's credential.
 // A picture must be a PNG that decodes (the uploader re-encodes every pick as PNG); a movie
 // is kept as its bytes and gets a still. The answer is {"upload_success": true,
 // "upload_image_reference_id": "<n>"}, a refusal {"upload_success": false, "error_message"}.
@@ -21,7 +22,9 @@ const { readOptionalJson } = require('../lib/state');
 const { placeholderPng, decodePng } = require('../lib/png');
 const { parseMultipart } = require('../lib/multipart');
 const { parseUserId } = require('../lib/credential');
+const { checkCredential } = require('../lib/http');
 const reply = require('../lib/reply');
+const { refusalOf } = require('../lib/refusals');
 
 const DECIMAL = /^(0|[1-9][0-9]{0,8})$/;
 const THUMB = 128;
@@ -80,7 +83,7 @@ function userColour(id, sex) {
   return sex === 2 ? [230, 90 + (hue % 100), 150, 255] : [70, 110 + (hue % 100), 220, 255];
 }
 
-const refuseUpload = (message) => ({ upload_success: false, error_message: message });
+const refuseUpload = refusalOf('upload');
 
 // One upload route: the checks every upload shares, then keep(bytes) → the stored row id.
 function uploadRoute(path, type, maxBytes) {
@@ -90,12 +93,21 @@ function uploadRoute(path, type, maxBytes) {
     formBody: false,
     // The multipart wrapping around the file.
     maxBody: maxBytes + 64 * 1024,
-    refuse: refuseUpload,
+    refusal: 'upload',
     handler({ app, params, body, req }) {
       const userId = parseUserId(params.user_master_id ?? '');
       if (userId === null || !app.state.users.get(userId) || app.sessions.authenticated(undefined, userId).length === 0) {
         app.log.info(`${path}: refused: no live socket of user ${JSON.stringify(params.user_master_id ?? '')}`);
         return refuseUpload(UPLOAD_TEXT.noSocket);
+      }
+      // The uploader sends no credential of its own; one that is sent must be this player's.
+      const header = req.headers.authorization;
+      if (header !== undefined) {
+        const check = checkCredential(app, header, { user_master_id: userId });
+        if (!check.user) {
+          app.log.warn(`${path}: refused: ${check.why}`);
+          return refuseUpload(UPLOAD_TEXT.noSocket);
+        }
       }
       const parts = parseMultipart(req.headers['content-type'], body);
       const file = parts?.find((p) => p.name === 'file');

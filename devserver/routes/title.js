@@ -135,7 +135,7 @@ module.exports = {
       // its hash.
       path: 'user/user_regist.php',
       auth: 'public',
-      refuse: (message) => ({ user_master_id: '', check_error_message: message }),
+      refusal: 'regist',
       handler(ctx) {
         const password = newPassword();
         const user = ctx.app.state.users.create({ password, registered: false });
@@ -153,7 +153,7 @@ module.exports = {
       // pair: may this account play? The first rule that holds wins on the client:
       // maintenance, forced update, ban, pass.
       path: 'user/user_check.php',
-      refuse: (message) => ({ check_flg: false, check_error_message: message }),
+      refusal: 'check',
       handler(ctx) {
         const { title } = ctx.app.state;
         const id = ctx.user.user_master_id;

@@ -27,6 +27,7 @@
 
 const crypto = require('crypto');
 const { derivedPassword } = require('../lib/credential');
+const { refusalOf } = require('../lib/refusals');
 
 const CODE_TTL_SECONDS = 7 * 24 * 3600;
 const ATTEMPT_WINDOW_SECONDS = 15 * 60;
@@ -135,9 +136,7 @@ function transferTables(app) {
   return { issue, redeem, finish, code: (c) => q.get.get(codeKey(c)), codeKey, db };
 }
 
-function refusal(message) {
-  return { err: 'false', user_master_id: '', password: '', message };
-}
+const refusal = refusalOf('transfer');
 
 module.exports = {
   CODE_TTL_SECONDS,
@@ -149,7 +148,7 @@ module.exports = {
     {
       // Body "user_master_id=<id>": a new code for the authenticated player.
       path: 'user/new_code.php',
-      refuse: (message) => ({ err: '0', code: '', next_time: message }),
+      refusal: 'transfer',
       handler(ctx) {
         return { err: '1', code: ctx.app.state.transfer.issue(ctx.user.user_master_id), next_time: '' };
       },
@@ -157,7 +156,7 @@ module.exports = {
     {
       // Body "user_master_id=<this device's id>&handling_code=<code>".
       path: 'user/new_models.php',
-      refuse: refusal,
+      refusal: 'transfer',
       handler(ctx) {
         return ctx.app.state.transfer.redeem(ctx.user.user_master_id, String(ctx.params.handling_code ?? ''));
       },

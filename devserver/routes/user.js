@@ -26,6 +26,7 @@ module.exports = {
     },
     {
       path: 'user/user_ban_report.php',
+      refusal: 'report',
       handler(ctx) {
         const { users, rooms, banReports } = ctx.app.state;
         const me = ctx.user.user_master_id;
@@ -43,7 +44,7 @@ module.exports = {
                   : '';
         if (why) {
           ctx.app.log.warn(`user_ban_report: user ${me}: refused (${why})`);
-          return { result: 'error', error_message: TEXT.refused };
+          return ctx.refuse(TEXT.refused);
         }
         const fresh = banReports.add(me, target, groupId);
         ctx.app.log.info(`user_ban_report: user ${me} reports ${target} in room ${groupId}${fresh ? '' : ' (again)'}`);

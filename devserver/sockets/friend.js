@@ -8,9 +8,11 @@
 //   every time, {"added": [player]} to the target only for a new edge.
 // "follow_remove" [12, "345"]: both edges between the player and each id go; per id
 //   {"remove": {"user_master_id": other}} to both players (ids as numbers).
+// Nothing passes where a block stands between the two (either way): a request is dropped
+// with a log line; a removal still takes both edges away but tells a blocker nothing.
 // Pushes go to each player's newest authenticated room socket only.
 
-const { userRecord } = require('../lib/friends');
+const { userRecord, blockedEitherWay } = require('../lib/friends');
 
 const DECIMAL = /^[1-9][0-9]{0,9}$/;
 const MAX_IDS = 100;
@@ -55,6 +57,10 @@ module.exports = {
       }
       const me = session.userId;
       for (const id of targets(app, session, 'follow_request', ids)) {
+        if (blockedEitherWay(app, me, id)) {
+          app.log.warn(`${session.label}: "follow_request" for ${id} dropped: a block stands`);
+          continue;
+        }
         const fresh = app.state.follows.add(me, id);
         push(app, me, 'follow_action', { add: [userRecord(app, me, id)] });
         if (fresh) push(app, id, 'follow_action', { added: [userRecord(app, id, me)] });
@@ -78,7 +84,8 @@ module.exports = {
           app.state.follows.remove(id, me);
         });
         push(app, me, 'follow_action', { remove: { user_master_id: id } });
-        push(app, id, 'follow_action', { remove: { user_master_id: me } });
+        // The edges go either way; a player who blocked the remover hears nothing of it.
+        if (!app.state.ngUsers.has(id, me)) push(app, id, 'follow_action', { remove: { user_master_id: me } });
         app.log.info(`${session.label}: no longer follows nor is followed by ${id}`);
       }
     },

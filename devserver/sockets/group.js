@@ -15,11 +15,13 @@
 //   renamer is the socket's player, whatever the payload says; only members of a group,
 //   1 to 25 characters → {"name", "talk_group_id": 3, "user_master_id": "<renamer>"} to
 //   every member.
+// Only the actor's friends join, and from a one-to-one room its other member; a player with
+// whom a block stands never does (see allowed below): the others are left out and logged.
 // Pushes go to each member's newest authenticated room socket; a refused event is logged
 // and answered with nothing.
 
 const { BadPayload } = require('../lib/sockets');
-const { userRecord } = require('../lib/friends');
+const { userRecord, blockedEitherWay } = require('../lib/friends');
 
 const DECIMAL = /^[1-9][0-9]{0,9}$/;
 const MAX_IDS = 100;
@@ -57,6 +59,30 @@ function others(app, session, event, list) {
 
 const memberRecords = (app, viewerId, ids) => ids.map((id) => userRecord(app, viewerId, id));
 
+// The listed players the actor may bring into a group: friends of the actor, and for a
+// group made from a one-to-one room also the other member of that room (the one listed
+// non-friend who shares a one-to-one room with the maker); never anyone with whom a block
+// stands either way. The others are left out, and the log says who and why.
+function allowed(app, session, event, ids, { fromPairRoom = false } = {}) {
+  const { follows, rooms } = app.state;
+  const me = session.userId;
+  let pairMember = false;
+  const out = [];
+  const left = [];
+  for (const id of ids) {
+    let why = '';
+    if (blockedEitherWay(app, me, id)) why = 'a block stands';
+    else if (!follows.isFriend(me, id)) {
+      if (fromPairRoom && !pairMember && rooms.hasPairRoom(me, id)) pairMember = true;
+      else why = 'not a friend';
+    }
+    if (why) left.push(`${id} (${why})`);
+    else out.push(id);
+  }
+  if (left.length > 0) app.log.warn(`${session.label}: "${event}" left out ${left.join(', ')}`);
+  return out;
+}
+
 module.exports = {
   room: {
     invite_talk_group(session, payload, app) {
@@ -68,7 +94,7 @@ module.exports = {
         app.log.warn(`${session.label}: "invite_talk_group" for room ${groupId} dropped: not a member of a group`);
         return;
       }
-      const invited = others(app, session, 'invite_talk_group', payload.user_master_id_list);
+      const invited = allowed(app, session, 'invite_talk_group', others(app, session, 'invite_talk_group', payload.user_master_id_list));
       const added = rooms.join(groupId, invited);
       if (added.length === 0) {
         app.log.warn(`${session.label}: "invite_talk_group" for room ${groupId}: nobody new`);
@@ -89,7 +115,7 @@ module.exports = {
         app.log.warn(`${session.label}: "make_talk_group" dropped: "name" must be 1 to ${MAX_MADE_NAME} characters`);
         return;
       }
-      const invited = others(app, session, 'make_talk_group', payload.member);
+      const invited = allowed(app, session, 'make_talk_group', others(app, session, 'make_talk_group', payload.member), { fromPairRoom: true });
       if (invited.length === 0) {
         app.log.warn(`${session.label}: "make_talk_group" dropped: nobody to make a group with`);
         return;

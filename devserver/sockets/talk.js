@@ -9,8 +9,12 @@
 // Room socket: "talk" (the new message [M] to the newest room socket of every member, the
 // sender included), "start_talk_1on1" (the pair room R to the asker), "leave_talk_group"
 // ({talk_group_id, user_master_id, number} to the newest room socket of each remaining member).
+// Blocks (lib/ng_users.js): no one-to-one room is started, and none carries a message, while
+// a block stands between the pair either way; in a group, a member who blocked the sender
+// neither gets the sender's new messages nor finds the old ones in "get_talk".
 
 const { BadPayload } = require('../lib/sockets');
+const { blockedEitherWay } = require('../lib/friends');
 
 const DECIMAL = /^[1-9][0-9]{0,9}$/;
 const MAX_PAGE = 50;
@@ -93,7 +97,7 @@ module.exports = {
         throw new BadPayload('talk_group_id, size and last_id (0 or a talk_id) are needed');
       }
       if (!memberOrDrop(app, session, 'get_talk', groupId)) return;
-      session.socket.emit('get_talk', app.state.rooms.page(groupId, lastId, Math.min(size, MAX_PAGE)));
+      session.socket.emit('get_talk', app.state.rooms.page(groupId, lastId, Math.min(size, MAX_PAGE), session.userId));
     },
 
     get_talk_group(session, payload, app) {
@@ -136,19 +140,30 @@ module.exports = {
         session.socket.emit('talk_penalty', { value: TEXT.refused });
       };
       if (groupId === null) return refuse('no talk_group_id');
-      if (!app.state.rooms.isMember(groupId, session.userId)) return refuse('not a member');
+      const { rooms, ngUsers } = app.state;
+      if (!rooms.isMember(groupId, session.userId)) return refuse('not a member');
+      const members = rooms.members(groupId);
+      // A one-to-one room under a block carries nothing either way; the refusal says no more
+      // than any other.
+      if (!rooms.isGroup(groupId) && members.some((id) => id !== session.userId && blockedEitherWay(app, session.userId, id))) {
+        return refuse('a block stands between the pair');
+      }
       const m = messageOf(app, session, payload);
       if (m.refused) return refuse(m.refused);
-      const message = app.state.rooms.post(groupId, session.userId, m.type, m.comment);
-      pushToRoomSockets(app, app.state.rooms.members(groupId), 'talk', [message]);
+      const message = rooms.post(groupId, session.userId, m.type, m.comment);
+      // In a group, whoever blocked the sender does not get the message.
+      const readers = members.filter((id) => !ngUsers.has(id, session.userId));
+      if (readers.length < members.length) app.log.info(`${session.label}: talk ${message.talk_id} not delivered to ${members.filter((id) => !readers.includes(id)).join(', ')}: blocked`);
+      pushToRoomSockets(app, readers, 'talk', [message]);
       return undefined;
     },
 
     start_talk_1on1(session, payload, app) {
       const other = isObject(payload) ? idOf(payload.user_master_id) : null;
       if (other === null) throw new BadPayload('expected {"user_master_id": n}');
-      if (other === session.userId || !app.state.users.has(other)) {
-        app.log.warn(`${session.label}: "start_talk_1on1" with ${other} dropped: ${other === session.userId ? 'oneself' : 'no such user'}`);
+      const why = other === session.userId ? 'oneself' : !app.state.users.has(other) ? 'no such user' : blockedEitherWay(app, session.userId, other) ? 'a block stands' : '';
+      if (why) {
+        app.log.warn(`${session.label}: "start_talk_1on1" with ${other} dropped: ${why}`);
         return;
       }
       const groupId = app.state.rooms.pairRoom(session.userId, other);

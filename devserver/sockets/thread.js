@@ -93,6 +93,11 @@ function boardName(app, categorySubId) {
 
 // The post's author hears of a reply or a like by someone else.
 function notifyAuthor(app, kind, post, fromId) {
+  // An author who blocked the player hears nothing from them.
+  if (app.state.ngUsers.has(post.user_master_id, fromId)) {
+    app.log.info(`thread: no ${kind} notice to user ${post.user_master_id}: blocked ${fromId}`);
+    return;
+  }
   const id = app.state.notices?.postNotice(kind, post, fromId, boardName(app, post.category_sub_id));
   if (id) app.log.info(`thread: notice ${id} (${kind}) to user ${post.user_master_id}`);
 }

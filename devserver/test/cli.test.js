@@ -115,3 +115,102 @@ describe('command line', () => {
     }
   });
 });
+
+describe('its own store', { timeout: 90000 }, () => {
+  const [sakura] = seedUsers();
+  const STORE = 'state.sqlite';
+  const baseOf = (firstLine) => /^port \d+ (\S+)$/.exec(firstLine)[1];
+  const setComment = (base, comment) =>
+    request(`${base}user/update_comment.php?`, {
+      body: `&user_master_id=${sakura.user_master_id}&comment=${comment}&application_version=1.01&os=android`,
+      authorization: `Basic ${Buffer.from(`${sakura.user_master_id}:${sakura.password}`).toString('base64')}`,
+    });
+  const getComment = async (base) =>
+    (
+      await request(`${base}user/get_comment.php?`, {
+        body: `&user_master_id=${sakura.user_master_id}&application_version=1.01&os=android`,
+        authorization: `Basic ${Buffer.from(`${sakura.user_master_id}:${sakura.password}`).toString('base64')}`,
+      })
+    ).json.comment;
+  async function stop(child, signal = 'SIGTERM') {
+    const done = exited(child);
+    child.kill(signal);
+    return done;
+  }
+  // A folder the server has served once, with sakura's comment changed.
+  async function served() {
+    const dir = copyOfSeed();
+    const { child, firstLine } = await run(['--port', '0', '--data', dir]);
+    assert.equal((await setComment(baseOf(firstLine), 'served')).json.error, false);
+    await stop(child);
+    return dir;
+  }
+
+  it('keeps what was written when the server is killed outright, and starts on it again', async () => {
+    const dir = copyOfSeed();
+    try {
+      const first = await run(['--port', '0', '--data', dir]);
+      assert.equal((await setComment(baseOf(first.firstLine), 'killed')).json.error, false);
+      assert.equal((await stop(first.child, 'SIGKILL')).signal, 'SIGKILL');
+      const again = await run(['--port', '0', '--data', dir]);
+      assert.ok(again.child, again.stderr);
+      assert.equal(await getComment(baseOf(again.firstLine)), 'killed');
+      await stop(again.child);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  const removeJournal = (file) => ['-wal', '-shm'].forEach((s) => fs.rmSync(file + s, { force: true }));
+  const DAMAGES = [
+    ['an empty store', (file) => { removeJournal(file); fs.writeFileSync(file, ''); }, /state\.sqlite is empty/],
+    ['a missing store', (file) => { removeJournal(file); fs.rmSync(file); }, /state\.sqlite is missing/],
+    ['a store that holds no tables', (file) => {
+      removeJournal(file);
+      fs.rmSync(file);
+      const Database = require('better-sqlite3');
+      const db = new Database(file);
+      db.pragma('user_version = 7');
+      db.close();
+    }, /state\.sqlite holds no tables/],
+    ['a file that is no database', (file) => { removeJournal(file); fs.writeFileSync(file, Buffer.alloc(8192, 0x5a)); }, /state\.sqlite cannot be read/],
+    ['a store with damaged pages', (file) => {
+      removeJournal(file);
+      const bytes = fs.readFileSync(file);
+      // Every page but the first (the header and the schema) is overwritten.
+      for (let i = 4096; i < bytes.length; i++) bytes[i] = (i * 31) & 0xff;
+      fs.writeFileSync(file, bytes);
+    }, /state\.sqlite (is damaged|cannot be read)/],
+  ];
+  for (const [name, damage, message] of DAMAGES) {
+    it(`refuses ${name} with a message naming the file, and starts fresh on purpose with --fresh`, async () => {
+      const dir = await served();
+      const file = path.join(dir, STORE);
+      try {
+        const existed = () => fs.readdirSync(dir).filter((f) => f.startsWith(`${STORE}.set-aside-`) && !/-(wal|shm)$/.test(f));
+        damage(file);
+        const refused = await run(['--port', '0', '--data', dir]);
+        assert.equal(refused.code, 1);
+        assert.equal(refused.stdout, '');
+        assert.match(refused.stderr, message);
+        assert.ok(refused.stderr.includes(file), refused.stderr);
+        assert.match(refused.stderr, /--fresh/);
+        const kept = fs.existsSync(file) ? fs.readFileSync(file) : null;
+        const fresh = await run(['--port', '0', '--data', dir, '--fresh']);
+        assert.ok(fresh.child, fresh.stderr);
+        assert.equal(await getComment(baseOf(fresh.firstLine)), sakura.comment ?? '', 'a new world from the seed');
+        await stop(fresh.child);
+        // The old file is kept aside, byte for byte, where there was one.
+        const aside = existed();
+        if (kept === null) assert.deepEqual(aside, []);
+        else assert.deepEqual(fs.readFileSync(path.join(dir, aside[0])), kept);
+        // And the fresh store is served again without the flag.
+        const again = await run(['--port', '0', '--data', dir]);
+        assert.ok(again.child, again.stderr);
+        await stop(again.child);
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
+});

@@ -237,6 +237,10 @@ describe('checkPassword and authenticate', () => {
     ['the right password', 'Rp7nXc4sJd8e', stored, true],
     ['the right password again (settled by the verified entry)', 'Rp7nXc4sJd8e', stored, true],
     ['a wrong password after a right one', 'Rp7nXc4sJd8f', stored, false],
+    // HMAC pads a short key with zero bytes: these hash exactly like the right password.
+    ['the right password followed by a NUL', 'Rp7nXc4sJd8e\0', stored, false],
+    ['the right password followed by NULs', 'Rp7nXc4sJd8e\0\0\0', stored, false],
+    ['the right password with a trailing space', 'Rp7nXc4sJd8e ', stored, false],
     ['the right password against another hash', 'Rp7nXc4sJd8e', other, false],
     ['the empty password', '', stored, false],
     ['a non-string password', 12345, stored, false],

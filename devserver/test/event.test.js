@@ -3,17 +3,28 @@
 // finish granting its reward once per run, and the category list of the town map.
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { startServer, request, basic, seedUsers, SUF, socketsOf } = require('./support/harness');
 
 const [sakura, takeru, mizuki, haruto] = seedUsers();
 const camera = seedUsers().find((u) => u.user_master_id === 43);
 
 describe('town events', { timeout: 30000 }, () => {
   let srv;
+  const sockets = socketsOf(() => srv);
   before(async () => {
     srv = await startServer();
   });
-  after(() => srv.close());
+  after(async () => {
+    sockets.closeAll();
+    await srv.close();
+  });
+  // The player enters channel 1 of the town on an area socket, as the town layer does.
+  const enterTown = async (u, town) => {
+    const c = await sockets.socket(u, `/area/${town}/1`);
+    c.emit('town_command', { command: `enter:${u.user_master_id},${town},1,0` });
+    for (let got = await c.next(); !(got.event === 'town_command' && got.payload.command.startsWith(`enter:${u.user_master_id},`)); got = await c.next());
+    return c;
+  };
 
   const post = async (path, body, u) =>
     (await request(`${srv.base}${path}`, { body: `user_master_id=${u.user_master_id}${body}${SUF}`, authorization: basic(u.user_master_id, u.password) })).json;
@@ -98,8 +109,25 @@ describe('town events', { timeout: 30000 }, () => {
     const point = Object.values(meeting.target_point).find((p) => p.town_id === '1');
     assert.match(point.people_count, /^[0-9]+$/);
     assert.match(point.scale, /^[0-9.]+$/);
+    // Two players must meet: asked alone (or from another town), the finish grants nothing.
+    const before = coins(sakura);
+    const alone = await enterTown(sakura, 1);
+    assert.equal((await finish(sakura, 1, meeting.event_log_id)).reward_flg, false, 'alone in the channel');
+    assert.equal((await finish(sakura, 2, meeting.event_log_id)).reward_flg, false, 'in another town');
+    await srv.waitForLog(/finish of user 1 refused: 1 of 2 players met in town 1/);
+    assert.equal(coins(sakura), before);
+    // Takeru came and went during the run: the meeting happened.
+    const other = await enterTown(takeru, 1);
+    other.emit('close_socket', []);
+    await srv.waitForLog(/user 2 left/);
     await finishRunning(sakura, 1);
-    await finishRunning(sakura, 1); // meeting_friend
+    // meeting_friend: its run begins now, and takeru is there while it is finished.
+    const friendRun = (await eventOf(sakura, 1)).event_data[0];
+    assert.equal(friendRun.event_type, 'meeting_friend');
+    const again = await enterTown(takeru, 1);
+    assert.equal((await finish(sakura, 1, friendRun.event_log_id)).reward_flg, true);
+    alone.close();
+    again.close();
 
     const e = (await eventOf(sakura, 1)).event_data[0];
     assert.equal(e.event_type, 'hunting');

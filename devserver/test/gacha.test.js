@@ -120,6 +120,8 @@ describe('gacha endpoints', { timeout: 20000 }, () => {
     const first = await draw(1, 2, TOKEN_A);
     const again = await draw(1, 2, TOKEN_A);
     assert.deepEqual(again, first);
+    // Hex digits in either case spell the same token.
+    assert.deepEqual(await draw(1, 2, TOKEN_A.toUpperCase()), first);
     assert.equal(await tickets(1, 'normal'), 2);
     assert.equal(await owned(1), parts + 1);
 

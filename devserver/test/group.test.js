@@ -31,7 +31,9 @@ describe('talk groups over the room socket', { timeout: 30000 }, () => {
     const t = await room(takeru);
     const n = await room(newcomer);
     const m = await room(mizuki);
-    // Room 3 holds sakura and takeru already: only newcomer is new.
+    srv.app.state.follows.add(1, 5);
+    srv.app.state.follows.add(5, 1);
+    // Room 3 holds sakura and takeru already: only newcomer, now sakura's friend, is new.
     s.emit('invite_talk_group', { talk_group_id: 3, user_master_id_list: [5, 2, 1, 99, 5] });
     const master = await next(s, 'invite_group_master');
     assert.deepEqual(master.talk_group_id, 3);
@@ -103,6 +105,51 @@ describe('talk groups over the room socket', { timeout: 30000 }, () => {
     await silent(h);
     assert.deepEqual(members(made.talk_group_id), [1, 2, 3]);
   });
+
+  // Sakura (1) is friends with 2 and 3; 4 follows her without being followed back; 5, 6
+  // and 7 are strangers. setup(state) runs on a fresh store before sakura acts.
+  const pairWith = (...others) => (st) => others.forEach((id) => st.rooms.pairRoom(1, id));
+  const block = (...pairs) => (st) => pairs.forEach(([a, b]) => st.ngUsers.add(a, b));
+  const membership = [
+    { name: 'friends only', make: [2, 3, 1], joined: [1, 2, 3] },
+    { name: 'a stranger beside a friend', make: [6, 2, 1], joined: [1, 2], left: /left out 6 \(not a friend\)/ },
+    { name: 'a follower who is not followed back', make: [4, 2, 1], joined: [1, 2], left: /left out 4 \(not a friend\)/ },
+    { name: 'a friend who blocked the maker', setup: block([2, 1]), make: [2, 3, 1], joined: [1, 3], left: /left out 2 \(a block stands\)/ },
+    { name: 'a friend the maker blocked', setup: block([1, 3]), make: [2, 3, 1], joined: [1, 2], left: /left out 3 \(a block stands\)/ },
+    { name: 'the other member of the one-to-one room it is made from', setup: pairWith(6), make: [2, 1, 6], joined: [1, 2, 6] },
+    { name: 'a one-to-one partner who is blocked', setup: (st) => { pairWith(6)(st); block([6, 1])(st); }, make: [2, 1, 6], joined: [1, 2], left: /left out 6 \(a block stands\)/ },
+    { name: 'two strangers with one-to-one rooms: only one room is made from', setup: pairWith(6, 7), make: [2, 1, 6, 7], joined: [1, 2, 6], left: /left out 7 \(not a friend\)/ },
+    { name: 'strangers only', make: [6, 5, 1], joined: null, left: /left out 6 \(not a friend\), 5 \(not a friend\)/ },
+    { name: 'an invitation of a friend', setup: (st) => { st.follows.add(1, 5); st.follows.add(5, 1); }, invite: [5], joined: [3, 1, 2, 4, 5] },
+    { name: 'an invitation of a stranger', invite: [5, 6], joined: null, left: /left out 5 \(not a friend\), 6 \(not a friend\)/ },
+    { name: 'an invitation of a one-to-one partner who is no friend', setup: pairWith(6), invite: [6], joined: null, left: /left out 6 \(not a friend\)/ },
+    { name: 'an invitation of a friend under a block', setup: (st) => { st.follows.add(1, 5); st.follows.add(5, 1); block([5, 1])(st); }, invite: [5], joined: null, left: /left out 5 \(a block stands\)/ },
+  ];
+  for (const c of membership) {
+    it(`brings into a group only friends and the room's partner, with no block: ${c.name}`, async () => {
+      c.setup?.(srv.app.state);
+      const s = await room(sakura);
+      const strangers = [];
+      for (const u of [users[4], users[5], users[6]]) strangers.push([u.user_master_id, await room(u)]);
+      const before = new Map(strangers.map(([id]) => [id, srv.app.state.rooms.roomIdsOf(id)]));
+      if (c.make) s.emit('make_talk_group', { member: c.make, name: 'グループ…' });
+      else s.emit('invite_talk_group', { talk_group_id: 3, user_master_id_list: c.invite });
+      if (c.left) await srv.waitForLog(c.left);
+      if (c.joined === null) {
+        await silent(s);
+        if (c.invite) assert.deepEqual(members(3), [3, 1, 2, 4]);
+      } else {
+        const made = await next(s, c.make ? 'make_talk_group' : 'invite_group_master');
+        assert.deepEqual(members(made.talk_group_id), c.joined);
+      }
+      // Nobody left out hears of the group or finds it among their rooms.
+      for (const [id, socket] of strangers) {
+        if (c.joined?.includes(id)) continue;
+        await silent(socket, 100);
+        assert.deepEqual(srv.app.state.rooms.roomIdsOf(id), before.get(id), `user ${id}`);
+      }
+    });
+  }
 
   it('makes no group of the maker alone or with a bad name', async () => {
     const s = await room(sakura);

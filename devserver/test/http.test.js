@@ -32,7 +32,7 @@ describe('HTTP frame', { timeout: 20000 }, () => {
         app.route({ path: 'test/public.json.php', auth: 'public', handler: (ctx) => ({ got: ctx.params.x ?? null }) });
         app.route({
           path: 'test/check.php',
-          refuse: (message) => ({ check_flg: false, check_error_message: message }),
+          refusal: 'check',
           handler: () => ({ check_flg: true, check_error_message: '' }),
         });
         app.route({

@@ -85,7 +85,7 @@ describe('bulletin board notices', { timeout: 30000 }, () => {
     assert.deepEqual(await list(yui), { error_message: '', notification_list: {} });
   });
 
-  it("writes a comment and a like notice to the post's author, never for the author's own acts, a like once while it stands", async () => {
+  it("writes a comment and a like notice to the post's author, never for the author's own acts, a like once per liker", async () => {
     const { room: own, id } = await newPost(tsumugi, '庭の花が咲きました');
     const before = (await notices(tsumugi)).length;
     const renRoom = await connect('/room', ren);
@@ -112,12 +112,12 @@ describe('bulletin board notices', { timeout: 30000 }, () => {
       assert.equal(n.date_text, 'たった今');
     }
     assert.ok(Number(added[0].notification_list_id) < Number(added[1].notification_list_id));
-    // Taken back and given again, the like is news once more.
+    // Taken back and given again, the like tells the author nothing new.
     unlike(renRoom, id);
     await answered(renRoom);
     like(renRoom, id);
     await answered(renRoom);
-    assert.equal((await notices(tsumugi)).length, before + 3);
+    assert.equal((await notices(tsumugi)).length, before + 2);
     assert.deepEqual(await notices(ren), []);
   });
 

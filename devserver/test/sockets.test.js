@@ -23,6 +23,8 @@ describe('room and area sockets', { timeout: 30000 }, () => {
   const clients = [];
   before(async () => {
     srv = await startServer({
+      // The suite keeps its clients open to the end, many of one player.
+      limits: { socketsPerUser: 1000 },
       setup(app) {
         // Events of the test's own: "echo" answers its payload, the others fail on purpose.
         for (const kind of ['room', 'area']) {
@@ -96,9 +98,9 @@ describe('room and area sockets', { timeout: 30000 }, () => {
     }
 
     it('binds an area socket to the town and channel of its namespace', async () => {
-      const c = await authenticated('/area/4/2');
+      const c = await authenticated('/area/2/3');
       c.emit('echo', { a: 1 });
-      assert.deepEqual((await c.next()).payload, { payload: { a: 1 }, kind: 'area', town: 4, channel: 2 });
+      assert.deepEqual((await c.next()).payload, { payload: { a: 1 }, kind: 'area', town: 2, channel: 3 });
     });
   });
 
@@ -172,7 +174,7 @@ describe('room and area sockets', { timeout: 30000 }, () => {
   });
 
   describe('close_socket', () => {
-    for (const path of ['/room', '/area/3/1']) {
+    for (const path of ['/room', '/area/2/1']) {
       it(`ends the session on ${path} and tells the families`, async () => {
         const c = await authenticated(path);
         const before = srv.app.sessions.all.size;
@@ -188,7 +190,7 @@ describe('room and area sockets', { timeout: 30000 }, () => {
     }
 
     it('tells the families when a client just goes away', async () => {
-      const c = await authenticated('/area/5/1', bob);
+      const c = await authenticated('/area/1/2', bob);
       const count = closed.length;
       c.close();
       await waitFor(() => closed.length === count + 1);

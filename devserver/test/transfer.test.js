@@ -76,7 +76,7 @@ describe('device transfer', () => {
       const { device, code, owner } = await make();
       const before = owner && srv.app.state.users.get(owner.user_master_id).password_hash;
       const r = await redeem(device, code);
-      assert.equal(r.err, 'false');
+      assert.equal(r.err, '0');
       assert.equal(r.user_master_id, '');
       assert.equal(r.password, '');
       assert.match(r.message, text);

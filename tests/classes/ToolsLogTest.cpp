@@ -54,9 +54,40 @@ TEST_F(ConsoleLogTest, PasswordValuesAreMaskedAndOtherFieldsKept) {
         {"a=1&password=x&password=y", "a=1&password=****&password=****"},
         {R"({"password": "p\"w", "user_master_id": "7"})", R"({"password": "****", "user_master_id": "7"})"},
         {R"({"password":"abc"})", R"({"password":"****"})"},
-        // Only the field named exactly "password" is masked.
+        {R"({"password":"abc","user_master_id":"7"})", R"({"password":"****","user_master_id":"7"})"},
+        {R"({"user_master_id": "7", "password": "abc"})", R"({"user_master_id": "7", "password": "****"})"},
+        {R"({ "password" : "abc" })", R"({ "password" : "****" })"},
+        {R"({"password":"abc)", R"({"password":"****)"},
+        // The socket's connect packet and a reply that hands out the credential.
+        {R"(40/room,{"password":"abc","user_master_id":"7"})", R"(40/room,{"password":"****","user_master_id":"7"})"},
+        {R"(受信:{"check_error_message":"","password":"Xy12","user_master_id":"7"})",
+         R"(受信:{"check_error_message":"","password":"****","user_master_id":"7"})"},
+        // A JSON text inside a JSON string or a log field.
+        {R"({"body":"{"password":"abc"}"})", R"({"body":"{"password":"****"}"})"},
+        {R"(data={"password": "abc", "x": 1})", R"(data={"password": "****", "x": 1})"},
+        // user_auth: [id, "pw"] with the id as a number or as text.
+        {R"(["user_auth",[12,"abc"]])", R"(["user_auth",[12,"****"]])"},
+        {R"(user_auth [12, "abc"])", R"(user_auth [12, "****"])"},
+        {R"(42/room,["user_auth",["12","abc"]])", R"(42/room,["user_auth",["12","****"]])"},
+        {R"([ 12 , "abc" ])", R"([ 12 , "****" ])"},
+        // The Authorization header.
+        {"Authorization: Basic MTI6YWJjZGVmZ2g=", "Authorization: Basic ****"},
+        {"authorization: basic MTI6YWJjZGVmZ2g= next", "authorization: basic **** next"},
+        // Other spellings of the field.
+        {"Password=abc&x=1", "Password=****&x=1"},
+        {"PASSWORD=abc", "PASSWORD=****"},
+        {"password = abc", "password = ****"},
+        {"password: abc", "password: ****"},
+        {"password:abc,user:7", "password:****,user:7"},
+        {"'password': 'abc'", "'password': '****'"},
+        {"url=a%3Fpassword%3Dabc%26x%3D1", "url=a%3Fpassword%3D****%26x%3D1"},
+        {"user_master_id=12&password=abc\tnext", "user_master_id=12&password=****\tnext"},
+        // Only the field named exactly "password" is masked, and only its value.
         {"old_password_hint=keep&passwords=keep", "old_password_hint=keep&passwords=keep"},
         {"the password is set", "the password is set"},
+        {"[12, 40] and [\"a\", \"b\"]", "[12, 40] and [\"a\", \"b\"]"},
+        {"a basic idea", "a basic idea"},
+        {R"({"talk_group_id":12,"comment":"hi"})", R"({"talk_group_id":12,"comment":"hi"})"},
     };
     QelConsoleUtil::setVisibleLog(true);
     for (const auto& c : cases) {

@@ -69,8 +69,8 @@ async function start(source, out, art) {
   await stop(out); // one left over from an interrupted run
   const data = path.join(out, 'data');
   fs.rmSync(data, { recursive: true, force: true });
-  // The seed files only: a store a manual run left in the seed folder stays behind.
-  fs.cpSync(path.join(source, 'data'), data, { recursive: true, filter: (f) => !/state\.sqlite/.test(path.basename(f)) });
+  // The seed files only: a store or server key a manual run left in the seed folder stays behind.
+  fs.cpSync(path.join(source, 'data'), data, { recursive: true, filter: (f) => !/state\.sqlite|^server\.key$/.test(path.basename(f)) });
 
   const stdoutFile = path.join(out, 'stdout.log');
   const logFile = path.join(out, 'server.log');

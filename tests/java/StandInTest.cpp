@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "JvmTestSupport.h"
 #include "TestFixtures.h"
@@ -169,6 +171,62 @@ TEST_F(StandIn, TheStoresAnswerOnTheirOwnThreads) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], (std::vector<std::string>{std::string(c.classPath).substr(std::string(c.classPath).rfind('/') + 1),
                                                       "inAppBillingStart", mainThread, "coin_480", "77"}));
+    }
+}
+
+// With a server set, the store has each purchase verified there first. A verify answer
+// lost on the way is asked for again with the same receipt (the server answers a repeat with
+// its first answer), so a purchase the server credited is not reported as cancelled.
+TEST_F(StandIn, AStoreVerifyWhoseAnswerIsLostIsAskedAgainWithTheSameReceipt) {
+    qmtest::registerNatives(
+        env, "jp/zolt/quillmoor/standin/Store",
+        {JNINativeMethod{const_cast<char*>("nativeAccountPassword"), const_cast<char*>("(I)Ljava/lang/String;"),
+                         reinterpret_cast<void*>(+[](JNIEnv* e, jclass, jint) -> jstring {
+                             return e->NewStringUTF("Pw77Pw77Pw77");
+                         })}});
+    const std::string verified = R"({"verified": true, "product_id": "coin_480", "error_message": ""})";
+    const std::string refused = R"({"verified": false, "error_message": "no"})";
+    struct Case {
+        const char* name;
+        std::vector<std::optional<std::string>> verifyAnswers;  // per verify request, nullopt = lost
+        const char* what;
+        size_t verifyRequests;
+    };
+    const Case cases[] = {
+        {"answered at once", {verified}, "GooglePlayInAppBilling.onSuccess", 1},
+        {"lost once, then answered", {std::nullopt, verified}, "GooglePlayInAppBilling.onSuccess", 2},
+        {"lost twice, then answered", {std::nullopt, std::nullopt, verified}, "GooglePlayInAppBilling.onSuccess", 3},
+        {"never answered", {std::nullopt, std::nullopt, std::nullopt}, "GooglePlayInAppBilling.onCancel", 3},
+        {"refused (an answer is never asked again)", {refused}, "GooglePlayInAppBilling.onCancel", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t verifies = 0;
+        std::mutex m;
+        qmtest::LoopbackHttpServer server([&](const qmtest::HttpRequest& req) -> std::optional<std::string> {
+            if (req.requestLine.find("/dev/store_purchase.php") != std::string::npos) {
+                return std::string(R"({"receipt": "UmVjZWlwdA", "signature": "U2ln"})");
+            }
+            std::lock_guard<std::mutex> lock(m);
+            const size_t i = verifies++;
+            return i < c.verifyAnswers.size() ? c.verifyAnswers[i] : std::nullopt;
+        });
+        qmtest::inbox().clear();
+        qmtest::setProperty(env, "quillmoor.billing.answer", "success");
+        qmtest::setProperty(env, "quillmoor.billing.server", server.url(""));
+        call("org/vantor/cpp/GooglePlayInAppBilling", "inAppBillingStart", "(Ljava/lang/String;I)V", {"coin_480", "77"});
+        NativeCall answer = oneAnswer();
+        qmtest::setProperty(env, "quillmoor.billing.server", "");
+        EXPECT_EQ(answer.what, c.what);
+        std::vector<qmtest::HttpRequest> asked;
+        for (const auto& r : server.requests()) {
+            if (r.requestLine.find("/dev/verify_purchase.php") != std::string::npos) asked.push_back(r);
+        }
+        ASSERT_EQ(asked.size(), c.verifyRequests);
+        for (const auto& r : asked) {
+            EXPECT_EQ(r.body, asked[0].body) << "the same receipt every time";
+            EXPECT_NE(r.body.find("receipt=UmVjZWlwdA"), std::string::npos) << r.body;
+        }
     }
 }
 

@@ -239,6 +239,10 @@ bool parseMultipart(const HttpRequest& request, std::vector<MultipartPart>& part
     }
 }
 
+LoopbackHttpServer::LoopbackHttpServer(Answer answer) : LoopbackHttpServer(200, std::string()) {
+    answer_ = std::move(answer);
+}
+
 LoopbackHttpServer::LoopbackHttpServer(int status, std::string replyBody)
     : status_(status), reply_(std::move(replyBody)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -317,9 +321,15 @@ void LoopbackHttpServer::handle(int client) {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(req);
     }
+    std::string body = reply_;
+    if (answer_) {
+        std::optional<std::string> answered = answer_(req);
+        if (!answered) return;  // closed without an answer
+        body = *answered;
+    }
     std::string reply = "HTTP/1.1 " + std::to_string(status_) + (status_ == 200 ? " OK" : " Error") +
                         "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                        std::to_string(reply_.size()) + "\r\nConnection: close\r\n\r\n" + reply_;
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
 }
 

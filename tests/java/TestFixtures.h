@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,7 +48,12 @@ bool parseMultipart(const HttpRequest& request, std::vector<MultipartPart>& part
 /// time limit, whichever is first.
 class LoopbackHttpServer {
 public:
+    /// The body of the 200 answer to a request, or nullopt to close the connection without
+    /// an answer (a reply lost on the way).
+    using Answer = std::function<std::optional<std::string>(const HttpRequest&)>;
+
     LoopbackHttpServer(int status, std::string replyBody);
+    explicit LoopbackHttpServer(Answer answer);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -61,6 +68,7 @@ private:
 
     int status_;
     std::string reply_;
+    Answer answer_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -22,8 +22,9 @@ function seedUsers() {
   return JSON.parse(fs.readFileSync(path.join(SEED, 'users.json'), 'utf8')).users;
 }
 
-// startServer({families, setup(app), files: {"rel/path": Buffer|string}, artDir}) → {app, base, port, logs, close}
-async function startServer({ families = true, setup, files = {}, artDir = null } = {}) {
+// startServer({families, setup(app), files: {"rel/path": Buffer|string}, artDir, limits, now})
+// → {app, base, port, logs, close}; limits and now go to createApp (lib/fair_use.js).
+async function startServer({ families = true, setup, files = {}, artDir = null, limits = {}, now } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-'));
   fs.cpSync(SEED, dataDir, { recursive: true, filter: seedFile });
   for (const [rel, content] of Object.entries(files)) {
@@ -35,7 +36,7 @@ async function startServer({ families = true, setup, files = {}, artDir = null }
   let app;
   let port;
   try {
-    app = createApp({ dataDir, artDir, families, log: createLog((line) => logs.push(line)) });
+    app = createApp({ dataDir, artDir, families, limits, now, log: createLog((line) => logs.push(line)) });
     if (setup) setup(app);
     port = await app.listen(0);
   } catch (e) {

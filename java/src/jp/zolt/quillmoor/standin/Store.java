@@ -23,8 +23,11 @@ import java.util.regex.Pattern;
  * player's account ("dev/store_purchase.php"), posts the receipt with the player's id
  * and password to "dev/verify_purchase.php", and answers success (the product id) only
  * when the server has verified and credited it; anything else, a refusal or no answer,
- * is a cancel. The password comes from the library (nativeAccountPassword), only for
- * the account that the purchase names, and is never logged.
+ * is a cancel. The server may have credited the receipt and its answer been lost on the
+ * way (a read time-out): the same receipt is then posted again, since the server answers a
+ * repeat with its first answer and credits nothing twice, and only a purchase that stays
+ * unanswered after VERIFY_ATTEMPTS posts is a cancel. The password comes from the library
+ * (nativeAccountPassword), only for the account that the purchase names, and is never logged.
  *
  * Stand-in settings: "quillmoor.billing.answer", "success" (default) or "cancel" (the
  * player cancels; nothing is asked of the server); "quillmoor.billing.server", the
@@ -34,6 +37,7 @@ import java.util.regex.Pattern;
 public final class Store {
     private static final int CONNECT_TIMEOUT_MS = 4_000;
     private static final int READ_TIMEOUT_MS = 6_000;
+    private static final int VERIFY_ATTEMPTS = 3;
 
     private Store() {}
 
@@ -86,7 +90,7 @@ public final class Store {
                 Recorder.log("billing: the store issued no receipt for " + productId);
                 return false;
             }
-            String answer = post(server + "dev/verify_purchase.php", credential,
+            String answer = verifyAnswer(server, credential,
                     "user_master_id=" + userId + "&password=" + encode(password) + "&receipt=" + encode(receipt)
                             + "&signature=" + encode(signature));
             boolean ok = Pattern.compile("\"verified\"\\s*:\\s*true").matcher(answer).find()
@@ -97,6 +101,21 @@ public final class Store {
             Recorder.log("billing: the server did not answer: " + e.getMessage());
             return false;
         }
+    }
+
+    /** The server's answer to the receipt, asked again with the same body while none arrives. */
+    private static String verifyAnswer(String server, String credential, String body) throws IOException {
+        IOException lost = null;
+        for (int attempt = 1; attempt <= VERIFY_ATTEMPTS; attempt++) {
+            try {
+                return post(server + "dev/verify_purchase.php", credential, body);
+            } catch (IOException e) {
+                lost = e;
+                Recorder.log("billing: no answer to the receipt (" + e.getMessage() + ")"
+                        + (attempt < VERIFY_ATTEMPTS ? "; asking again with the same receipt" : ""));
+            }
+        }
+        throw lost;
     }
 
     private static String encode(String value) {
