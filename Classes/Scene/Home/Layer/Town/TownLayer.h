@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,7 +253,8 @@ public:
     int getPointTapHeight() const { return _point_tap_height; }
     Mesh2DAppModel* getOwnModel() const { return _own_model; }
     bool isOwnAvatarReady() const { return _own_avatar_ready; }
-    int getCreatedModelCount() const { return _created_model_count; }
+    /// Players shown or whose look is on its way: what the player limit counts.
+    int getCreatedModelCount() const { return _player_models.size() + static_cast<int>(_pending_looks.size()); }
     const QelVector<Mesh2DAppModel*>& getPlayerModels() const { return _player_models; }
     const QelVector<Mesh2DAppNpcModel*>& getNpcModels() const { return _npc_models; }
     const QelVector<vantor::Label*>& getNameLabels() const { return _name_labels; }
@@ -320,7 +322,9 @@ private:
     float _model_scale_factor = kModelScaleFactor;
     QelVector<Mesh2DAppModel*> _player_models;
     QelVector<Mesh2DAppNpcModel*> _npc_models;
-    int _created_model_count = 0;
+    /// Users whose look was asked for and has not made a model yet. A leave takes its user
+    /// out, so a look that comes after its player has gone makes no figure.
+    std::set<int> _pending_looks;
     int _own_user_id = 0;
     Mesh2DAppModel* _own_model = nullptr;
     QelVector<int> _ng_user_list;
