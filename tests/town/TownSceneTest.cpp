@@ -200,6 +200,40 @@ TEST_F(TownSceneTest, TapsTryABoardThenAPlayerThenAWalk) {
     EXPECT_TRUE(tapped.empty());
 }
 
+TEST_F(TownSceneTest, ABoardUnderTheOwnAvatarOpensAtOnce) {
+    // The own avatar stands on point 1, the town's start point.
+    struct Case {
+        const char* indexList;
+        bool opensAtOnce;
+        const char* sent;  // the move the tap asks for, when it does not open
+    };
+    for (const Case& c : {Case{"1", true, ""}, Case{"3,1", true, ""}, Case{"3", false, "move:12345,2,3,1"}}) {
+        SCOPED_TRACE(c.indexList);
+        json11::Json::object board = towntest::cannedTown()["town_thread_list"]["0"].object_items();
+        board["index_list"] = c.indexList;
+        ASSERT_NE(enterTown(towntest::townWith({{"town_thread_list", json11::Json::object{{"0", board}}}})), nullptr);
+        run(0.2f);
+        layer->addModelCallback(kOwn, "me", 1);
+        run(0.2f);
+        vantor::Sprite* sprite = layer->getThreadPointSprites().at(0);
+        sprite->setContentSize(vantor::Size(120, 120));  // the board picture is not among the test's files
+        const size_t queued = layer->getOutgoingCommands().size();
+        townScene->setLastMoveTap(0);
+        vantor::TouchInjector().tap(layer->getImagePosition(sprite->getPosition()));
+        auto* list = dynamic_cast<ThreadListLayer*>(townScene->getChildByTag(TownScene::kThreadListTag));
+        if (c.opensAtOnce) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->getCategorySubId(), 11);
+            EXPECT_EQ(layer->getOutgoingCommands().size(), queued) << "no walk of one point";
+            EXPECT_EQ(layer->getDestinationMarker(), nullptr);
+        } else {
+            EXPECT_EQ(list, nullptr);
+            ASSERT_EQ(layer->getOutgoingCommands().size(), queued + 1);
+            EXPECT_EQ(layer->getOutgoingCommands().back(), c.sent);
+        }
+    }
+}
+
 TEST_F(TownSceneTest, TheMapButtonLeavesOnlyOnceTheTownIsBuilt) {
     ASSERT_NE(enterTown(), nullptr);
     auto* mapButton = dynamic_cast<vantor::Button*>(townScene->getTopLayer()->getChildByName("MapButton"));

@@ -165,6 +165,8 @@ public:
     /// A walking avatar reached its goal: didNoticeGoalModel 0.01 s later.
     virtual void noticeGoalModel(int user, int point);
     void didNoticeGoalModel(int user, int point);
+    /// Zooms towards point and opens the thread list of board (its place in the thread list).
+    void openThreadList(int board, int point);
     void resetModelPoint();
     /// Called by each player model on every draw: its name and balloon follow it.
     virtual void updateAccessoriesPoint(int user, const vantor::Vec2& mesh2dPoint, int zOrder);

@@ -259,13 +259,18 @@ void TownLayer::didNoticeGoalModel(int user, int point) {
         for (const std::string& piece : split(entry["index_list"].string_value(), ",")) {
             if (piece != toString(point)) continue;
             QelConsoleUtil::Log("target_index=%d", point);
-            QelConsoleUtil::Log("thread_index=%d, category_sub_id=%d", i, entry["category_sub_id"].int_value());
-            if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
-                if (isPointIndex(point)) scene->zoomIn(points.at(point));
-                scene->addChildThreadListLayer(entry["category_sub_id"].int_value(), entry["name"].string_value());
-            }
+            openThreadList(i, point);
             return;
         }
+    }
+}
+
+void TownLayer::openThreadList(int board, int point) {
+    const json11::Json& entry = _thread_list[toString(board)];
+    QelConsoleUtil::Log("thread_index=%d, category_sub_id=%d", board, entry["category_sub_id"].int_value());
+    if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
+        if (isPointIndex(point)) scene->zoomIn(points.at(point));
+        scene->addChildThreadListLayer(entry["category_sub_id"].int_value(), entry["name"].string_value());
     }
 }
 
