@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "Tools/TGesture.h"
 #include "Tools/Utility.h"
 #include "input/TouchInjector.h"
+#include "ss/SS5Player.h"
 #include "ui/Button.h"
 
 using towntest::kOwn;
@@ -313,6 +315,32 @@ TEST_F(TownSceneTest, ALoginBonusComesOnlyWhenNoExplanationIsDue) {
         ASSERT_NE(enterTown(towntest::townWith({{"login_bonus", json11::Json::object{{"is_login_bonus", true}}}})), nullptr);
         EXPECT_EQ(Utility::searchNodeByName(townScene, "LoginBonusLayer") != nullptr, c.bonus);
     }
+}
+
+TEST_F(TownSceneTest, ASecondTownReplyReplacesWhatTheFirstBuilt) {
+    const json11::Json town = towntest::townWith({{"login_bonus", json11::Json::object{{"is_login_bonus", true}}}});
+    ASSERT_NE(enterTown(town), nullptr);
+    layer->getTownDataRequest();
+    answerTown(town);
+    run(0.5f);
+    auto children = [this](const std::function<bool(vantor::Node*)>& kind) {
+        int n = 0;
+        for (vantor::Node* child : layer->getChildren())
+            if (kind(child)) ++n;
+        return n;
+    };
+    EXPECT_EQ(layer->getAnimationPlayers().size(), 1);
+    EXPECT_EQ(children([](vantor::Node* n) { return dynamic_cast<ss::Player*>(n) != nullptr; }), 1);
+    ASSERT_EQ(layer->getThreadPointSprites().size(), 1);
+    EXPECT_EQ(children([this](vantor::Node* n) { return n->getLocalZOrder() == layer->getThreadPointSprites().at(0)->getLocalZOrder(); }), 1)
+        << "one board sprite on the layer";
+    EXPECT_EQ(children([](vantor::Node* n) { return n->getName() == "bg"; }), 1);
+    const QelVector<int> ngUsers = layer->getNgUserList();
+    EXPECT_EQ(std::vector<int>(ngUsers.begin(), ngUsers.end()), (std::vector<int>{77, 77}));
+    int bonuses = 0;
+    for (vantor::Node* child : townScene->getChildren())
+        if (child->getName() == "LoginBonusLayer") ++bonuses;
+    EXPECT_EQ(bonuses, 1);
 }
 
 TEST_F(TownSceneTest, TheCameraKeepsOnlyTheTownAndShowsEverythingAgainOnceSaved) {

@@ -307,6 +307,7 @@ protected:
 
 private:
     bool _own_avatar_ready = false;
+    bool _welcome_shown = false;
     float _visible_space_width = 0.f;
     float _visible_space_height = 0.f;
     int _town_id = 0;
