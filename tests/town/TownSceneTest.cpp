@@ -236,6 +236,29 @@ TEST_F(TownSceneTest, ABoardUnderTheOwnAvatarOpensAtOnce) {
     }
 }
 
+TEST_F(TownSceneTest, ArrivalNoticesRunAHundredthOfASecondLaterWithoutAnAction) {
+    ASSERT_NE(enterTown(), nullptr);
+    run(0.5f);
+    layer->addModelCallback(kOwn, "me", 1);
+    run(0.2f);
+    const size_t actions = layer->getNumberOfRunningActions();
+    // A crowd passing points (the non-player characters' notices carry user 0), then the own
+    // avatar reaching point 2 of the board: all queued from within a draw.
+    for (int i = 0; i < 200; ++i) layer->noticeMoveModel(0, i % 4);
+    layer->noticeMoveModel(kOwn, 2);
+    layer->noticeGoalModel(kOwn, 2);
+    EXPECT_EQ(layer->getNumberOfRunningActions(), actions) << "no action per notice";
+    EXPECT_EQ(layer->getPendingNoticeCount(), 202u);
+    EXPECT_EQ(townScene->getChildByTag(TownScene::kThreadListTag), nullptr) << "not at once";
+    advance(0.005f, 0.005f);
+    EXPECT_EQ(townScene->getChildByTag(TownScene::kThreadListTag), nullptr) << "not before 0.01 s";
+    advance(0.01f, 0.005f);
+    EXPECT_EQ(layer->getPendingNoticeCount(), 0u);
+    auto* list = dynamic_cast<ThreadListLayer*>(townScene->getChildByTag(TownScene::kThreadListTag));
+    ASSERT_NE(list, nullptr) << "the goal on the board opened it";
+    EXPECT_EQ(list->getCategorySubId(), 11);
+}
+
 TEST_F(TownSceneTest, TheMapButtonLeavesOnlyOnceTheTownIsBuilt) {
     ASSERT_NE(enterTown(), nullptr);
     auto* mapButton = dynamic_cast<vantor::Button*>(townScene->getTopLayer()->getChildByName("MapButton"));

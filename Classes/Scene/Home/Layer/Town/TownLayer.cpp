@@ -36,6 +36,7 @@ TownLayer::~TownLayer() = default;
 bool TownLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("TownLayer::init()");
+    _notices.reserve(64);
     return true;
 }
 
@@ -194,6 +195,7 @@ void TownLayer::setup() {
     schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::update), kCommandInterval);
     schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::updateOne), kOneInterval);
     schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::updateTen), kTenInterval);
+    schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::runNotices));
 
     // The explanation or today's bonus comes once per visit, however many replies arrive.
     if (!_welcome_shown) {

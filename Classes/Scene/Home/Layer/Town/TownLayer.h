@@ -80,6 +80,8 @@ class TownLayer : public vantor::Layer, public TalkSocketDelegate {
 public:
     static constexpr float kModelScaleFactor = 0.35f;
     static constexpr float kCommandInterval = 0.1f;
+    /// Seconds between a walking avatar's notice and its handling.
+    static constexpr float kNoticeDelay = 0.01f;
     static constexpr float kOneInterval = 1.0f;
     static constexpr float kTenInterval = 10.0f;
     /// "live:" goes out on the tick after the count exceeds this.
@@ -164,6 +166,10 @@ public:
     virtual void noticeMoveModel(int user, int point);
     /// A walking avatar reached its goal: didNoticeGoalModel 0.01 s later.
     virtual void noticeGoalModel(int user, int point);
+    /// Every frame: runs the notices whose 0.01 s have passed, in the order they came.
+    void runNotices(float dt);
+    /// Notices waiting to run (tests).
+    size_t getPendingNoticeCount() const { return _notices.size(); }
     void didNoticeGoalModel(int user, int point);
     /// Zooms towards point and opens the thread list of board (its place in the thread list).
     void openThreadList(int board, int point);
@@ -308,6 +314,15 @@ protected:
 private:
     bool _own_avatar_ready = false;
     bool _welcome_shown = false;
+    /// The walking avatars' notices, queued from their draw. The list keeps its room, so a
+    /// notice costs no allocation once the town has seen a few arrive together.
+    struct Notice {
+        bool goal;
+        int user;
+        int point;
+        float wait;
+    };
+    std::vector<Notice> _notices;
     float _visible_space_width = 0.f;
     float _visible_space_height = 0.f;
     int _town_id = 0;

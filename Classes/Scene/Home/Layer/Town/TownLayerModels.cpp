@@ -9,8 +9,6 @@
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "ss/SS5Player.h"
 #include "mesh2d_app/Mesh2DAppModel.h"
 #include "mesh2d_app/Mesh2DAppNpcModel.h"
@@ -241,14 +239,27 @@ void TownLayer::moveModel(int user, int goal) {
     _destination_marker = needle;
 }
 
-void TownLayer::noticeMoveModel(int user, int point) {
-    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.01f),
-                                       vantor::CallFunc::create([this, user, point] { didNoticeMoveModel(user, point); })));
-}
+void TownLayer::noticeMoveModel(int user, int point) { _notices.push_back({false, user, point, kNoticeDelay}); }
 
-void TownLayer::noticeGoalModel(int user, int point) {
-    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.01f),
-                                       vantor::CallFunc::create([this, user, point] { didNoticeGoalModel(user, point); })));
+void TownLayer::noticeGoalModel(int user, int point) { _notices.push_back({true, user, point, kNoticeDelay}); }
+
+void TownLayer::runNotices(float dt) {
+    for (Notice& n : _notices) n.wait -= dt;
+    size_t i = 0;
+    while (i < _notices.size()) {
+        if (_notices[i].wait > 0.f) {
+            ++i;
+            continue;
+        }
+        // Taken out first: a handler may queue notices of its own (they wait their turn).
+        const Notice n = _notices[i];
+        _notices.erase(_notices.begin() + static_cast<std::ptrdiff_t>(i));
+        if (n.goal) {
+            didNoticeGoalModel(n.user, n.point);
+        } else {
+            didNoticeMoveModel(n.user, n.point);
+        }
+    }
 }
 
 void TownLayer::didNoticeGoalModel(int user, int point) {
