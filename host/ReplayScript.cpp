@@ -163,6 +163,9 @@ bool ReplayPlayer::beforeFrame(float dt) {
         pendingUp_ = false;
         return true;  // the up gets a frame of its own
     }
+    // Nothing acts before the screenshot's frame is drawn and saved, so it shows the
+    // screen as the commands before it left it.
+    if (*shotPending_) return true;
     while (index_ < commands_.size()) {
         const ScriptCommand& c = commands_[index_];
         switch (c.kind) {
@@ -237,8 +240,11 @@ bool ReplayPlayer::beforeFrame(float dt) {
         }
         case K::Screenshot:
             if (screenshotDir_.empty()) return fail(c, "screenshot needs --screenshot-dir");
-            screenshot_(screenshotDir_ + "/" + c.text + ".png");
-            break;
+            *shotPending_ = true;
+            ++index_;
+            waited_ = 0.f;
+            screenshot_(screenshotDir_ + "/" + c.text + ".png", [pending = shotPending_] { *pending = false; });
+            return true;
         case K::Mark: {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
             char line[160];

@@ -10,7 +10,8 @@
 //   text WORDS              types the rest of the line into the edit box being edited
 //   key return|backspace|close      the keyboard's return key, a backspace, or closing it
 //   screenshot NAME         saves the screen as NAME.png in --screenshot-dir
-//                           (NAME of [A-Za-z0-9_.-], no "..")
+//                           (NAME of [A-Za-z0-9_.-], no ".."): the next frame as drawn,
+//                           and the command after it runs only once that file is written
 //   until scene NAME [S]    waits until the running scene's main layer is named NAME
 //                           (default limit 60 s of game time)
 //   until node NAME [S]     waits until a visible node named NAME is in the running scene
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,9 @@ ScriptParse parseReplayScript(const std::string& text);
 /// Plays parsed commands, one frame at a time.
 class ReplayPlayer {
 public:
-    /// What the run does for the player: save the screen to a path.
-    using Screenshot = std::function<void(const std::string& path)>;
+    /// What the run does for the player: save the screen to a path, and call written once
+    /// the capture is done (written or failed).
+    using Screenshot = std::function<void(const std::string& path, std::function<void()> written)>;
     /// Where a line of output goes.
     using Say = std::function<void(const std::string& line)>;
 
@@ -91,6 +94,9 @@ private:
     size_t index_ = 0;
     float waited_ = 0.f;      // game time spent on the current command
     bool pendingUp_ = false;  // the second half of a tap
+    // A screenshot asked for and not yet written; shared with its callback, which may
+    // come after the player is gone.
+    std::shared_ptr<bool> shotPending_ = std::make_shared<bool>(false);
     bool seen_ = false;       // until moved: the node has been seen, at seenAt_ (world)
     vantor::Vec2 seenAt_;
     vantor::Vec2 tapPoint_;

@@ -190,10 +190,11 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
         say(formatString("playing the script %s (%zu commands)", o.scriptPath.c_str(), parsed.commands.size()));
         player = std::make_unique<ReplayPlayer>(
             std::move(parsed.commands), o.screenshotDir,
-            [&renderer = Renderer::instance()](const std::string& path) {
-                renderer.captureScreen(path, [](bool ok, const std::string& shot) {
+            [&renderer = Renderer::instance()](const std::string& path, std::function<void()> written) {
+                renderer.captureScreen(path, [written](bool ok, const std::string& shot) {
                     if (ok) say("screenshot: " + shot);
                     else complain("screenshot failed: " + shot);
+                    written();
                 });
             },
             [](const std::string& line) { say(line); });

@@ -167,6 +167,10 @@ std::string URLEncode(const std::string& text) {
     return out;
 }
 
+std::string credentialBody(const std::string& userMasterId, const std::string& password) {
+    return "user_master_id=" + URLEncode(userMasterId) + "&password=" + URLEncode(password);
+}
+
 // --- Numbers, JSON, randomness ---
 
 int countJsonData(const json11::Json& json) {

@@ -50,6 +50,9 @@ std::string strReplace(std::string& text, const std::string& from, const std::st
 /// A-Z a-z 0-9 and "=-_.~" stay; every other byte becomes %XX (upper-case hex). Stops at
 /// the first zero byte.
 std::string URLEncode(const std::string& text);
+/// The credential part of a request body, "user_master_id=<id>&password=<password>", both
+/// percent-encoded as above, for every request that sends the password.
+std::string credentialBody(const std::string& userMasterId, const std::string& password);
 
 // --- Numbers, JSON, randomness ---
 template <class T>

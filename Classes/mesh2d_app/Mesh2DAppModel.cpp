@@ -1,5 +1,7 @@
 #include "mesh2d_app/Mesh2DAppModel.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "2d/RenderTexture.h"
@@ -431,6 +433,12 @@ void Mesh2DAppModel::setForward() {
     setupModel();
 }
 
+float Mesh2DAppModel::getDrawnCentreX() const {
+    if (!currentModel) return 0.f;
+    const float clip = matrix[0] * currentModel->getCanvasWidth() / 2.f + matrix[12];
+    return (clip + 1.f) / 2.f * vantor::Director::getInstance()->getWinSize().width;
+}
+
 void Mesh2DAppModel::setMatrix(float s) {
     scale = s;
     if (!currentModel) return;
@@ -442,7 +450,11 @@ void Mesh2DAppModel::setMatrix(float s) {
     const float ratio = (w / h) / 0.5625f;
     const float sx = static_cast<float>((2.0 / canvas) * s / ratio);
     const float sy = static_cast<float>((-2.0 / canvas) * (w / h) * s / ratio);
-    const float tx = nowPoint.x * s + visibleSpaceWidth / 720.f * s;
+    // Across, the canvas's middle stands at (nowPoint.x + 1) x s on every frame: the
+    // figure is centred on its point. On a frame wider than 9:16 the canvas is narrower in
+    // view units (1 / ratio), so its left edge moves right by s x (1 - 1 / ratio); at 9:16
+    // and on taller frames nothing moves.
+    const float tx = nowPoint.x * s + std::max(0.f, 1.f - 1.f / ratio) * s;
     const float ty = nowPoint.y * s + visibleSpaceHeight / 1280.f * s - s * 0.22695312f;
     for (float& m : matrix) m = 0.f;
     matrix[0] = sx;

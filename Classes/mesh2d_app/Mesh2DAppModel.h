@@ -160,6 +160,9 @@ public:
     mesh2d::framework::M2DMotionManager* getMotionManager() const { return motionManager; }
     /// The 16 numbers last given to the model (column-major).
     const float* getModelMatrix() const { return matrix; }
+    /// Where the figure's middle is drawn across, in window units (design units from the
+    /// window's left edge): the canvas's middle under the last matrix. 0 without a model.
+    float getDrawnCentreX() const;
     /// The facing list entry that loaded, by facing index (for tests and the viewer).
     bool isFacingLoaded(int facingIndex) const;
     /// The facing for a walk by d: forward2 / back2 when d.x > 0, else forward1 / back1;

@@ -61,6 +61,21 @@ bool Texture2D::initWithData(const void* data, int pixelsWide, int pixelsHigh, P
     return true;
 }
 
+bool Texture2D::updateData(const void* data) {
+    if (!data || pixels_.empty()) return false;
+    std::memcpy(pixels_.data(), data, pixels_.size());
+    if (name_ == 0 || !Renderer::instance().hasGLContext()) return true;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    const GLenum glFormat = format_ == PixelFormat::A8 ? GL_ALPHA : GL_RGBA;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, format_ == PixelFormat::A8 ? 1 : 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, glFormat, GL_UNSIGNED_BYTE, pixels_.data());
+    if (mipmapsRequested_) applyMipmaps();
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return true;
+}
+
 uint32_t Texture2D::getName() {
     if (name_ == 0 && width_ > 0 && Renderer::instance().hasGLContext()) upload();
     return name_;

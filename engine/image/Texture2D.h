@@ -53,6 +53,11 @@ public:
     bool initWithData(const void* data, int pixelsWide, int pixelsHigh,
                       PixelFormat format = PixelFormat::RGBA8888, bool premultiplied = true);
 
+    /// Replaces every pixel, keeping size, format and the GL texture name (uploaded again
+    /// in place when the texture exists in GL). Commands already queued with this texture
+    /// draw the new pixels. False when the texture has no pixels yet.
+    bool updateData(const void* data);
+
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSizeInPixels() const { return Size(float(width_), float(height_)); }

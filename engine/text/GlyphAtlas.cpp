@@ -100,13 +100,20 @@ std::vector<GlyphQuad> GlyphAtlas::quads(const TextLayout& layout) {
 Texture2D* GlyphAtlas::pageTexture(size_t page) {
     if (page >= pages_.size()) return nullptr;
     Page& p = pages_[page];
-    if (!p.texture) p.texture = new Texture2D();
-    if (p.dirty) {
+    if (!p.dirty) return p.texture;
+    p.dirty = false;
+    if (!p.texture) {
+        p.texture = new Texture2D();
         p.texture->initWithData(p.pixels.data(), pageSize_, pageSize_,
                                 format_ == Format::RGBA ? Texture2D::PixelFormat::RGBA8888 : Texture2D::PixelFormat::A8,
                                 true);
-        p.dirty = false;
+        return p.texture;
     }
+    // A page that gains glyphs keeps its GL texture: labels drawn earlier in the frame
+    // (a label may be given new text while the scene is being drawn) have queued its name,
+    // and their glyphs stay where they were, so they draw the updated page correctly. A
+    // texture made anew would leave them a deleted name, drawn as solid boxes.
+    p.texture->updateData(p.pixels.data());
     return p.texture;
 }
 

@@ -9,7 +9,8 @@
 // Pages are pageSize x pageSize, in the atlas format: Alpha (1 byte of coverage per
 // pixel) or RGBA (white, premultiplied: every channel = coverage). Glyphs are packed
 // in rows with one empty pixel around each; a full page starts the next one. A page's
-// texture is made on demand and remade when glyphs were added since.
+// texture is made on demand; glyphs added later are uploaded into the same texture, whose
+// name never changes (glyphs never move, so a label queued with it stays right).
 //
 // Placement: a glyph's quad in content space is x = pen + bearingX, top = baseline +
 // bearingY, size = the bitmap's width and height; pixel source rect is `source` in its
@@ -75,7 +76,7 @@ public:
     int pageSize() const { return pageSize_; }
     size_t pageCount() const { return pages_.size(); }
     const std::vector<unsigned char>& pagePixels(size_t page) const { return pages_[page].pixels; }
-    /// The page as a texture (remade after new glyphs); the atlas holds it.
+    /// The page as a texture (updated in place after new glyphs); the atlas holds it.
     Texture2D* pageTexture(size_t page);
 
 private:

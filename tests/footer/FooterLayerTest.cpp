@@ -6,11 +6,15 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Layer.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/NewMarkSprite.h"
+#include "Common/PopupOk.h"
 #include "Common/WebViewLoadLayer.h"
 #include "FooterTestSupport.h"
 #include "Scene/Common/Layer/ChangeAvatar/ChangeAvatarLayer.h"
@@ -19,6 +23,8 @@
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
+#include "Scene/Common/Layer/Shop/PurchaseLayer.h"
+#include "platform/InAppBillingManager.h"
 #include "Tools/Utility.h"
 #include "ui/Button.h"
 #include "ui/WebView.h"
@@ -275,6 +281,64 @@ TEST_F(FooterLayerTest, RefusedPressOnlyPlaysTheRefusalSound) {
     EXPECT_NE(footer->getGachaNewMark(), nullptr);
     EXPECT_TRUE(footer->getGachaNewMark()->isVisible());
     EXPECT_EQ(SaveData::loadString("last_access_time_notification_list"), "");
+}
+
+TEST_F(FooterLayerTest, APurchaseUnderWayInTheGachaFinishesBeforeAnyButtonActs) {
+    build();
+    answerCheck(false);
+    InAppBillingManager::setDelegate(nullptr);
+    press(3);
+    auto* gacha = dynamic_cast<GachaBackLayer*>(footer->getFooterContents(3));
+    ASSERT_NE(gacha, nullptr);
+    gacha->createPurchaseLayer();
+    auto* store = dynamic_cast<PurchaseLayer*>(gacha->getChildByTag(GachaBackLayer::kPurchaseTag));
+    ASSERT_NE(store, nullptr);
+    frame();
+    store->purchaseByItemInfo("コイン50枚", "120", "coin_120", 12345);
+
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        clearSounds();
+        press(i);
+        EXPECT_EQ(sounds(), std::vector<std::string>{"ng.mp3"});
+        ASSERT_EQ(contents(), std::vector<Node*>{gacha});
+        ASSERT_EQ(store->getParent(), gacha);
+    }
+    // The store's result comes on its own thread, and is shown in full.
+    std::thread([] { InAppBillingManager::onSuccess("coin_120"); }).join();
+    advance(0.1f);
+    Node* done = store->getChildByTag(PurchaseLayer::kPurchasedPopupTag);
+    ASSERT_NE(done, nullptr);
+    press(0);
+    EXPECT_EQ(store->getParent(), gacha) << "the success popup is still the purchase's";
+    advance(0.2f);
+    auto* popup = dynamic_cast<PopupOk*>(done);
+    ASSERT_NE(popup, nullptr);
+    vantor::MenuItem* ok = nullptr;
+    for (Node* child : popup->getFrame()->getChildren())
+        if (dynamic_cast<vantor::Menu*>(child) != nullptr && !child->getChildren().empty())
+            ok = dynamic_cast<vantor::MenuItem*>(child->getChildren().at(0));
+    ASSERT_NE(ok, nullptr);
+    ok->activate();  // its OK
+    advance(0.3f);
+    // The gacha's own requests go first in the queue (their replies do not matter here).
+    std::vector<size_t> stage;
+    for (int round = 0; round < 5 && stage.empty(); ++round) {
+        answerAll();
+        stage = callsTo(std::string(kHost) + "stage/update_user_stage_data.php");
+    }
+    ASSERT_EQ(stage.size(), 1u);
+    EXPECT_TRUE(PurchaseLayer::isAnyPurchaseInFlight()) << "until the stage reply";
+    reply(stage[0], R"({"appear_stage_popup_flg": false})");
+    EXPECT_EQ(coinRefreshes, 1) << "the gacha heard of the purchase";
+    EXPECT_FALSE(PurchaseLayer::isAnyPurchaseInFlight());
+
+    // Finished: the bar answers again.
+    clearSounds();
+    press(0);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"button.mp3"});
+    EXPECT_NE(dynamic_cast<PresentListLayer*>(footer->getFooterContents(1)), nullptr);
+    InAppBillingManager::setDelegate(nullptr);
 }
 
 TEST_F(FooterLayerTest, ScreensGetTheOwnersCallbacksAndTheGachaItsHooks) {

@@ -3,6 +3,8 @@
 // text, waits for a node and a scene, screenshots, a failed wait ending the run with 1).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -181,6 +183,36 @@ TEST(ReplayScript, ARunPlaysTouchesTextWaitsAndScreenshotsThenEnds) {
                                                         "ended 340 440"}));
     EXPECT_EQ(test::filesIn(o.screenshotDir), std::vector<std::string>{o.screenshotDir + "/after-late.png"});
     EXPECT_EQ(probe.typed, "ab1");
+}
+
+TEST(ReplayScript, TheCommandAfterAScreenshotActsOnlyOnceItIsWritten) {
+    test::TempDir tmp;
+    Probe probe;
+    const HostOptions o = scripted(tmp.path,
+                                   "until scene ProbeLayer 1\n"
+                                   "screenshot first\n"
+                                   "tap 100 200\n"
+                                   "screenshot second\n"
+                                   "screenshot third\n");
+    // Whether each file is there when the touch that follows it begins, and when the
+    // frame after the second screenshot steps.
+    std::vector<bool> firstAtTouch;
+    AppStart start = [&](const HostOptions& opts) {
+        const bool ok = probeStart(&probe)(opts);
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [&](Touch*, Event*) {
+            firstAtTouch.push_back(std::filesystem::exists(o.screenshotDir + "/first.png"));
+            return false;
+        };
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+        return ok;
+    };
+    EXPECT_EQ(runLoop(o, start), 0);
+    EXPECT_EQ(firstAtTouch, std::vector<bool>{true}) << "the tap waited for the first screenshot";
+    EXPECT_EQ(probe.touches, (std::vector<std::string>{"began 100 200", "ended 100 200"}));
+    EXPECT_EQ(test::filesIn(o.screenshotDir), (std::vector<std::string>{o.screenshotDir + "/first.png",
+                                                                         o.screenshotDir + "/second.png",
+                                                                         o.screenshotDir + "/third.png"}));
 }
 
 TEST(ReplayScript, AWaitThatRunsOutOrTextWithoutAFieldEndsTheRunWithOne) {

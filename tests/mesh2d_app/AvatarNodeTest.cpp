@@ -3,6 +3,8 @@
 // along routes with its notices and z orders, and what a missing file does.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -99,19 +101,34 @@ TEST_F(AvatarNodeTest, SetupLoadsTheFourFacingsAndShowsTheFirst) {
 }
 
 TEST_F(AvatarNodeTest, MatrixOnATallAndAWideFrame) {
+    // The 9:16 rows give the whole matrix. On the wide frames only the scales are the
+    // formula's; across, what matters is that the figure is drawn centred on the window
+    // point its now point stands for, (((x + 1) x scale + 1) / 2) x window width, as the
+    // town and the sign-up scene convert their screen points.
+    const float kNoNumber = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* title;
         float frameW, frameH;
         float scale;
         Vec2 point;
         float sx, sy, tx, ty;
+        float window;  // the window's width in design units
     };
     const std::vector<Case> cases = {
-        {"720x1280 at the origin", 720, 1280, 1.f, {0, 0}, 0.00390625f, -0.002197265625f, 0.f, -0.22695312f},
+        {"720x1280 at the origin", 720, 1280, 1.f, {0, 0}, 0.00390625f, -0.002197265625f, 0.f, -0.22695312f, 720},
         {"720x1280 scaled, off the origin", 720, 1280, 0.35f, {0.5f, -0.25f}, 0.0013671875f, -0.000769042969f,
-         0.175f, -0.166933592f},
+         0.175f, -0.166933592f, 720},
         // 1080x1440: the window is 960 x 1280, margins of 120 at each side.
-        {"wide frame", 1080, 1440, 1.f, {0, 0}, 0.0029296875f, -0.002197265625f, 0.16666667f, -0.22695312f},
+        {"wide frame, the window's middle", 1080, 1440, 1.f, {-1, 0}, 0.0029296875f, -0.002197265625f, kNoNumber,
+         -0.22695312f, 960},
+        {"wide frame, scaled, off the middle", 1080, 1440, 0.35f, {0.5f, -0.25f}, 0.0010253906f, -0.000769042969f,
+         kNoNumber, -0.166933592f, 960},
+        // The sign-up's face preview: scale 0.9 at the window's middle across.
+        {"wide frame, the sign-up's face preview", 1080, 1440, 0.9f, {-1, 0.1f}, 0.0026367188f, -0.0019775391f,
+         kNoNumber, -0.11425781f, 960},
+        // 1280x1280: the window is square, margins of 280.
+        {"square frame, left of the middle", 1280, 1280, 0.35f, {-1.5f, 0}, 0.00076904297f, -0.000769042969f,
+         kNoNumber, -0.079433594f, 1280},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -122,13 +139,47 @@ TEST_F(AvatarNodeTest, MatrixOnATallAndAWideFrame) {
         const float* mat = m->getModelMatrix();
         EXPECT_NEAR(mat[0], c.sx, 1e-8);
         EXPECT_NEAR(mat[5], c.sy, 1e-8);
-        EXPECT_NEAR(mat[12], c.tx, 1e-6);
+        if (!std::isnan(c.tx)) EXPECT_NEAR(mat[12], c.tx, 1e-6);
         EXPECT_NEAR(mat[13], c.ty, 1e-6);
         EXPECT_EQ(mat[10], 1.f);
         EXPECT_EQ(mat[15], 1.f);
         for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 11, 14}) EXPECT_EQ(mat[i], 0.f) << i;
         EXPECT_FLOAT_EQ(m->getScale(), c.scale);
+        const float standsAt = ((c.point.x + 1) * c.scale + 1) / 2 * c.window;
+        EXPECT_NEAR(m->getDrawnCentreX(), standsAt, 0.01) << "the figure is drawn centred on its point";
         scene->removeChild(m);
+    }
+}
+
+TEST_F(AvatarNodeTest, TownAvatarsStandUnderTheirNamesOnEveryFrame) {
+    // The town places a figure at the Mesh2D point of a screen point and its name label at
+    // that screen point again: the figure must be drawn centred under the name.
+    struct Case {
+        const char* title;
+        float frameW, frameH;
+        float layerScale;
+        float screenX;
+    };
+    const std::vector<Case> cases = {
+        {"9:16", 720, 1280, 1.f, 300},
+        {"wide, the window's middle", 1080, 1440, 1.f, 480},
+        {"wide, zoomed out, in a side margin", 1080, 1440, 0.6f, 60},
+        {"wide, zoomed in", 1080, 1440, 2.f, 700},
+        {"square", 1280, 1280, 0.8f, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        vantor::Director::getInstance()->setFrameSize(c.frameW, c.frameH);
+        TownRecorder* town = TownRecorder::create();
+        scene->addChild(town);
+        town->setScale(c.layerScale);
+        Mesh2DAppModel* m = addAvatar(town);
+        const Vec2 screen(c.screenX, 500);
+        m->setNowPoint(town->convertFromLayerToMesh2D(screen));
+        m->setMatrix(c.layerScale * TownLayer::kModelScaleFactor);
+        EXPECT_NEAR(town->convertFromMesh2DToLayer(m->getNowPoint()).x, c.screenX, 1e-3) << "the name's place";
+        EXPECT_NEAR(m->getDrawnCentreX(), c.screenX, 0.01);
+        scene->removeChild(town);
     }
 }
 

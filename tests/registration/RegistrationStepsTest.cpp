@@ -3,6 +3,8 @@
 // the gacha animation and results on the manual clock, and the finish request.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RegistrationTestSupport.h"
 #include "Common/RegistrationScrollLayer.h"
 #include "Scene/Common/Layer/ChangeAvatar/ColorPaletteSprite.h"
@@ -510,6 +512,37 @@ TEST_F(RegistrationTest, ChangeClothesWorksBeforeAnyCapsuleOpened) {
 }
 
 // --- Finish ---
+
+TEST_F(RegistrationTest, BothSignUpRequestsSendThePasswordEncodedAsTheTitleDoes) {
+    // A password with characters that mean something in a form body.
+    SaveData::saveString("password", "p+w&1 %");
+    const std::string credential = "user_master_id=12345&password=p%2Bw%261%20%25";
+    struct Case {
+        const char* path;
+        std::function<void(RegistrationTest*)> send;
+    };
+    const Case cases[] = {
+        {"user/update_registration_data.php", [](RegistrationTest* t) {
+             t->moveTo("choice_layer");
+             auto* choice = t->step<RegistrationChoiceGachaLayer>(3);
+             choice->onTapCostume(3);
+             t->tap(choice->getDecideButton());
+         }},
+        {"user/finish_registration_data.php", [](RegistrationTest* t) {
+             t->moveTo("finish_layer");
+             t->tap(t->step<RegistrationFinishLayer>(6)->getTownButton());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_NE(startDefault(), nullptr);
+        const size_t before = bodiesTo(c.path).size();
+        c.send(this);
+        const auto bodies = bodiesTo(c.path);
+        ASSERT_EQ(bodies.size(), before + 1);
+        EXPECT_EQ(bodies.back().rfind(credential + "&", 0), 0u) << bodies.back();
+    }
+}
 
 TEST_F(RegistrationTest, FinishRequestAndItsReplies) {
     ASSERT_NE(startDefault(), nullptr);

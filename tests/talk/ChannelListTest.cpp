@@ -264,6 +264,36 @@ TEST_F(ChannelListTest, AChangeMovesTheSocketsTownStoredChannelAndAreaChatThenCl
     EXPECT_EQ(commands.front().rfind("enter:12345,2,6,", 0), 0u) << "the own avatar enters the new channel";
 }
 
+TEST_F(ChannelListTest, OnlyTheFirstOfTwoQuickChannelTapsMoves) {
+    struct Case {
+        const char* what;
+        bool replyBetweenTheTaps;
+        int first, second;  // button index: 1 is ch5, 2 is ch7
+    };
+    const Case cases[] = {{"the second tap before the answer", false, 1, 2}, {"the answer between the taps", true, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveData::saveInt("channel_no", 3);
+        ChannelListLayer* layer = openWith({group("1〜10", 1, 10)}, {server(3, 1), server(5, 0), server(7, 0)});
+        vantor::RefPtr<ChannelListLayer> keep(layer);
+        const int chosen = layer->getServerNumbers().at(c.first);
+        const std::string url = "http://127.0.0.1:3001/area/2/" + std::to_string(chosen);
+        const Json answer(Json::object{{"uri", url}, {"channel_no", chosen}});
+        const size_t sent = channelCalls().size(), sockets = sio->clients().size();
+        tap(layer->getServerButtons().at(c.first));
+        if (c.replyBetweenTheTaps) reply(channelCalls().back(), answer.dump());
+        tap(layer->getServerButtons().at(c.second));
+        ASSERT_EQ(channelCalls().size(), sent + 1) << "one channel asked for";
+        EXPECT_NE(http->call(channelCalls().back()).body.find("&channel_no=" + std::to_string(chosen)), std::string::npos);
+        if (!c.replyBetweenTheTaps) reply(channelCalls().back(), answer.dump());
+        advance(0.2f);
+        ASSERT_EQ(sio->clients().size(), sockets + 1) << "the area socket moved once";
+        EXPECT_EQ(sio->url(sio->clients().back()), url);
+        EXPECT_EQ(SaveData::loadInt("channel_no"), chosen);
+        EXPECT_FALSE(isOpen());
+    }
+}
+
 TEST_F(ChannelListTest, ANewSocketSlowerThanASecondGetsTheAreaChatRequestOnceItIsIn) {
     ChannelListLayer* layer = openWith({group("1〜10", 1, 10)}, {server(3, 1), server(5, 0)});
     vantor::RefPtr<ChannelListLayer> keep(layer);

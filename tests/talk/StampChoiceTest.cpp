@@ -97,6 +97,34 @@ TEST_F(StampChoiceTest, ThreeStampsFillTwoColumnsAndATappedStampIsSentOnce) {
     EXPECT_FALSE(shown(picker));
 }
 
+TEST_F(StampChoiceTest, EachStampIsDrawnAndTappedWhereItsCellIsPlaced) {
+    StampChoiceLayer* picker = openWith(Json(Json::array{package(1, 4)}));
+    ASSERT_NE(picker, nullptr);
+    std::vector<int> chosen;
+    picker->stampChosenCallback = [&chosen](int id) { chosen.push_back(id); };
+    vantor::Node* container = picker->getGridView()->getContainer();
+    ASSERT_EQ(picker->getCells().size(), 4u);
+    for (size_t i = 0; i < picker->getCells().size(); ++i) {
+        SCOPED_TRACE(i);
+        ScrollAbleMenu* cell = picker->getCells()[i];
+        ASSERT_FALSE(cell->getChildren().empty());
+        vantor::Node* item = cell->getChildren().at(0);
+        // The picture's middle on screen, and the cell's stated place.
+        const vantor::Size size = item->getContentSize();
+        const vantor::Vec2 drawn = item->convertToWorldSpace(vantor::Vec2(size.width / 2, size.height / 2));
+        const vantor::Vec2 placed = container->convertToWorldSpace(cell->getPosition());
+        EXPECT_NEAR(drawn.x, placed.x, 0.01);
+        EXPECT_NEAR(drawn.y, placed.y, 0.01);
+        // A cell's box on screen is its picture's.
+        const vantor::Vec2 low = item->convertToWorldSpace(vantor::Vec2(0, 0));
+        EXPECT_NEAR(drawn.x - low.x, size.width * 0.55f / 2, 0.01) << "drawn at 0.55";
+    }
+    // A tap on the place of the fourth cell sends the fourth stamp.
+    tap(container->convertToWorldSpace(picker->getCells()[3]->getPosition()));
+    run(0.05f);
+    EXPECT_EQ(chosen, std::vector<int>{1004});
+}
+
 TEST_F(StampChoiceTest, ChoosingATabTwiceRebuildsTheSameGridAndHighlightsOnlyIt) {
     StampChoiceLayer* picker = openWith(Json(Json::array{package(1, 2), package(2, 5)}));
     ASSERT_NE(picker, nullptr);

@@ -4,6 +4,7 @@
 #include "TitleTestSupport.h"
 
 #include "2d/Sprite.h"
+#include "Scene/Common/Layer/LoginBonus/PopupRewardLayer.h"
 #include "Scene/Common/Layer/Review/ReviewLayer.h"
 #include "base/Log.h"
 
@@ -69,6 +70,46 @@ TEST_F(ReviewLayerTest, NotShownLeavesAtOnceUnseenAndUnheard) {
         HttpConnectNew::resetQueue();
         EXPECT_EQ(open(body), nullptr) << body;
         EXPECT_TRUE(sounds().empty());
+    }
+}
+
+TEST_F(ReviewLayerTest, ARewardPopupGoesFirstWhicheverCameFirst) {
+    struct Case {
+        const char* name;
+        bool rewardBeforeReply;
+    };
+    for (const Case& c : {Case{"reward first", true}, Case{"prompt first", false}}) {
+        SCOPED_TRACE(c.name);
+        HttpConnectNew::resetQueue();
+        vantor::RefPtr<PopupRewardLayer> reward(PopupRewardLayer::create());
+        ASSERT_NE(reward.get(), nullptr);
+        if (c.rewardBeforeReply) scene->addChild(reward.get(), 1000000);
+        ASSERT_NE(open(), nullptr);
+        if (!c.rewardBeforeReply) {
+            EXPECT_EQ(sounds(), std::vector<std::string>{"popup.mp3"});
+            scene->addChild(reward.get(), 1000000);
+            clearSounds();
+        }
+        advance(0.3f);
+        if (c.rewardBeforeReply) EXPECT_FALSE(review->isOpened());
+        EXPECT_TRUE(review->getPanel() == nullptr || !review->isVisible()) << "nothing of the prompt over the reward";
+        EXPECT_TRUE(sounds().empty());
+        // A tap meant for the reward reaches no star.
+        if (review->isOpened()) {
+            tap(starPoint(3));
+            frame();
+            EXPECT_FALSE(review->isStarChosen());
+        }
+
+        reward->removeFromParent();
+        advance(0.3f);
+        EXPECT_TRUE(review->isOpened());
+        EXPECT_TRUE(review->isVisible());
+        EXPECT_EQ(sounds(), c.rewardBeforeReply ? std::vector<std::string>{"popup.mp3"} : std::vector<std::string>{});
+        tap(starPoint(3));
+        frame();
+        EXPECT_TRUE(review->isStarChosen());
+        review->removeFromParent();
     }
 }
 

@@ -267,6 +267,8 @@ TEST_F(TownLayerTest, OwnMovesAndMotionsTakeEffectOnlyWhenTheyComeBack) {
     TownLayer* layer = makeLayer();
     vantor::SocketIOClient* area = areaClient();
     authenticate(area);
+    arrive("enter:12345,2,1");
+    run(0.15f);
     arrive(lookOf(kOwn, 1, "me"));
     run(0.5f);
     Mesh2DAppModel* own = layer->getOwnModel();
@@ -324,6 +326,71 @@ TEST_F(TownLayerTest, ThePlayerLimitRefusesTheEleventhButNeverTheOwnAvatar) {
     EXPECT_EQ(layer->getCreatedModelCount(), 11);
     EXPECT_EQ(layer->getOutgoingCommands().size(), 11u);
     EXPECT_EQ(layer->getOutgoingCommands().back(), "avatar_data:12345,0");
+}
+
+TEST_F(TownLayerTest, EnterLeaveAndLookInEveryOrderShowOnlyWhoIsThere) {
+    // Each step runs one command at once; "frames" lets the look's textures be composed,
+    // so a leave before it comes after the look but before the figure is made.
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        bool shown;
+        int count;
+    };
+    const std::string enter = "enter:7,2,2", leave = "leave:7,2", look = lookOf(7, 2, "seven");
+    const std::vector<Case> cases = {
+        {"enter look", {enter, look, "frames"}, true, 1},
+        {"enter leave look", {enter, leave, look, "frames"}, false, 0},
+        {"enter look leave", {enter, look, "frames", leave}, false, 0},
+        {"enter look leave before the figure is made", {enter, look, leave, "frames"}, false, 0},
+        {"enter leave enter look", {enter, leave, enter, look, "frames"}, true, 1},
+        {"enter enter look look", {enter, enter, look, "frames", look, "frames"}, true, 1},
+        {"a look nobody asked for", {look, "frames"}, false, 0},
+        {"leave of someone never seen", {leave, "frames"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TownLayer* layer = makeLayer();
+        for (const std::string& step : c.steps) {
+            if (step == "frames") {
+                run(0.5f);
+                continue;
+            }
+            layer->receiveTownCommand(TownCommand::toPayload(step));
+            layer->execCommand();
+        }
+        run(0.5f);
+        EXPECT_EQ(layer->getModel(7) != nullptr, c.shown);
+        EXPECT_EQ(layer->getPlayerModels().size(), c.shown ? 1 : 0);
+        EXPECT_EQ(layer->getNameLabels().size(), c.shown ? 1 : 0);
+        EXPECT_EQ(layer->getCreatedModelCount(), c.count);
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(TownLayerTest, PlayersWhoLeftBeforeTheirLookCameLeaveRoomForOthers) {
+    SaveData::saveInt("max_player_count_index_on_map", 0);
+    TownLayer* layer = makeLayer();
+    auto exec = [layer](const std::string& text) {
+        layer->receiveTownCommand(TownCommand::toPayload(text));
+        layer->execCommand();
+    };
+    for (int user = 1; user <= 10; ++user) {
+        exec("enter:" + std::to_string(user) + ",2,0");
+        exec("leave:" + std::to_string(user) + ",2");
+    }
+    EXPECT_EQ(layer->getCreatedModelCount(), 0);
+    towntest::Logged log;
+    exec("enter:11,2,0");
+    EXPECT_EQ(log.count("max_player_count"), 0);
+    EXPECT_EQ(layer->getOutgoingCommands().back(), "avatar_data:11,0");
+    // The looks of those who left come late: nobody is shown for them.
+    for (int user = 1; user <= 10; ++user) exec(lookOf(user, 0));
+    exec(lookOf(11, 0, "eleven"));
+    run(0.5f);
+    ASSERT_EQ(layer->getPlayerModels().size(), 1);
+    EXPECT_EQ(layer->getPlayerModels().at(0)->getUserMasterId(), 11);
+    EXPECT_EQ(layer->getCreatedModelCount(), 1);
 }
 
 TEST_F(TownLayerTest, TheFiveListsStayParallelThroughAddAndRemove) {

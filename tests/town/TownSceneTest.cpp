@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "Tools/TGesture.h"
 #include "Tools/Utility.h"
 #include "input/TouchInjector.h"
+#include "ss/SS5Player.h"
 #include "ui/Button.h"
 
 using towntest::kOwn;
@@ -200,6 +202,63 @@ TEST_F(TownSceneTest, TapsTryABoardThenAPlayerThenAWalk) {
     EXPECT_TRUE(tapped.empty());
 }
 
+TEST_F(TownSceneTest, ABoardUnderTheOwnAvatarOpensAtOnce) {
+    // The own avatar stands on point 1, the town's start point.
+    struct Case {
+        const char* indexList;
+        bool opensAtOnce;
+        const char* sent;  // the move the tap asks for, when it does not open
+    };
+    for (const Case& c : {Case{"1", true, ""}, Case{"3,1", true, ""}, Case{"3", false, "move:12345,2,3,1"}}) {
+        SCOPED_TRACE(c.indexList);
+        json11::Json::object board = towntest::cannedTown()["town_thread_list"]["0"].object_items();
+        board["index_list"] = c.indexList;
+        ASSERT_NE(enterTown(towntest::townWith({{"town_thread_list", json11::Json::object{{"0", board}}}})), nullptr);
+        run(0.2f);
+        layer->addModelCallback(kOwn, "me", 1);
+        run(0.2f);
+        vantor::Sprite* sprite = layer->getThreadPointSprites().at(0);
+        sprite->setContentSize(vantor::Size(120, 120));  // the board picture is not among the test's files
+        const size_t queued = layer->getOutgoingCommands().size();
+        townScene->setLastMoveTap(0);
+        vantor::TouchInjector().tap(layer->getImagePosition(sprite->getPosition()));
+        auto* list = dynamic_cast<ThreadListLayer*>(townScene->getChildByTag(TownScene::kThreadListTag));
+        if (c.opensAtOnce) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->getCategorySubId(), 11);
+            EXPECT_EQ(layer->getOutgoingCommands().size(), queued) << "no walk of one point";
+            EXPECT_EQ(layer->getDestinationMarker(), nullptr);
+        } else {
+            EXPECT_EQ(list, nullptr);
+            ASSERT_EQ(layer->getOutgoingCommands().size(), queued + 1);
+            EXPECT_EQ(layer->getOutgoingCommands().back(), c.sent);
+        }
+    }
+}
+
+TEST_F(TownSceneTest, ArrivalNoticesRunAHundredthOfASecondLaterWithoutAnAction) {
+    ASSERT_NE(enterTown(), nullptr);
+    run(0.5f);
+    layer->addModelCallback(kOwn, "me", 1);
+    run(0.2f);
+    const size_t actions = layer->getNumberOfRunningActions();
+    // A crowd passing points (the non-player characters' notices carry user 0), then the own
+    // avatar reaching point 2 of the board: all queued from within a draw.
+    for (int i = 0; i < 200; ++i) layer->noticeMoveModel(0, i % 4);
+    layer->noticeMoveModel(kOwn, 2);
+    layer->noticeGoalModel(kOwn, 2);
+    EXPECT_EQ(layer->getNumberOfRunningActions(), actions) << "no action per notice";
+    EXPECT_EQ(layer->getPendingNoticeCount(), 202u);
+    EXPECT_EQ(townScene->getChildByTag(TownScene::kThreadListTag), nullptr) << "not at once";
+    advance(0.005f, 0.005f);
+    EXPECT_EQ(townScene->getChildByTag(TownScene::kThreadListTag), nullptr) << "not before 0.01 s";
+    advance(0.01f, 0.005f);
+    EXPECT_EQ(layer->getPendingNoticeCount(), 0u);
+    auto* list = dynamic_cast<ThreadListLayer*>(townScene->getChildByTag(TownScene::kThreadListTag));
+    ASSERT_NE(list, nullptr) << "the goal on the board opened it";
+    EXPECT_EQ(list->getCategorySubId(), 11);
+}
+
 TEST_F(TownSceneTest, TheMapButtonLeavesOnlyOnceTheTownIsBuilt) {
     ASSERT_NE(enterTown(), nullptr);
     auto* mapButton = dynamic_cast<vantor::Button*>(townScene->getTopLayer()->getChildByName("MapButton"));
@@ -279,6 +338,32 @@ TEST_F(TownSceneTest, ALoginBonusComesOnlyWhenNoExplanationIsDue) {
         ASSERT_NE(enterTown(towntest::townWith({{"login_bonus", json11::Json::object{{"is_login_bonus", true}}}})), nullptr);
         EXPECT_EQ(Utility::searchNodeByName(townScene, "LoginBonusLayer") != nullptr, c.bonus);
     }
+}
+
+TEST_F(TownSceneTest, ASecondTownReplyReplacesWhatTheFirstBuilt) {
+    const json11::Json town = towntest::townWith({{"login_bonus", json11::Json::object{{"is_login_bonus", true}}}});
+    ASSERT_NE(enterTown(town), nullptr);
+    layer->getTownDataRequest();
+    answerTown(town);
+    run(0.5f);
+    auto children = [this](const std::function<bool(vantor::Node*)>& kind) {
+        int n = 0;
+        for (vantor::Node* child : layer->getChildren())
+            if (kind(child)) ++n;
+        return n;
+    };
+    EXPECT_EQ(layer->getAnimationPlayers().size(), 1);
+    EXPECT_EQ(children([](vantor::Node* n) { return dynamic_cast<ss::Player*>(n) != nullptr; }), 1);
+    ASSERT_EQ(layer->getThreadPointSprites().size(), 1);
+    EXPECT_EQ(children([this](vantor::Node* n) { return n->getLocalZOrder() == layer->getThreadPointSprites().at(0)->getLocalZOrder(); }), 1)
+        << "one board sprite on the layer";
+    EXPECT_EQ(children([](vantor::Node* n) { return n->getName() == "bg"; }), 1);
+    const QelVector<int> ngUsers = layer->getNgUserList();
+    EXPECT_EQ(std::vector<int>(ngUsers.begin(), ngUsers.end()), (std::vector<int>{77, 77}));
+    int bonuses = 0;
+    for (vantor::Node* child : townScene->getChildren())
+        if (child->getName() == "LoginBonusLayer") ++bonuses;
+    EXPECT_EQ(bonuses, 1);
 }
 
 TEST_F(TownSceneTest, TheCameraKeepsOnlyTheTownAndShowsEverythingAgainOnceSaved) {

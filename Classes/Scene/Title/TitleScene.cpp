@@ -141,8 +141,8 @@ void TitleScene::userRegistCallback(vantor::HttpClient* client, vantor::HttpResp
 void TitleScene::userCheckRequest() {
     const std::string url = HostManager::getInstance()->getHostName() + "user/user_check.php?" + "resource_version=" +
                             URLEncode(SaveData::loadString("resource_version"));
-    const std::string body = "user_master_id=" + URLEncode(_user_master_id) + "&password=" + URLEncode(_user_password) +
-                             "&application_version=" + kVersion + "&os=android";
+    const std::string body =
+        credentialBody(_user_master_id, _user_password) + "&application_version=" + kVersion + "&os=android";
     HttpConnect::sendHttpRequest(this, url, &TitleScene::userCheckCallback, body);
 }
 
@@ -289,7 +289,7 @@ void TitleScene::onTermsAgreed() {
 
 void TitleScene::getStartingDataRequest() {
     const std::string url = HostManager::getInstance()->getHostName() + "user/get_starting_data.php";
-    const std::string body = "user_master_id=" + URLEncode(_user_master_id) + "&password=" + URLEncode(_user_password);
+    const std::string body = credentialBody(_user_master_id, _user_password);
     HttpConnect::sendHttpRequest(this, url, &TitleScene::startingDataCallback, body);
 }
 

@@ -131,9 +131,8 @@ void RegistrationChoiceGachaLayer::onTouchBegan(vantor::Touch* touch) {
 std::string RegistrationChoiceGachaLayer::registrationBody() const {
     RegistrationScene* scene = sceneOf(this);
     if (scene == nullptr) return "";
-    return "user_master_id=" + toString(scene->getUserMasterId()) + "&password=" + SaveData::loadString("password") +
-           "&user_name=" + URLEncode(scene->getUserName()) + "&sex=" + toString(scene->getSex()) +
-           "&avatar_no_hair=" + toString(scene->getAvatarNoHair()) + "&avatar_no_eye=" + toString(scene->getAvatarNoEye()) +
+    return credentialBody(toString(scene->getUserMasterId()), SaveData::loadString("password")) +
+           "&user_name=" + URLEncode(scene->getUserName()) + "&sex=" + toString(scene->getSex()) + "&avatar_no_hair=" + toString(scene->getAvatarNoHair()) + "&avatar_no_eye=" + toString(scene->getAvatarNoEye()) +
            "&avatar_no_mouth=" + toString(scene->getAvatarNoMouth()) + "&avatar_no_head=" +
            toString(scene->getAvatarNoHead()) + "&avatar_no_upper_body=" + toString(scene->getAvatarNoUpperBody()) +
            "&avatar_no_lower_body=" + toString(scene->getAvatarNoLowerBody());

@@ -53,8 +53,7 @@ void RegistrationFinishLayer::onTouchBegan(vantor::Touch* touch) {
 void RegistrationFinishLayer::finishRequest() {
     RegistrationScene* scene = sceneOf(this);
     if (scene == nullptr) return;
-    const std::string body =
-        "user_master_id=" + toString(scene->getUserMasterId()) + "&password=" + SaveData::loadString("password");
+    const std::string body = credentialBody(toString(scene->getUserMasterId()), SaveData::loadString("password"));
     HttpConnect::sendHttpRequest(this, HostManager::getInstance()->getHostName() + "user/finish_registration_data.php",
                                  &RegistrationFinishLayer::finishRequestCallback, body);
 }

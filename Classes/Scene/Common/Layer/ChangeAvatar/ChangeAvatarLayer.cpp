@@ -277,8 +277,8 @@ void ChangeAvatarLayer::getAvatarListCallback(const std::string& body) {
 std::string ChangeAvatarLayer::saveBody() const {
     AvatarData* edited = getEditedAvatar();
     auto number = [edited](int (AvatarData::*get)() const) { return toString(edited ? (edited->*get)() : 0); };
-    return "user_master_id=" + SaveData::loadString("user_master_id") + "&password=" +
-           SaveData::loadString("password") + "&avatar_no_hair=" + number(&AvatarData::getAvatarNoHair) +
+    return credentialBody(SaveData::loadString("user_master_id"), SaveData::loadString("password")) +
+           "&avatar_no_hair=" + number(&AvatarData::getAvatarNoHair) +
            "&avatar_no_eye=" + number(&AvatarData::getAvatarNoEye) +
            "&avatar_no_mouth=" + number(&AvatarData::getAvatarNoMouth) +
            "&avatar_no_head=" + number(&AvatarData::getAvatarNoHead) +

@@ -10,6 +10,7 @@
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
+#include "Scene/Common/Layer/Shop/PurchaseLayer.h"
 #include "Common/WebViewLoadLayer.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
@@ -147,7 +148,9 @@ NewMarkSprite* FooterLayer::addNewMark(vantor::Button* button, const std::string
 }
 
 void FooterLayer::onPressButton(int index) {
-    const bool allowed = _can_touch ? _can_touch() : true;
+    // A purchase under way (in the gacha's store, say) must finish and show its result;
+    // a content change now would take its store away.
+    const bool allowed = !PurchaseLayer::isAnyPurchaseInFlight() && (_can_touch ? _can_touch() : true);
     if (!allowed) {
         playEffect("init/SE/ng.mp3");
         return;

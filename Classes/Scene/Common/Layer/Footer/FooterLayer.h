@@ -4,8 +4,9 @@
 // Buttons, left to right (each opens one content, added to the footer with its z and tag):
 //   0 present box (z 1, tag 1)   1 notifications (z 4, tag 4)   2 dress-up (z 2, tag 2)
 //   3 gacha (z 3, tag 3)         4 main menu (z 6, tag 5)
-// A button acts when a touch begins on it: when the owner's may-touch callback says no it
-// only plays "init/SE/ng.mp3"; otherwise "init/SE/button.mp3" plays and its handler runs,
+// A button acts when a touch begins on it: when the owner's may-touch callback says no, or
+// a coin purchase is under way (PurchaseLayer::isAnyPurchaseInFlight), it only plays
+// "init/SE/ng.mp3"; otherwise "init/SE/button.mp3" plays and its handler runs,
 // which closes the content the button opened when that is open, and else closes every
 // content and opens its own. So the bar (z 8 and 9) stays usable over an open screen, and
 // a second press on the same button shows the town again.

@@ -69,6 +69,7 @@ bool ReviewLayer::init() {
 
 void ReviewLayer::onEnter() {
     Layer::onEnter();
+    schedule(VANTOR_SCHEDULE_SELECTOR(ReviewLayer::watchRewardPopups), 0.1f);
     getReviewDataAndInsertReviewLogRequest();
 }
 
@@ -98,13 +99,32 @@ void ReviewLayer::getReviewDataAndInsertReviewLogCallback(const std::string& tex
         removeFromParent();
         return;
     }
-    createBg();
-    createStars();
-    createButton();
-    createLabel();
-    updateLabel();
-    popupAction();
-    initEventListener();
+    _data_ready = true;
+    watchRewardPopups(0);
+}
+
+bool ReviewLayer::isRewardPopupShown() const {
+    return getParent() != nullptr && Utility::searchNodeByName(getParent(), "PopupRewardLayer") != nullptr;
+}
+
+void ReviewLayer::watchRewardPopups(float) {
+    // A reward (the town event's, say) comes first: the prompt must not open over it or be
+    // covered by it, so it waits out of sight until the reward popup has closed.
+    const bool held = isRewardPopupShown();
+    if (!_opened) {
+        if (!_data_ready || held) return;
+        _opened = true;
+        createBg();
+        createStars();
+        createButton();
+        createLabel();
+        updateLabel();
+        popupAction();
+        initEventListener();
+        return;
+    }
+    setVisible(!held);
+    if (_listener != nullptr) _listener->setEnabled(!held);
 }
 
 void ReviewLayer::createBg() {

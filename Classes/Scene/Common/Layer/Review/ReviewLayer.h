@@ -3,7 +3,9 @@
 // which records the asking): when "review_layer_data"."apper_flg" is not true the layer
 // removes itself at once, unseen. Otherwise it opens (0.1 s scale, "init/SE/popup.mp3")
 // with the ask dialog: five empty stars on the panel "init/Review/review_back.png" (tag 1)
-// over the shade, a title, a comment and two buttons.
+// over the shade, a title, a comment and two buttons. It never shows together with a
+// reward popup ("PopupRewardLayer", the town event's) under the same parent: it opens only
+// once that has closed, and hides (taking no touches) while one is over it.
 //
 // A touch that begins and ends on the same star chooses it (once; later touches on the
 // stars do nothing): stars 1 to n fill one after another, 0.05 s apart, the dialog becomes
@@ -78,6 +80,14 @@ public:
     void updateNextReviewDateRequest(int addNextDay);
     void updateNextReviewDateCallback(const std::string& text);
 
+    /// Every 0.1 s: opens the prompt once its data is in and no reward popup
+    /// ("PopupRewardLayer") is over the owner, and keeps it out of sight while one is.
+    void watchRewardPopups(float dt);
+    /// True while a reward popup is anywhere under the prompt's parent.
+    bool isRewardPopupShown() const;
+    /// True once the dialog is built (the reply said to show it and nothing held it).
+    bool isOpened() const { return _opened; }
+
     /// True for a URL the prompt may open: "https://..." or the store's "market://...".
     static bool isOpenableStoreUrl(const std::string& url);
 
@@ -118,4 +128,6 @@ private:
     int _pressed_star = -1;
     bool _star_chosen = false;
     vantor::EventListenerTouchOneByOne* _listener = nullptr;
+    bool _data_ready = false;  // the reply says to show the prompt
+    bool _opened = false;
 };

@@ -93,7 +93,10 @@ PurchaseLayer* PurchaseLayer::create(FinishCallback onFinish) {
     return nullptr;
 }
 
+int PurchaseLayer::s_in_flight = 0;
+
 PurchaseLayer::~PurchaseLayer() {
+    if (_in_flight) --s_in_flight;
     // Before anything of the store goes: a result being delivered finishes first, and
     // none starts afterwards.
     InAppBillingManager::removeDelegate(this);
@@ -250,6 +253,10 @@ void PurchaseLayer::createModalLayer() {
 void PurchaseLayer::removeModalLayer() {
     QelConsoleUtil::Log("タップ禁止レイヤー削除");
     removeChildByTag(kModalTag, true);
+    if (_in_flight) {
+        _in_flight = false;
+        --s_in_flight;
+    }
 }
 
 void PurchaseLayer::purchaseByItemInfo(const std::string& name, const std::string& price, const std::string& productId,
@@ -260,6 +267,10 @@ void PurchaseLayer::purchaseByItemInfo(const std::string& name, const std::strin
     _price = fromString<int>(price);
     _product_id = productId;
     _purchase_pending = true;
+    if (!_in_flight) {
+        _in_flight = true;
+        ++s_in_flight;
+    }
     InAppBillingManager::setDelegate(this);
     InAppBillingManager::purchaseForItemId(productId, userId);
 }

@@ -124,6 +124,10 @@ public:
     int getAgeBracket() const { return _age_type; }
     void setAgeBracket(int bracket) { _age_type = bracket; }
     bool isPurchasePending() const { return _purchase_pending; }
+    /// True from a row's buy until the purchase is finished and shown (the stage update
+    /// answered, or the cancel noted), in any store. Whatever could take a store away while
+    /// this holds (the footer's buttons) waits, so a result is never dropped half-way.
+    static bool isAnyPurchaseInFlight() { return s_in_flight > 0; }
     const std::string& getItemName() const { return _item_name; }
     int getPrice() const { return _price; }
     const std::string& getProductId() const { return _product_id; }
@@ -147,5 +151,8 @@ private:
     int _price = 0;
     std::string _product_id;
     bool _purchase_pending = false;
+    /// This store counts in s_in_flight (its tap blocker is up).
+    bool _in_flight = false;
+    static int s_in_flight;
     MainThreadReceiver<PurchaseLayer> _main_thread;
 };

@@ -36,6 +36,7 @@ TownLayer::~TownLayer() = default;
 bool TownLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("TownLayer::init()");
+    _notices.reserve(64);
     return true;
 }
 
@@ -115,6 +116,16 @@ void TownLayer::setup() {
     _point_tap_height = data["hex_height"].int_value();
     _start_index = data["start_index"].int_value();
 
+    // A town data reply that comes again replaces what the last one built, instead of
+    // stacking a second set of buildings, animations and boards (and blocked entries).
+    for (vantor::Sprite* sprite : _building_sprites) sprite->removeFromParentAndCleanup(true);
+    _building_sprites.clear();
+    for (ss::Player* player : _animation_players) player->removeFromParentAndCleanup(true);
+    _animation_players.clear();
+    for (vantor::Sprite* sprite : _thread_point_sprites) sprite->removeFromParentAndCleanup(true);
+    _thread_point_sprites.clear();
+    _ng_user_list.clear();
+
     setNgUserList(data["ng_user_list"]);
     createBg();
 
@@ -184,12 +195,17 @@ void TownLayer::setup() {
     schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::update), kCommandInterval);
     schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::updateOne), kOneInterval);
     schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::updateTen), kTenInterval);
+    schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::runNotices));
 
-    const int tutorial = TutorialExplanationLayer::checkTutorialExplanationClear("TownScene");
-    if (tutorial != 0) {
-        if (scene != nullptr) scene->addChild(TutorialExplanationLayer::create(tutorial, "TownScene"), kTutorialZ);
-    } else {
-        createLoginBonus();
+    // The explanation or today's bonus comes once per visit, however many replies arrive.
+    if (!_welcome_shown) {
+        _welcome_shown = true;
+        const int tutorial = TutorialExplanationLayer::checkTutorialExplanationClear("TownScene");
+        if (tutorial != 0) {
+            if (scene != nullptr) scene->addChild(TutorialExplanationLayer::create(tutorial, "TownScene"), kTutorialZ);
+        } else {
+            createLoginBonus();
+        }
     }
     scheduleOnce(VANTOR_SCHEDULE_SELECTOR(TownLayer::delaySetup), 0.1f);
 }

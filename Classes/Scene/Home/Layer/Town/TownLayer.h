@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,8 @@ class TownLayer : public vantor::Layer, public TalkSocketDelegate {
 public:
     static constexpr float kModelScaleFactor = 0.35f;
     static constexpr float kCommandInterval = 0.1f;
+    /// Seconds between a walking avatar's notice and its handling.
+    static constexpr float kNoticeDelay = 0.01f;
     static constexpr float kOneInterval = 1.0f;
     static constexpr float kTenInterval = 10.0f;
     /// "live:" goes out on the tick after the count exceeds this.
@@ -163,7 +166,13 @@ public:
     virtual void noticeMoveModel(int user, int point);
     /// A walking avatar reached its goal: didNoticeGoalModel 0.01 s later.
     virtual void noticeGoalModel(int user, int point);
+    /// Every frame: runs the notices whose 0.01 s have passed, in the order they came.
+    void runNotices(float dt);
+    /// Notices waiting to run (tests).
+    size_t getPendingNoticeCount() const { return _notices.size(); }
     void didNoticeGoalModel(int user, int point);
+    /// Zooms towards point and opens the thread list of board (its place in the thread list).
+    void openThreadList(int board, int point);
     void resetModelPoint();
     /// Called by each player model on every draw: its name and balloon follow it.
     virtual void updateAccessoriesPoint(int user, const vantor::Vec2& mesh2dPoint, int zOrder);
@@ -252,7 +261,8 @@ public:
     int getPointTapHeight() const { return _point_tap_height; }
     Mesh2DAppModel* getOwnModel() const { return _own_model; }
     bool isOwnAvatarReady() const { return _own_avatar_ready; }
-    int getCreatedModelCount() const { return _created_model_count; }
+    /// Players shown or whose look is on its way: what the player limit counts.
+    int getCreatedModelCount() const { return _player_models.size() + static_cast<int>(_pending_looks.size()); }
     const QelVector<Mesh2DAppModel*>& getPlayerModels() const { return _player_models; }
     const QelVector<Mesh2DAppNpcModel*>& getNpcModels() const { return _npc_models; }
     const QelVector<vantor::Label*>& getNameLabels() const { return _name_labels; }
@@ -303,6 +313,16 @@ protected:
 
 private:
     bool _own_avatar_ready = false;
+    bool _welcome_shown = false;
+    /// The walking avatars' notices, queued from their draw. The list keeps its room, so a
+    /// notice costs no allocation once the town has seen a few arrive together.
+    struct Notice {
+        bool goal;
+        int user;
+        int point;
+        float wait;
+    };
+    std::vector<Notice> _notices;
     float _visible_space_width = 0.f;
     float _visible_space_height = 0.f;
     int _town_id = 0;
@@ -320,7 +340,9 @@ private:
     float _model_scale_factor = kModelScaleFactor;
     QelVector<Mesh2DAppModel*> _player_models;
     QelVector<Mesh2DAppNpcModel*> _npc_models;
-    int _created_model_count = 0;
+    /// Users whose look was asked for and has not made a model yet. A leave takes its user
+    /// out, so a look that comes after its player has gone makes no figure.
+    std::set<int> _pending_looks;
     int _own_user_id = 0;
     Mesh2DAppModel* _own_model = nullptr;
     QelVector<int> _ng_user_list;

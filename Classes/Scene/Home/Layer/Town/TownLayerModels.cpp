@@ -9,8 +9,6 @@
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
-#include "actions/ActionInstant.h"
-#include "actions/ActionInterval.h"
 #include "ss/SS5Player.h"
 #include "mesh2d_app/Mesh2DAppModel.h"
 #include "mesh2d_app/Mesh2DAppNpcModel.h"
@@ -57,10 +55,10 @@ int TownLayer::getOwnPlace() const {
 }
 
 void TownLayer::addModel(int user, std::string name, int point) {
-    if (getModel(user) != nullptr) return;
-    QelConsoleUtil::Log("#####_create_model_count : %d  %d", _created_model_count, _player_models.size());
-    if (user == _own_user_id || _created_model_count < getMaxPlayerCount()) {
-        ++_created_model_count;
+    if (getModel(user) != nullptr || _pending_looks.count(user) != 0) return;
+    QelConsoleUtil::Log("#####_create_model_count : %d  %d", getCreatedModelCount(), _player_models.size());
+    if (user == _own_user_id || getCreatedModelCount() < getMaxPlayerCount()) {
+        _pending_looks.insert(user);
         QelConsoleUtil::Log("###addModel:%s[%d]", name.c_str(), user);
         getAvatarDataRequest(user, point);
         return;
@@ -83,19 +81,26 @@ void TownLayer::getAvatarDataCallback(json11::Json data) {
                             data["start_index"].string_value().c_str());
         return;
     }
+    // The server answers only what was asked; a look nobody waits for belongs to a player
+    // who left before it came.
+    if (_pending_looks.count(user) == 0 && getModel(user) == nullptr) {
+        QelConsoleUtil::Log("getAvatarDataCallback ignored: user %d is no longer in the town", user);
+        return;
+    }
     QelConsoleUtil::Log("getAvatarDataCallback. user_master_id=%d", user);
     const vantor::WeakRef<TownLayer> self(this);
     const bool ready = Mesh2DAppModel::prepare(user, sex, parts, [self, user, name, start](vantor::RenderTexture*, const std::string&) {
-        if (TownLayer* layer = self.get()) layer->addModelCallback(user, name, start);
+        TownLayer* layer = self.get();
+        // The player may have left while the textures were composed.
+        if (layer != nullptr && (layer->_pending_looks.count(user) != 0 || layer->getModel(user) != nullptr))
+            layer->addModelCallback(user, name, start);
     });
     if (ready) addModelCallback(user, name, start);
 }
 
 void TownLayer::addModelCallback(int user, std::string name, int point) {
-    if (getModel(user) != nullptr) {
-        if (_created_model_count > 0) --_created_model_count;
-        return;
-    }
+    _pending_looks.erase(user);
+    if (getModel(user) != nullptr) return;
     if (!isPointIndex(point)) return;
     const float scale = getScale() * _model_scale_factor;
     Mesh2DAppModel* model = Mesh2DAppModel::create();
@@ -135,6 +140,7 @@ void TownLayer::addModelCallback(int user, std::string name, int point) {
 }
 
 void TownLayer::removeModel(int user) {
+    if (_pending_looks.erase(user) != 0) QelConsoleUtil::Log("###removeModel: the look of %d is no longer awaited", user);
     for (int i = _player_models.size() - 1; i >= 0; --i) {
         Mesh2DAppModel* model = _player_models.at(i);
         if (model->getUserMasterId() != user) continue;
@@ -153,12 +159,13 @@ void TownLayer::removeModel(int user) {
         balloon->removeFromParentAndCleanup(true);
         balloonLabel->removeFromParentAndCleanup(true);
         model->removeFromParentAndCleanup(true);
-        if (_created_model_count > 0) --_created_model_count;
     }
 }
 
 void TownLayer::removeModels() {
     while (_player_models.size() > 0) removeModel(_player_models.at(0)->getUserMasterId());
+    // Looks asked for in the channel being left would show players who are not here.
+    _pending_looks.clear();
     _own_model = nullptr;
 }
 
@@ -232,14 +239,27 @@ void TownLayer::moveModel(int user, int goal) {
     _destination_marker = needle;
 }
 
-void TownLayer::noticeMoveModel(int user, int point) {
-    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.01f),
-                                       vantor::CallFunc::create([this, user, point] { didNoticeMoveModel(user, point); })));
-}
+void TownLayer::noticeMoveModel(int user, int point) { _notices.push_back({false, user, point, kNoticeDelay}); }
 
-void TownLayer::noticeGoalModel(int user, int point) {
-    runAction(vantor::Sequence::create(vantor::DelayTime::create(0.01f),
-                                       vantor::CallFunc::create([this, user, point] { didNoticeGoalModel(user, point); })));
+void TownLayer::noticeGoalModel(int user, int point) { _notices.push_back({true, user, point, kNoticeDelay}); }
+
+void TownLayer::runNotices(float dt) {
+    for (Notice& n : _notices) n.wait -= dt;
+    size_t i = 0;
+    while (i < _notices.size()) {
+        if (_notices[i].wait > 0.f) {
+            ++i;
+            continue;
+        }
+        // Taken out first: a handler may queue notices of its own (they wait their turn).
+        const Notice n = _notices[i];
+        _notices.erase(_notices.begin() + static_cast<std::ptrdiff_t>(i));
+        if (n.goal) {
+            didNoticeGoalModel(n.user, n.point);
+        } else {
+            didNoticeMoveModel(n.user, n.point);
+        }
+    }
 }
 
 void TownLayer::didNoticeGoalModel(int user, int point) {
@@ -250,13 +270,18 @@ void TownLayer::didNoticeGoalModel(int user, int point) {
         for (const std::string& piece : split(entry["index_list"].string_value(), ",")) {
             if (piece != toString(point)) continue;
             QelConsoleUtil::Log("target_index=%d", point);
-            QelConsoleUtil::Log("thread_index=%d, category_sub_id=%d", i, entry["category_sub_id"].int_value());
-            if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
-                if (isPointIndex(point)) scene->zoomIn(points.at(point));
-                scene->addChildThreadListLayer(entry["category_sub_id"].int_value(), entry["name"].string_value());
-            }
+            openThreadList(i, point);
             return;
         }
+    }
+}
+
+void TownLayer::openThreadList(int board, int point) {
+    const json11::Json& entry = _thread_list[toString(board)];
+    QelConsoleUtil::Log("thread_index=%d, category_sub_id=%d", board, entry["category_sub_id"].int_value());
+    if (auto* scene = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"))) {
+        if (isPointIndex(point)) scene->zoomIn(points.at(point));
+        scene->addChildThreadListLayer(entry["category_sub_id"].int_value(), entry["name"].string_value());
     }
 }
 

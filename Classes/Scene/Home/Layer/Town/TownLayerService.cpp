@@ -3,6 +3,7 @@
 #include "2d/Sprite.h"
 #include "Scene/Home/Layer/Town/TownCommand.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
+#include "mesh2d_app/Mesh2DAppModel.h"
 #include "Scene/Home/Layer/Town/TownRoute.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
@@ -135,6 +136,13 @@ bool TownLayer::checkThreadPoint(vantor::Vec2 tap) {
         if (boardPoints.size() == 0) {
             QelConsoleUtil::Log("TownLayer::checkThreadPoint() board %d has no point of the town", i);
             continue;
+        }
+        // Standing on the board already: a walk there would be a route of one point, which
+        // never arrives, so the board opens at once.
+        if (!_own_model->isMoving() && boardPoints.find(_own_model->getNowIndex())) {
+            removeAllPointImage();
+            openThreadList(i, _own_model->getNowIndex());
+            return true;
         }
         const int point = boardPoints.at(getRandomInt(0, boardPoints.size() - 1));
         queueCommand(TownCommand::format("move", {toString(_own_user_id), toString(_town_id), toString(point), "1"}));

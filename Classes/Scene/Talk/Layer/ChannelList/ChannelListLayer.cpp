@@ -234,10 +234,13 @@ bool ChannelListLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
     } else {
         for (int i = 0; i < _server_buttons.size(); ++i) {
             if (!Utility::containsPoint(_server_buttons.at(i), location)) continue;
+            // Two quick taps would move the area socket twice: only the first channel
+            // asked for counts, until its answer leaves the list open again or closes it.
+            if (_channel_asked || _closing) return true;
             playButtonSound();
             const int no = _server_numbers.at(i);
             QelConsoleUtil::Log("no=%d is tapped", no);
-            getChannelRequest(no);
+            _channel_asked = getChannelRequest(no);
             return true;
         }
         if (_shade != nullptr && Utility::containsPoint(_shade, location)) removeButtons();
@@ -249,13 +252,16 @@ void ChannelListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
 void ChannelListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
 void ChannelListLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
 
-void ChannelListLayer::getChannelRequest(int channelNo) {
-    if (channelNo == SaveData::loadInt("channel_no")) return;
+bool ChannelListLayer::getChannelRequest(int channelNo) {
+    if (channelNo == SaveData::loadInt("channel_no")) return false;
     HttpConnect::sendHttpRequest(this, HostManager::getInstance()->getHostName() + kChannelPath,
                                  &ChannelListLayer::getChannelCallback, requestBody() + "&channel_no=" + toString(channelNo));
+    return true;
 }
 
 void ChannelListLayer::getChannelCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
+    // No move unless this answer makes one: the player may choose again.
+    _channel_asked = false;
     json11::Json reply;
     if (!parseReply(client, response, reply)) return;
     const std::string uri = reply["uri"].string_value();

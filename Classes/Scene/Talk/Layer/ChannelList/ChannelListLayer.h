@@ -63,7 +63,8 @@ public:
     void getChannelListCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
     void setup();
     void createChannelList();
-    void getChannelRequest(int channelNo);
+    /// Asks for a move to channelNo; false (nothing sent) for the channel already shown.
+    bool getChannelRequest(int channelNo);
     void getChannelCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
     void removeButtons();
 
@@ -100,6 +101,9 @@ private:
     QelVector<vantor::Sprite*> _server_buttons;
     QelVector<int> _server_numbers;
     bool _closing = false;
+    /// A channel was asked for: further channel taps wait for its answer, and after a
+    /// move there is nothing more to choose (the list closes).
+    bool _channel_asked = false;
     vantor::Sprite* _display = nullptr;
     HeaderLayer* _header = nullptr;
 };

@@ -198,6 +198,9 @@ void StampChoiceLayer::setStampScroll(const json11::Json& stampList) {
         ScrollAbleMenu* cell = ScrollAbleMenu::create(item, nullptr);
         cell->setScrollView(_grid_view, nullptr, nullptr);
         cell->setContentSize(vantor::Size(kCellSide, kCellSide));
+        // A menu's anchor counts, so the cell's box is centred on its position; its item
+        // stands in the middle of that box, drawn (and tapped) where the cell is placed.
+        item->setPosition(vantor::Vec2(kCellSide / 2, kCellSide / 2));
         _grid_container->addChild(cell, 1);
         _cells.push_back(cell);
     }
