@@ -42,16 +42,6 @@ vantor::Sprite* plainSprite(float width, float height) {
 
 // --- Row ---
 
-FriendRecommendScrollLayer::CheckBlockSprite* FriendRecommendScrollLayer::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 void FriendRecommendScrollLayer::CheckBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
                                                              FriendRecommendScrollLayer* screen) {
     user_master_id = user["user_master_id"].int_value();
@@ -95,16 +85,6 @@ void FriendRecommendScrollLayer::CheckBlockSprite::setFriend(const Json& user, c
 }
 
 // --- Screen ---
-
-FriendRecommendScrollLayer* FriendRecommendScrollLayer::create() {
-    auto* layer = new FriendRecommendScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool FriendRecommendScrollLayer::init() {
     return initPanel("FriendRecommendScrollLayer", 220, "おすすめユーザー", returningHeader());

@@ -72,16 +72,6 @@ std::string firstCodePoints(const std::string& text, int n) {
 
 // --- Heading ---
 
-FriendScrollLayer::FriendLabelNode* FriendScrollLayer::FriendLabelNode::create() {
-    auto* node = new FriendLabelNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 void FriendScrollLayer::FriendLabelNode::build() {
     _label = label("", 27, vantor::Color4B(132, 140, 152, 255));
     _label->setAnchorPoint(vantor::Vec2(0, 0));
@@ -95,16 +85,6 @@ void FriendScrollLayer::FriendLabelNode::build() {
 }
 
 // --- Friend row ---
-
-FriendScrollLayer::FriendBlockSprite* FriendScrollLayer::FriendBlockSprite::create() {
-    auto* row = new FriendBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 void FriendScrollLayer::FriendBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
                                                      FriendScrollLayer* scroll) {
@@ -286,16 +266,6 @@ std::vector<Json> FriendScrollLayer::usersNotIn(const std::vector<Json>& of, con
 
 // --- Recommendation block ---
 
-FriendScrollLayer::FriendRecommendBlockSprite* FriendScrollLayer::FriendRecommendBlockSprite::create() {
-    auto* block = new FriendRecommendBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
 void FriendScrollLayer::FriendRecommendBlockSprite::addRecommendUser(const std::vector<Json>& users) { showUsers(users); }
 
 void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
@@ -318,31 +288,11 @@ void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
 
 // --- Request blocks ---
 
-FriendScrollLayer::WaitBlockSprite* FriendScrollLayer::WaitBlockSprite::create() {
-    auto* block = new WaitBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
 void FriendScrollLayer::WaitBlockSprite::openList() {
     auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(this, "FriendScrollLayer"));
     const std::vector<Json> waiting =
         page != nullptr ? usersNotIn(page->getFollowedList(), page->getFollowList()) : std::vector<Json>{};
     openScreen(AddFriendLayer::create(), waiting);
-}
-
-FriendScrollLayer::RequestBlockSprite* FriendScrollLayer::RequestBlockSprite::create() {
-    auto* block = new RequestBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
 }
 
 void FriendScrollLayer::RequestBlockSprite::openList() {

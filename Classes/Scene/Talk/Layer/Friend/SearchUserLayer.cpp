@@ -50,16 +50,6 @@ TalkScene* drawerOf(vantor::Node* node) { return dynamic_cast<TalkScene*>(Utilit
 
 // --- Row ---
 
-SearchUserLayer::FriendBlockSprite* SearchUserLayer::FriendBlockSprite::create() {
-    auto* row = new FriendBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 void SearchUserLayer::FriendBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& on_tap,
                                                    SearchUserLayer* page) {
     _item = vantor::MenuItemImage::create("init/Talk/bk_chat_white90.png", "init/Talk/bk_chat_white90.png", on_tap);
@@ -100,16 +90,6 @@ void SearchUserLayer::FriendBlockSprite::setFriend(const Json& user, const std::
 }
 
 // --- Page ---
-
-SearchUserLayer* SearchUserLayer::create() {
-    auto* layer = new SearchUserLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool SearchUserLayer::init() {
     if (!initPanel("SearchUserLayer", 350, "ユーザー検索", closingHeader())) return false;

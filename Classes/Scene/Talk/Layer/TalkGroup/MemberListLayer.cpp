@@ -41,16 +41,6 @@ vantor::Sprite* blank(float width, float height) {
 
 // --- Row ---
 
-MemberListLayer::BlockSprite* MemberListLayer::BlockSprite::create() {
-    auto* row = new BlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 void MemberListLayer::BlockSprite::setFriend(json11::Json member, std::function<void(vantor::Ref*)> onTap) {
     user_master_id = member["user_master_id"].int_value();
     user_name = member["user_name"].string_value();
@@ -98,16 +88,6 @@ void MemberListLayer::BlockSprite::setFriend(json11::Json member, std::function<
 }
 
 // --- Screen ---
-
-MemberListLayer* MemberListLayer::create() {
-    auto* layer = new MemberListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool MemberListLayer::init() {
     return initPanel("MemberListLayer", 220, kTitle, returningHeader());

@@ -48,16 +48,6 @@ vantor::Sprite* spriteOr(const char* path, float width, float height) {
 
 // --- Row ---
 
-TalkGroupEdit::CheckBlockSprite* TalkGroupEdit::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 std::string TalkGroupEdit::CheckBlockSprite::dateCasting(std::string date) {
     return MessageRule::dateText(date, MessageRule::DateVariant::DateOnly);
 }
@@ -122,16 +112,6 @@ void TalkGroupEdit::CheckBlockSprite::checkToggle() {
 }
 
 // --- Screen ---
-
-TalkGroupEdit* TalkGroupEdit::create() {
-    auto* layer = new TalkGroupEdit();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool TalkGroupEdit::init() {
     // The list's top lies 250 under the screen's top, below this screen's taller header.
