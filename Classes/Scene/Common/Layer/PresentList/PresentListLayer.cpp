@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/ClosingHeader.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
@@ -65,10 +66,7 @@ void PresentListLayer::onEnter() {
     if (shadowSprite == nullptr) createShadow();
     getPresentListRequest(currentPage);
     if (getChildByTag(kHeaderTag) == nullptr) {
-        HeaderData* data = HeaderData::create();
-        data->setTitle("プレゼント一覧");
-        data->setOnTouchReturnButton([this] { removeFromParent(); });
-        addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
+        addClosingHeader(this, "プレゼント一覧", kHeaderZ, kHeaderTag);
     }
 }
 

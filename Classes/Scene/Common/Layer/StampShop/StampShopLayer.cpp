@@ -3,6 +3,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/ClosingHeader.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
@@ -39,10 +40,7 @@ bool StampShopLayer::init() {
 void StampShopLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
-    HeaderData* data = HeaderData::create();
-    data->setTitle("スタンプショップ");
-    data->setOnTouchReturnButton([this] { removeFromParent(); });
-    addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
+    addClosingHeader(this, "スタンプショップ", kHeaderZ, kHeaderTag);
     createBackguround();
     createCategoryBanner();
     getStampListRequest();
