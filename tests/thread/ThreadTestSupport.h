@@ -54,12 +54,31 @@ public:
         TownTest::TearDown();
     }
 
+    /// A node named "TownScene" in the scene: the blocks' popups, viewers and writers go there.
+    vantor::Node* makeTown() {
+        vantor::Node* town = vantor::Node::create();
+        town->setName("TownScene");
+        scene->addChild(town);
+        return town;
+    }
+    /// Every HTTP request fails as it comes, for frames frames: no fetch calls back.
+    void failEveryFetch(int frames = 20) {
+        for (int round = 0; round < frames; ++round) {
+            for (size_t i = _failed_fetches; i < http->count(); ++i) http->fail(i);
+            _failed_fetches = http->count();
+            frame();
+        }
+    }
+
     std::vector<std::string> listRequests() const { return payloads(areaClient(), "get_write_thread"); }
     /// A "get_write_thread" reply arriving on the area socket.
     void arriveList(const Json& talkList, const std::string& searchText = "") {
         sio->fireEvent(areaClient(), "get_write_thread", listReply(talkList, searchText));
         frame();
     }
+
+private:
+    size_t _failed_fetches = 0;
 };
 
 } // namespace threadtest
