@@ -1,5 +1,7 @@
 // The friend page's blocks: the heading, the friend row and the summary blocks (the
-// recommendation block, and the two request blocks nothing on the page makes).
+
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkListParts.h"// recommendation block, and the two request blocks nothing on the page makes).
 #include <algorithm>
 #include <string>
 
@@ -33,12 +35,7 @@ constexpr const char* kReleaseButton = "init/Talk/new_talk/button/bt_green_relea
 // Confirmations and notices on the town scene.
 constexpr int kTownPopupZ = 21;
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
+using talk_parts::label;
 // A picture, or an empty sprite of the size the layout expects when the file is missing.
 vantor::Sprite* picture(const std::string& path, const vantor::Size& fallback) {
     if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;

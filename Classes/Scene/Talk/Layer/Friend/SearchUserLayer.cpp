@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/QELFontUtil.h"
@@ -29,12 +30,7 @@ namespace {
 
 constexpr const char* kNotFound = "ユーザが見つかりませんでした";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
+using talk_parts::label;
 std::string textOf(const Json& v) { return v.is_string() ? v.string_value() : std::string(); }
 
 // Byte-wise over the shorter length, the shorter name first when it is a prefix.

@@ -8,6 +8,7 @@
 #include "2d/Sprite.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
@@ -24,12 +25,7 @@ namespace {
 constexpr const char* kTitle = "チャットメンバー";
 constexpr const char* kRowImage = "init/Talk/bk_chat_white90.png";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
+using talk_parts::label;
 // A blank sprite of that size: the tap area's image, and a row's back when its picture is missing.
 vantor::Sprite* blank(float width, float height) {
     vantor::Sprite* s = vantor::Sprite::create();

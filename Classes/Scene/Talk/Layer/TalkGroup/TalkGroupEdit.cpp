@@ -12,6 +12,7 @@
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/TalkList/TalkBlockSprite.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -31,19 +32,8 @@ constexpr const char* kChecked = "init/Talk/bt_check.png";
 constexpr float kRowWidth = 720.f;
 constexpr float kRowHeight = 140.f;
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
-vantor::Sprite* spriteOr(const char* path, float width, float height) {
-    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
-    vantor::Sprite* s = vantor::Sprite::create();
-    s->setTextureRect(vantor::Rect(0, 0, width, height));
-    return s;
-}
-
+using talk_parts::label;
+using talk_parts::spriteOr;
 } // namespace
 
 // --- Row ---

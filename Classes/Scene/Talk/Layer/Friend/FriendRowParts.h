@@ -1,0 +1,51 @@
+// The parts a friend screen's user row is made of, alike on the check lists and the
+// recommended users list: the name area that opens the user (bound to the list), the
+// thumbnail and the name. Internal to the friend screens.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "2d/Label.h"
+#include "2d/MenuItem.h"
+#include "2d/Node.h"
+#include "2d/Sprite.h"
+#include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/TalkScene.h"
+#include "ui/ScrollView.h"
+
+namespace friend_row {
+
+/// The name area of a row h high: 500 x h from the row's left end (menu at (250, h / 2),
+/// z 1) running onTap, limited to view when there is one. Returns its item.
+inline vantor::MenuItemSprite* addNameArea(vantor::Node* row, float h, const std::function<void(vantor::Ref*)>& onTap,
+                                           vantor::ScrollView* view) {
+    vantor::MenuItemSprite* item =
+        vantor::MenuItemSprite::create(talk_parts::plainSprite(500, h), talk_parts::plainSprite(500, h), onTap);
+    item->setPosition(vantor::Vec2::ZERO);
+    ScrollAbleMenu* menu = ScrollAbleMenu::create(item, nullptr);
+    menu->setPosition(vantor::Vec2(250, h / 2));
+    menu->setScrollView(view, [] {}, [](vantor::Vec2) {});
+    row->addChild(menu, 1);
+    return item;
+}
+
+/// thumbnail at (60, h / 2), scale 0.8, z 150, with the user's picture asked for.
+inline void addThumbnail(vantor::Node* row, float h, vantor::Sprite* thumbnail, int userMasterId) {
+    thumbnail->setScale(0.8f);
+    thumbnail->setPosition(vantor::Vec2(60, h / 2));
+    row->addChild(thumbnail, 150);
+    TalkScene::getThumbnailRequest(thumbnail, userMasterId);
+}
+
+/// The user's name in dark Helvetica 35.1 from (130, h / 2), z 200.
+inline vantor::Label* addName(vantor::Node* row, float h, const std::string& name) {
+    vantor::Label* label = talk_parts::label(name, 35.1f, vantor::Color4B(43, 43, 43, 255));
+    label->setAnchorPoint(vantor::Vec2(0, 0.5f));
+    label->setPosition(vantor::Vec2(130, h / 2));
+    row->addChild(label, 200);
+    return label;
+}
+
+} // namespace friend_row
