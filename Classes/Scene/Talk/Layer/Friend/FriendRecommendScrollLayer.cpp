@@ -108,16 +108,7 @@ void FriendRecommendScrollLayer::calcScroll() {
 }
 
 void FriendRecommendScrollLayer::removeBlock(const std::vector<int>& ids) {
-    for (int id : ids) {
-        friendList.erase(std::remove_if(friendList.begin(), friendList.end(),
-                                        [id](const Json& u) { return u["user_master_id"].int_value() == id; }),
-                         friendList.end());
-        auto row = std::find_if(blockList.begin(), blockList.end(), [id](CheckBlockSprite* r) { return r->user_master_id == id; });
-        if (row != blockList.end()) {
-            (*row)->removeFromParentAndCleanup(true);
-            blockList.erase(row);
-        }
-    }
+    friend_row::removeUsers(friendList, blockList, ids);
     calcScroll();
 }
 

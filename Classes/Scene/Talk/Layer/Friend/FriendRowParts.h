@@ -3,8 +3,10 @@
 // thumbnail and the name. Internal to the friend screens.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
@@ -13,6 +15,7 @@
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
+#include "json/json11.hpp"
 #include "ui/ScrollView.h"
 
 namespace friend_row {
@@ -46,6 +49,22 @@ inline vantor::Label* addName(vantor::Node* row, float h, const std::string& nam
     label->setPosition(vantor::Vec2(130, h / 2));
     row->addChild(label, 200);
     return label;
+}
+
+/// Takes the users ids out of a list screen: their records out of users, their rows out of
+/// rows and off the screen. The caller lays the list out again.
+template <class Row>
+void removeUsers(std::vector<json11::Json>& users, std::vector<Row*>& rows, const std::vector<int>& ids) {
+    for (int id : ids) {
+        users.erase(std::remove_if(users.begin(), users.end(),
+                                   [id](const json11::Json& u) { return u["user_master_id"].int_value() == id; }),
+                    users.end());
+        auto row = std::find_if(rows.begin(), rows.end(), [id](Row* r) { return r->user_master_id == id; });
+        if (row != rows.end()) {
+            (*row)->removeFromParentAndCleanup(true);
+            rows.erase(row);
+        }
+    }
 }
 
 } // namespace friend_row
