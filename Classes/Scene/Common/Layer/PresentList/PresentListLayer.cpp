@@ -42,16 +42,6 @@ vantor::Button* plainButton(const std::string& normal, const std::string& presse
 
 }  // namespace
 
-PresentListLayer* PresentListLayer::create() {
-    auto* layer = new PresentListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 PresentListLayer::~PresentListLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }
 
 bool PresentListLayer::init() {

@@ -18,16 +18,6 @@
 #include "net/HostManager.h"
 #include "net/HttpConnectNew.h"
 
-StampShopLayer* StampShopLayer::create() {
-    auto* layer = new StampShopLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 StampShopLayer::~StampShopLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }
 
 bool StampShopLayer::init() {

@@ -21,16 +21,6 @@
 #include "net/HostManager.h"
 #include "net/HttpConnect.h"
 
-AreaUserListLayer* AreaUserListLayer::create() {
-    auto* layer = new AreaUserListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool AreaUserListLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("AreaUserListLayer::init()");
