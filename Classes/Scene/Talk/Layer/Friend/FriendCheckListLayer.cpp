@@ -127,29 +127,14 @@ void FriendCheckListLayer::addFriend(const std::vector<Json>& users) {
 }
 
 void FriendCheckListLayer::calcScroll() {
-    std::unordered_set<int> held;
-    for (CheckRow* row : blockList) held.insert(row->user_master_id);
-    for (const Json& user : friendList) {
-        const int id = user["user_master_id"].int_value();
-        if (held.count(id) != 0) continue;
-        CheckRow* row = makeRow();
-        if (row == nullptr) continue;
-        vantor::WeakRef<FriendCheckListLayer> self(this);
-        row->setFriend(
-            user,
-            [self, id](vantor::Ref*) {
-                FriendCheckListLayer* screen = self.get();
-                TalkScene* talk = screen != nullptr ? screen->drawer() : nullptr;
-                if (talk != nullptr && talk->userTapCallback) talk->userTapCallback(id);
-            },
-            this);
-        _container->addChild(row, 1);
-        blockList.push_back(row);
-        held.insert(id);
-    }
-    const std::vector<vantor::Node*> created(blockList.begin(), blockList.end());
-    const std::vector<vantor::Node*> order = FriendListLayout::sortedByName(
-        created, [](vantor::Node* n) -> const std::string& { return static_cast<CheckRow*>(n)->user_name; });
+    vantor::WeakRef<FriendCheckListLayer> self(this);
+    const std::vector<vantor::Node*> order = friend_row::addRowsByName<CheckRow>(
+        this, friendList, blockList, _container, [this] { return makeRow(); },
+        [self](int id) {
+            FriendCheckListLayer* screen = self.get();
+            TalkScene* talk = screen != nullptr ? screen->drawer() : nullptr;
+            if (talk != nullptr && talk->userTapCallback) talk->userTapCallback(id);
+        });
     _rows.clear();
     for (vantor::Node* row : order) _rows.push_back(row);
     _content_height = FriendListLayout::stackFromTop(order, _scroll_view, 720, true);

@@ -77,31 +77,16 @@ void FriendRecommendScrollLayer::addFriend(const std::vector<Json>& users) {
 }
 
 void FriendRecommendScrollLayer::calcScroll() {
-    std::unordered_set<int> held;
-    for (CheckBlockSprite* row : blockList) held.insert(row->user_master_id);
-    for (const Json& user : friendList) {
-        const int id = user["user_master_id"].int_value();
-        if (held.count(id) != 0) continue;
-        CheckBlockSprite* row = CheckBlockSprite::create();
-        if (row == nullptr) continue;
-        vantor::WeakRef<FriendRecommendScrollLayer> self(this);
-        row->setFriend(
-            user,
-            [self, id](vantor::Ref*) {
-                FriendRecommendScrollLayer* screen = self.get();
-                if (screen == nullptr) return;
-                if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(screen, "TalkScene"))) {
-                    if (talk->userTapCallback) talk->userTapCallback(id);
-                }
-            },
-            this);
-        _container->addChild(row, 1);
-        blockList.push_back(row);
-        held.insert(id);
-    }
-    const std::vector<vantor::Node*> created(blockList.begin(), blockList.end());
-    const std::vector<vantor::Node*> order = FriendListLayout::sortedByName(
-        created, [](vantor::Node* n) -> const std::string& { return static_cast<CheckBlockSprite*>(n)->user_name; });
+    vantor::WeakRef<FriendRecommendScrollLayer> self(this);
+    const std::vector<vantor::Node*> order = friend_row::addRowsByName<CheckBlockSprite>(
+        this, friendList, blockList, _container, [] { return CheckBlockSprite::create(); },
+        [self](int id) {
+            FriendRecommendScrollLayer* screen = self.get();
+            if (screen == nullptr) return;
+            if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(screen, "TalkScene"))) {
+                if (talk->userTapCallback) talk->userTapCallback(id);
+            }
+        });
     _rows.clear();
     for (vantor::Node* row : order) _rows.push_back(row);
     _content_height = FriendListLayout::stackFromTop(order, _scroll_view, 720, true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "2d/Label.h"
@@ -13,6 +14,7 @@
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "json/json11.hpp"
@@ -49,6 +51,30 @@ inline vantor::Label* addName(vantor::Node* row, float h, const std::string& nam
     label->setPosition(vantor::Vec2(130, h / 2));
     row->addChild(label, 200);
     return label;
+}
+
+/// Makes a row (makeRow) for every user of users that has none in rows yet, set up for
+/// screen with a name area that runs onTapUser(id), into container (z 1) and rows. Returns
+/// all rows in name order, for stacking.
+template <class Row, class Screen>
+std::vector<vantor::Node*> addRowsByName(Screen* screen, const std::vector<json11::Json>& users, std::vector<Row*>& rows,
+                                         vantor::Node* container, const std::function<Row*()>& makeRow,
+                                         const std::function<void(int)>& onTapUser) {
+    std::unordered_set<int> held;
+    for (Row* row : rows) held.insert(row->user_master_id);
+    for (const json11::Json& user : users) {
+        const int id = user["user_master_id"].int_value();
+        if (held.count(id) != 0) continue;
+        Row* row = makeRow();
+        if (row == nullptr) continue;
+        row->setFriend(user, [onTapUser, id](vantor::Ref*) { onTapUser(id); }, screen);
+        container->addChild(row, 1);
+        rows.push_back(row);
+        held.insert(id);
+    }
+    const std::vector<vantor::Node*> created(rows.begin(), rows.end());
+    return FriendListLayout::sortedByName(
+        created, [](vantor::Node* n) -> const std::string& { return static_cast<Row*>(n)->user_name; });
 }
 
 /// Takes the users ids out of a list screen: their records out of users, their rows out of
