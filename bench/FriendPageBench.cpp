@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GameBench.h"
 #include "2d/Scene.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/MediaTextureKey.h"
@@ -34,43 +35,9 @@ namespace {
 
 using json11::Json;
 
-class Setting {
+class Setting : public GameBenchSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-friend-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Fonts::instance().setFakeMetrics(true);
-        QelConsoleUtil::setVisibleLog(false);
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FakeHttpBackend::install();  // nothing leaves the process
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName("http://game.test/");
-        SaveData::saveString("user_master_id", "1");
-        scene = vantor::Scene::create();
-        vantor::Director::getInstance()->runWithScene(scene);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        vantor::TextureCache::instance().reset();
-        vantor::Fonts::instance().reset();
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
-    vantor::Scene* scene = nullptr;
+    Setting() : GameBenchSetting(GameBenchOptions("friend").withoutAssets().withFakeHttp("http://game.test/")) {}
 };
 
 Json user(int id) {
@@ -100,17 +67,12 @@ void BM_FriendCalcScroll(benchmark::State& state) {
     page->addFriend(Json(both), Json(both));  // makes every row once
     if (static_cast<int>(page->getFriendRows().size()) != friends) state.SkipWithError("rows missing");
 
-    // Thread CPU time: the machine may be shared, and waiting for a core is not the page's cost.
-    auto cpuMicros = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-    };
+    // Thread CPU time (threadCpuMicros).
     double micros = 0;
     for (auto _ : state) {
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         page->calcScroll();
-        micros += cpuMicros() - start;
+        micros += threadCpuMicros() - start;
     }
     state.counters["calc_us"] = benchmark::Counter(micros, benchmark::Counter::kAvgIterations);
     state.counters["row_ns"] = benchmark::Counter(micros * 1000.0 / friends, benchmark::Counter::kAvgIterations);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "GameBench.h"
 #include "2d/Scene.h"
 #include "Scene/Common/Layer/NgUserList/NgUserCellData.h"
 #include "Scene/Common/Layer/NgUserList/NgUserScrollLayer.h"
@@ -39,51 +40,10 @@ namespace {
 
 constexpr int kRecords = 10000;
 
-class Setting {
+class Setting : public GameBenchSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-ng-user-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
-        vantor::FileUtils::instance().addSearchPath(QM_ASSETS_DIR);
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Fonts::instance().setFakeMetrics(true);
-        QelConsoleUtil::setVisibleLog(false);
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FakeHttpBackend::install();  // nothing leaves the process
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName("http://game.test/");
-        SaveData::saveString("user_master_id", "1");
-        scene = vantor::Scene::create();
-        vantor::Director::getInstance()->runWithScene(scene);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        vantor::TextureCache::instance().reset();
-        vantor::Fonts::instance().reset();
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
-    vantor::Scene* scene = nullptr;
+    Setting() : GameBenchSetting(GameBenchOptions("ng-user").withFakeHttp("http://game.test/")) {}
 };
-
-double cpuMicros() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
 
 // Records whose dates come in an order unlike their index, so the sort has work to do.
 std::vector<NgUserCellData*> makeRecords() {
@@ -111,9 +71,9 @@ void BM_NgUserSort(benchmark::State& state) {
     double micros = 0;
     for (auto _ : state) {
         std::vector<NgUserCellData*> copy = records;
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         std::sort(copy.begin(), copy.end(), less);
-        micros += cpuMicros() - start;
+        micros += threadCpuMicros() - start;
         benchmark::DoNotOptimize(copy.data());
     }
     state.counters["sort_ns_per_record"] = benchmark::Counter(micros * 1000.0 / kRecords, benchmark::Counter::kAvgIterations);
@@ -128,10 +88,10 @@ void BM_NgUserFirstBuild(benchmark::State& state) {
     double micros = 0;
     size_t alive = 0;
     for (auto _ : state) {
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         NgUserScrollLayer* list = NgUserScrollLayer::create(records, nullptr);
         setting.scene->addChild(list);
-        micros += cpuMicros() - start;
+        micros += threadCpuMicros() - start;
         alive = list->rowIndexes().size();
         list->removeFromParent();
         vantor::AutoreleasePool::instance().drain();
@@ -161,11 +121,11 @@ void BM_NgUserScroll(benchmark::State& state) {
     size_t maxAlive = 0;
     for (auto _ : state) {
         const int made0 = list->rowsMade(), destroyed0 = list->rowsDestroyed();
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         // Toward the end and back to where it started.
         for (int i = 1; i <= kSteps; ++i) view->setContentOffset(vantor::Vec2(0, from + kStep * i), false);
         for (int i = kSteps - 1; i >= 0; --i) view->setContentOffset(vantor::Vec2(0, from + kStep * i), false);
-        micros += cpuMicros() - start;
+        micros += threadCpuMicros() - start;
         made += list->rowsMade() - made0;
         destroyed += list->rowsDestroyed() - destroyed0;
         heights += 2 * kSteps;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "GameBench.h"
 #include "2d/Scene.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListLayer.h"
 #include "Tools/QelConsoleUtil.h"
@@ -32,51 +33,10 @@
 
 namespace {
 
-class Setting {
+class Setting : public GameBenchSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-notice-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
-        vantor::FileUtils::instance().addSearchPath(QM_ASSETS_DIR);
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Fonts::instance().setFakeMetrics(true);
-        QelConsoleUtil::setVisibleLog(false);
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FakeHttpBackend::install();  // nothing leaves the process
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName("http://game.test/");
-        SaveData::saveString("user_master_id", "1");
-        scene = vantor::Scene::create();
-        vantor::Director::getInstance()->runWithScene(scene);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        vantor::TextureCache::instance().reset();
-        vantor::Fonts::instance().reset();
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
-    vantor::Scene* scene = nullptr;
+    Setting() : GameBenchSetting(GameBenchOptions("notice").withFakeHttp("http://game.test/")) {}
 };
-
-double cpuMicros() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
 
 // A reply of n notices from n different senders, oldest first, as the server words them.
 std::string reply(int n) {
@@ -115,9 +75,9 @@ void BM_NotificationListReply(benchmark::State& state) {
         NotificationListLayer* screen = NotificationListLayer::create();
         setting.scene->addChild(screen);
         HttpConnectNew::resetQueue();  // the list request: not what is measured
-        const double start = cpuMicros();
+        const double start = threadCpuMicros();
         screen->getNotificationListCallback(text);
-        micros += cpuMicros() - start;
+        micros += threadCpuMicros() - start;
         queued = thumbnailsQueued();
         screen->removeFromParent();
         vantor::AutoreleasePool::instance().drain();

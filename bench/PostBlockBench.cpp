@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "GameBench.h"
 #include "2d/Scene.h"
 #include "Scene/Home/Layer/ThreadList/AlreadyReadThreadStorage.h"
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
@@ -39,40 +40,9 @@ namespace fs = std::filesystem;
 using json11::Json;
 using Block = ThreadScrollLayer::CommentBlockSprite;
 
-class Setting {
+class Setting : public GameBenchSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-post-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
-        vantor::FileUtils::instance().addSearchPath(QM_ASSETS_DIR);
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        QelConsoleUtil::setVisibleLog(false);
-        SaveData::saveString("user_master_id", "1");
-        HostManager::getInstance()->setHostName("http://127.0.0.1:9/");
-        AlreadyReadThreadStorage::resetInstance();
-        scene = vantor::Scene::create();
-        vantor::Director::getInstance()->runWithScene(scene);
-        vantor::Director::getInstance()->mainLoop(0.f);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        HttpConnectNew::resetQueue();
-        TalkSocket::resetInstance();
-        AlreadyReadThreadStorage::resetInstance();
-        HostManager::resetInstance();
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
-    vantor::Scene* scene = nullptr;
+    Setting() : GameBenchSetting(GameBenchOptions("post").withRealFonts().withHost("http://127.0.0.1:9/").withFirstFrame()) {}
 };
 
 std::string japanese(int characters) {

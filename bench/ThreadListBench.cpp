@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "GameBench.h"
 #include "2d/Scene.h"
 #include "Scene/Home/Layer/ThreadList/AlreadyReadThreadStorage.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
@@ -43,40 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 using json11::Json;
 
-class Setting {
+class Setting : public GameBenchSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-thread-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
-        vantor::FileUtils::instance().addSearchPath(QM_ASSETS_DIR);
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Fonts::instance().setFakeMetrics(true);
-        QelConsoleUtil::setVisibleLog(false);
-        SaveData::saveString("user_master_id", "1");
-        AlreadyReadThreadStorage::resetInstance();
-        scene = vantor::Scene::create();
-        vantor::Director::getInstance()->runWithScene(scene);
-        vantor::Director::getInstance()->mainLoop(0.f);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        TalkSocket::resetInstance();
-        TalkSocketArea::resetInstance();
-        AlreadyReadThreadStorage::resetInstance();
-        vantor::Fonts::instance().reset();
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string root;
-    vantor::Scene* scene = nullptr;
+    Setting() : GameBenchSetting(GameBenchOptions("thread").withFirstFrame()) {}
 };
 
 Json post(long long id) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "GameBench.h"
 #include "2d/Scene.h"
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
 #include "Tools/QelConsoleUtil.h"
@@ -36,44 +37,15 @@ namespace {
 namespace fs = std::filesystem;
 using json11::Json;
 
-class Setting {
+class Setting : public GameBenchSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-thread-reply-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
-        vantor::FileUtils::instance().addSearchPath(QM_ASSETS_DIR);
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Fonts::instance().setFakeMetrics(true);
-        QelConsoleUtil::setVisibleLog(false);
-        SaveData::saveString("user_master_id", "1");
-        scene = vantor::Scene::create();
-        vantor::Director::getInstance()->runWithScene(scene);
-        vantor::Director::getInstance()->mainLoop(0.f);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        TalkSocket::resetInstance();
-        TalkSocketArea::resetInstance();
-        vantor::Fonts::instance().reset();
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    Setting() : GameBenchSetting(GameBenchOptions("thread-reply").withFirstFrame()) {}
     /// A detail of post 40 in the scene, entered.
     ThreadReplyLayer* open() {
         ThreadReplyLayer* detail = ThreadReplyLayer::create(100, "40", false, QelVector<int>(), [] {});
         scene->addChild(detail);
         return detail;
     }
-    std::string root;
-    vantor::Scene* scene = nullptr;
 };
 
 Json reply(long long id) {
@@ -105,13 +77,6 @@ std::string record(int n) {
     return Json(Json::object{{"write_thread", post}, {"all_reply", all}}).dump();
 }
 
-// The thread's own CPU time: the machine may be shared, and the poll runs on one thread.
-double nowMicros() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
 void report(benchmark::State& state, const char* name, double total, int n) {
     const double iterations = static_cast<double>(state.iterations());
     state.counters[name] = total / iterations;
@@ -126,9 +91,9 @@ void BM_SteadyPoll(benchmark::State& state) {
     detail->receiveGetThreadReply(text);
     double total = 0;
     for (auto _ : state) {
-        const double start = nowMicros();
+        const double start = threadCpuMicros();
         detail->receiveGetThreadReply(text);
-        total += nowMicros() - start;
+        total += threadCpuMicros() - start;
     }
     report(state, "record_us", total, n);
 }
@@ -142,9 +107,9 @@ void BM_NewReply(benchmark::State& state) {
     const std::string newest = std::to_string(1000 + n + 1);
     double total = 0;
     for (auto _ : state) {
-        const double start = nowMicros();
+        const double start = threadCpuMicros();
         detail->receiveGetThreadReply(text);
-        total += nowMicros() - start;
+        total += threadCpuMicros() - start;
         state.PauseTiming();
         detail->removeWriteReplyFromDisplay(newest);
         vantor::AutoreleasePool::instance().drain();
@@ -162,9 +127,9 @@ void BM_FirstBuild(benchmark::State& state) {
         state.PauseTiming();
         ThreadReplyLayer* detail = setting.open();
         state.ResumeTiming();
-        const double start = nowMicros();
+        const double start = threadCpuMicros();
         detail->receiveGetThreadReply(text);
-        total += nowMicros() - start;
+        total += threadCpuMicros() - start;
         state.PauseTiming();
         detail->removeFromParent();
         vantor::AutoreleasePool::instance().drain();

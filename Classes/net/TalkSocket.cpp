@@ -1,5 +1,6 @@
 #include "net/TalkSocket.h"
 
+#include "net/TalkSocketRoutes.h"
 #include "Common/PopupOk.h"
 #include "Tools/QelConsoleUtil.h"
 #include "2d/Scene.h"
@@ -7,27 +8,10 @@
 
 namespace {
 using D = TalkSocketDelegate;
-const std::vector<TalkSocketBase::Route> kRoomRoutes = {
+const std::vector<TalkSocketBase::Route> kRoomRoutes = talksocket::routesWith({
     {"user_auth_ok", &D::receiveUserAuthOK},
-    {"get_talk", &D::receiveGetTalk},
-    {"talk", &D::receiveTalk},
-    {"get_group_friend", &D::receiveGroupFriend},
-    {"user_search", &D::receiveUserSearch},
-    {"get_user_profile", &D::receiveUserProfile},
-    {"follow_action", &D::receiveFollowAction},
-    {"start_talk_1on1", &D::receiveStartTalk1on1},
-    {"get_talk_group", &D::receiveTalkGroup},
-    {"get_friend", &D::receiveFriend},
-    {"invite_group", &D::receiveInviteGroup},
     {"invite_group_master", &D::receiveInviteGroupMaster},
-    {"leave_talk_group", &D::receiveLeaveGroup},
-    {"make_talk_group", &D::receiveMakeTalkGroup},
-    {"get_area_chat", &D::receiveGetAreaChat},
-    {"get_possession_stamp", &D::receiveGetPossessionStamp},
-    {"get_write_thread", &D::receiveGetWriteThread},
-    {"get_thread_reply", &D::receiveGetThreadReply},
     {"like_response", &D::receiveLikeResponse},
-    {"town_command", &D::receiveTownCommand},
     {"register_ng_result", &D::receiveRegisterNgResult},
     {"unregister_ng_result", &D::receiveUnregisterNgResult},
     {"write_thread_penalty", &D::receivePenaltyPopup},
@@ -38,7 +22,7 @@ const std::vector<TalkSocketBase::Route> kRoomRoutes = {
     {"finish_edit_write_reply", &D::receiveFinishEditWriteReply},
     {"finish_remove_write_thread", &D::receiveFinishRemoveWriteThread},
     {"finish_remove_write_reply", &D::receiveFinishRemoveWriteReply},
-};
+});
 } // namespace
 
 bool TalkSocket::init() {

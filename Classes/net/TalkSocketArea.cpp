@@ -1,31 +1,15 @@
 #include "net/TalkSocketArea.h"
 
+#include "net/TalkSocketRoutes.h"
 #include "Tools/QelConsoleUtil.h"
 
 namespace {
 using D = TalkSocketDelegate;
-const std::vector<TalkSocketBase::Route> kAreaRoutes = {
+const std::vector<TalkSocketBase::Route> kAreaRoutes = talksocket::routesWith({
     {"user_auth_ok", &D::receiveUserAuthOKArea},
-    {"get_talk", &D::receiveGetTalk},
-    {"talk", &D::receiveTalk},
-    {"get_group_friend", &D::receiveGroupFriend},
-    {"user_search", &D::receiveUserSearch},
-    {"get_user_profile", &D::receiveUserProfile},
-    {"follow_action", &D::receiveFollowAction},
-    {"start_talk_1on1", &D::receiveStartTalk1on1},
-    {"get_talk_group", &D::receiveTalkGroup},
     {"get_add_talk_group", &D::receiveAddTalkGroup},
-    {"get_friend", &D::receiveFriend},
-    {"invite_group", &D::receiveInviteGroup},
-    {"leave_talk_group", &D::receiveLeaveGroup},
-    {"make_talk_group", &D::receiveMakeTalkGroup},
-    {"get_area_chat", &D::receiveGetAreaChat},
-    {"get_possession_stamp", &D::receiveGetPossessionStamp},
-    {"get_write_thread", &D::receiveGetWriteThread},
-    {"get_thread_reply", &D::receiveGetThreadReply},
-    {"town_command", &D::receiveTownCommand},
     {"area_chat_penalty", &D::receivePenaltyPopup},
-};
+});
 } // namespace
 
 bool TalkSocketArea::init() {

@@ -15,7 +15,7 @@
 #include "Scene/Common/Layer/Profile/ProfilePopupSprite.h"
 #include "Scene/Home/TownScene.h"
 #include "Scene/Talk/TalkScene.h"
-#include "TownTestSupport.h"
+#include "TalkTownTestSupport.h"
 #include "Tools/Utility.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -33,16 +33,11 @@ namespace {
 
 constexpr int kTarget = 77;
 
-class ProfilePopupLayerTest : public TownTest {
+class ProfilePopupLayerTest : public talktest::SocketTownTest {
 public:
     void SetUp() override {
         TownTest::SetUp();
-        TalkSocket::setTalkSocket(towntest::kRoomUrl);
-        TalkSocketArea::setTalkSocket(towntest::kAreaUrl);
-        scene->addChild(TalkSocket::getInstance());
-        scene->addChild(TalkSocketArea::getInstance());
-        authenticate(roomClient());
-        authenticate(areaClient());
+        connectSockets();
     }
     void TearDown() override {
         GpsManager::setDelegate(nullptr);

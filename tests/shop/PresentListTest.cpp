@@ -15,6 +15,7 @@
 #include "Common/PopupOk.h"
 #include "Common/ScrollBarSprite.h"
 #include "FooterTestSupport.h"
+#include "ShopScreenTestSupport.h"
 #include "Scene/Common/Layer/PresentList/PresentListLayer.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -58,7 +59,7 @@ bool has(const std::vector<std::string>& texts, const std::string& t) {
     return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
-class PresentListTest : public FooterTest {
+class PresentListTest : public shoptest::ShopScreenTest {
 public:
     PresentListLayer* openBox() {
         PresentListLayer* box = PresentListLayer::create();
@@ -72,18 +73,6 @@ public:
         const std::vector<size_t> calls = callsTo(url(kList));
         ASSERT_FALSE(calls.empty());
         reply(calls.back(), body);
-    }
-    std::vector<std::string> tokensOf(size_t call) const {
-        std::vector<std::string> out;
-        for (const std::string& h : http->call(call).headers)
-            if (h.rfind("X-Request-Token: ", 0) == 0) out.push_back(h.substr(17));
-        return out;
-    }
-    // A release `distance` points to the right of where the touch went down on node.
-    void release(Node* node, float distance) {
-        const Vec2 from = centreOf(node);
-        vantor::TouchInjector().drag(from, from + Vec2(distance, 0), 3);
-        frame();
     }
     static std::vector<Node*> rowsOf(PresentListLayer* box) {
         auto* view = dynamic_cast<vantor::ScrollView*>(box->getChildByTag(PresentListLayer::kListTag));

@@ -16,6 +16,7 @@
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
 #include "FooterTestSupport.h"
+#include "ShopScreenTestSupport.h"
 #include "Scene/Common/Layer/Shop/PurchaseLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopListScrollLayer.h"
@@ -77,7 +78,7 @@ void collectButtons(Node* node, std::vector<Node*>& out) {
     }
 }
 
-class StampShopTest : public FooterTest {
+class StampShopTest : public shoptest::ShopScreenTest {
 public:
     void SetUp() override {
         FooterTest::SetUp();
@@ -111,18 +112,6 @@ public:
         ASSERT_GT(buttons.size(), index);
         tap(buttons[index]);
         advance(0.5f);
-    }
-    std::vector<std::string> tokensOf(size_t call) const {
-        std::vector<std::string> out;
-        for (const std::string& h : http->call(call).headers)
-            if (h.rfind("X-Request-Token: ", 0) == 0) out.push_back(h.substr(17));
-        return out;
-    }
-    // A release `distance` points to the right of where the touch went down on node.
-    void release(Node* node, float distance) {
-        const Vec2 from = centreOf(node);
-        vantor::TouchInjector().drag(from, from + Vec2(distance, 0), 3);
-        frame();
     }
 };
 

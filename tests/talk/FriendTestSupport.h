@@ -10,7 +10,7 @@
 #include "Common/PopupOk.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/TalkScene.h"
-#include "TownTestSupport.h"
+#include "TalkTownTestSupport.h"
 #include "input/TouchInjector.h"
 
 namespace friendtest {
@@ -28,22 +28,11 @@ inline std::string recommendReply(const std::vector<Json>& users, const std::str
     return Json(Json::object{{"error_message", error}, {"friend_recommend_list", list}}).dump();
 }
 
-class FriendPageTest : public towntest::TownTest {
+class FriendPageTest : public talktest::TalkTownTest {
 public:
     void SetUp() override {
         TownTest::SetUp();
-        TalkSocket::setTalkSocket(towntest::kRoomUrl);
-        TalkSocketArea::setTalkSocket(towntest::kAreaUrl);
-        scene->addChild(TalkSocket::getInstance());
-        scene->addChild(TalkSocketArea::getInstance());
-        authenticate(roomClient());
-        authenticate(areaClient());
-        town = vantor::Node::create();
-        town->setName("TownScene");
-        scene->addChild(town);
-        talk = TalkScene::create([this](int id) { tapped.push_back(id); });
-        town->addChild(talk, 10, 10);
-        frame();
+        openDrawerInTown();
         talk->changeTab("1");
         talk->scrollMove(2000);  // fully open
         advance(0.3f);
@@ -75,17 +64,9 @@ public:
             if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
-    std::vector<std::string> roomPayloads(const std::string& event) const {
-        std::vector<std::string> out;
-        for (const auto& e : sio->emits(roomClient()))
-            if (e.event == event) out.push_back(e.payload);
-        return out;
-    }
+    std::vector<std::string> roomPayloads(const std::string& event) const { return payloads(roomClient(), event); }
 
-    vantor::Node* town = nullptr;
-    TalkScene* talk = nullptr;
     FriendScrollLayer* page = nullptr;
-    std::vector<int> tapped;
     vantor::TouchInjector touches;
 };
 

@@ -17,7 +17,7 @@
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/Utility.h"
-#include "TownTestSupport.h"
+#include "TalkTownTestSupport.h"
 #include "input/EventListener.h"
 #include "ui/ScrollView.h"
 
@@ -25,34 +25,16 @@ using towntest::TownTest;
 
 namespace {
 
-class TalkDrawerTest : public TownTest {
+class TalkDrawerTest : public talktest::TalkTownTest {
 public:
     void SetUp() override {
         TownTest::SetUp();
         SaveData::saveString("town_name", "はじまりの町");
         SaveData::saveInt("town_id", 2);
         SaveData::saveInt("channel_no", 3);
-        TalkSocket::setTalkSocket(towntest::kRoomUrl);
-        TalkSocketArea::setTalkSocket(towntest::kAreaUrl);
-        scene->addChild(TalkSocket::getInstance());
-        scene->addChild(TalkSocketArea::getInstance());
-        authenticate(roomClient());
-        authenticate(areaClient());
-        town = vantor::Node::create();
-        town->setName("TownScene");
-        scene->addChild(town);
-        talk = TalkScene::create([this](int user) { tapped.push_back(user); });
-        town->addChild(talk, 10, 10);
-        frame();  // the zero-length move onto page 3 ends
+        openDrawerInTown();  // its frame ends the zero-length move onto page 3
     }
 
-    /// The payloads emitted as event on client, oldest first.
-    std::vector<std::string> payloads(vantor::SocketIOClient* client, const std::string& event) const {
-        std::vector<std::string> out;
-        for (const auto& e : sio->emits(client))
-            if (e.event == event) out.push_back(e.payload);
-        return out;
-    }
     static vantor::Texture2D* picture(const std::string& path) {
         vantor::Sprite* s = vantor::Sprite::create(path);
         return s != nullptr ? s->getTexture() : nullptr;
@@ -71,9 +53,6 @@ public:
     /// Lets a paging move end.
     void settle() { advance(0.3f); }
 
-    vantor::Node* town = nullptr;
-    TalkScene* talk = nullptr;
-    std::vector<int> tapped;
 };
 
 TEST_F(TalkDrawerTest, EnteringBuildsThePagesRestsClosedOnTheAreaPageAndAsksForFriends) {

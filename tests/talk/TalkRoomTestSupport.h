@@ -14,7 +14,7 @@
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
 #include "Scene/Talk/TalkScene.h"
-#include "TownTestSupport.h"
+#include "TalkTownTestSupport.h"
 
 namespace talktest {
 
@@ -44,24 +44,13 @@ inline Json message(int room, const std::string& talkId, int talkNo, int user, c
     return Json(m);
 }
 
-class DrawerTest : public towntest::TownTest {
+class DrawerTest : public TalkTownTest {
 public:
     void SetUp() override {
         TownTest::SetUp();
         SaveData::saveInt("town_id", 2);
         SaveData::saveInt("channel_no", 3);
-        TalkSocket::setTalkSocket(towntest::kRoomUrl);
-        TalkSocketArea::setTalkSocket(towntest::kAreaUrl);
-        scene->addChild(TalkSocket::getInstance());
-        scene->addChild(TalkSocketArea::getInstance());
-        authenticate(roomClient());
-        authenticate(areaClient());
-        town = vantor::Node::create();
-        town->setName("TownScene");
-        scene->addChild(town);
-        talk = TalkScene::create([this](int user) { tapped.push_back(user); });
-        town->addChild(talk, 10, 10);
-        frame();
+        openDrawerInTown();
         // Opened, so that the lists have a height.
         talk->scrollMove(1094);
     }
@@ -69,13 +58,6 @@ public:
     TalkScrollLayer* list() const { return dynamic_cast<TalkScrollLayer*>(talk->scrollLayers[1]); }
     ChatRoomScrollLayer* chat() const { return dynamic_cast<ChatRoomScrollLayer*>(talk->scrollLayers[3]); }
 
-    /// The payloads emitted as event on client, oldest first.
-    std::vector<std::string> payloads(vantor::SocketIOClient* client, const std::string& event) const {
-        std::vector<std::string> out;
-        for (const auto& e : sio->emits(client))
-            if (e.event == event) out.push_back(e.payload);
-        return out;
-    }
     /// The texts of the OK popups on the town node, oldest first.
     std::vector<std::string> okTexts() const {
         std::vector<std::string> out;
@@ -109,10 +91,6 @@ public:
         }
         ADD_FAILURE() << "no such button";
     }
-
-    vantor::Node* town = nullptr;
-    TalkScene* talk = nullptr;
-    std::vector<int> tapped;
 };
 
 } // namespace talktest

@@ -3,6 +3,8 @@
 // hosts that may be missing, and a tile fetch that never answers.
 #include <gtest/gtest.h>
 
+#include "LabelSearch.h"
+
 #include <algorithm>
 
 #include <string>
@@ -67,9 +69,7 @@ class ThreadCommentBlockTest : public ThreadTest {
 public:
     void SetUp() override {
         ThreadTest::SetUp();
-        town = vantor::Node::create();
-        town->setName("TownScene");
-        scene->addChild(town);
+        town = makeTown();
     }
     /// The board panel in the town with one post shown; its block.
     Block* show(const Json& post) {
@@ -105,13 +105,7 @@ public:
         frame();
     }
 
-    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) {
-        auto* label = dynamic_cast<vantor::Label*>(node);
-        if (label != nullptr && label->getString() == text) return label;
-        for (vantor::Node* child : node->getChildren())
-            if (vantor::Label* found = findLabel(child, text)) return found;
-        return nullptr;
-    }
+    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) { return threadtest::findLabel(node, text); }
 
     vantor::Node* town = nullptr;
     ThreadListLayer* panel = nullptr;
@@ -368,11 +362,7 @@ TEST_F(ThreadCommentBlockTest, AFetchThatNeverAnswersKeepsNoBlockAliveAfterItsLi
     vantor::WeakRef<Block> weak(block);
     vantor::WeakRef<ThreadScrollLayer> list(panel->getThreadScrollLayer());
     // Every fetch fails as it comes: the fetcher never calls the block back.
-    size_t failed = 0;
-    for (int round = 0; round < 20; ++round) {
-        for (; failed < http->count(); ++failed) http->fail(failed);
-        frame();
-    }
+    failEveryFetch();
     panel->removeFromParent();
     advance(0.2f);
     EXPECT_FALSE(weak.alive());

@@ -4,6 +4,8 @@
 // fetches that never answer.
 #include <gtest/gtest.h>
 
+#include "LabelSearch.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -69,13 +71,7 @@ public:
                 if (auto* s = dynamic_cast<vantor::Sprite*>(child)) return s;
         return nullptr;
     }
-    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) {
-        auto* label = dynamic_cast<vantor::Label*>(node);
-        if (label != nullptr && label->getString() == text) return label;
-        for (vantor::Node* child : node->getChildren())
-            if (vantor::Label* found = findLabel(child, text)) return found;
-        return nullptr;
-    }
+    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) { return threadtest::findLabel(node, text); }
     /// The balloon's remove button, where no confirmation can open.
     void throughBalloonless(vantor::Sprite* balloon) {
         ASSERT_NE(balloon, nullptr);
@@ -368,11 +364,7 @@ TEST_F(ThreadReplyBlockTest, FetchesThatNeverAnswerKeepNoBlockOrDetailAliveAfter
          {withChanges(replyRecord("1"), {{"write_reply_images", Json::array{image(2), image(3, "movie")}}})});
     vantor::WeakRef<ThreadReplyLayer> weakDetail(detail);
     vantor::WeakRef<Reply> weakReply(detail->getReplyBlocks().at(0));
-    size_t failed = 0;
-    for (int round = 0; round < 20; ++round) {
-        for (; failed < http->count(); ++failed) http->fail(failed);
-        frame();
-    }
+    failEveryFetch();
     detail->removeFromParent();
     advance(0.2f);
     EXPECT_FALSE(weakDetail.alive());

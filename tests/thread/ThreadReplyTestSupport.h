@@ -49,9 +49,7 @@ class ThreadReplyTest : public threadtest::ThreadTest {
 public:
     void SetUp() override {
         ThreadTest::SetUp();
-        town = vantor::Node::create();
-        town->setName("TownScene");
-        scene->addChild(town);
+        town = makeTown();
     }
     /// The detail of post "40" opened over host (the town unless said), as from a notice.
     ThreadReplyLayer* open(QelVector<int> ngUserIds = QelVector<int>(), bool openReply = false, vantor::Node* host = nullptr) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Scene/Home/Layer/ThreadList/AlreadyReadThreadStorage.h"
-#include "TownTestSupport.h"
+#include "TalkTownTestSupport.h"
 #include "json11.hpp"
 
 namespace threadtest {
@@ -42,36 +42,43 @@ inline std::string listReply(const Json& talkList, const std::string& searchText
     return Json(Json::object{{"search_text", searchText}, {"talk_list", talkList}}).dump();
 }
 
-class ThreadTest : public towntest::TownTest {
+class ThreadTest : public talktest::SocketTownTest {
 public:
     void SetUp() override {
         TownTest::SetUp();
         AlreadyReadThreadStorage::resetInstance();
-        TalkSocket::setTalkSocket(towntest::kRoomUrl);
-        TalkSocketArea::setTalkSocket(towntest::kAreaUrl);
-        scene->addChild(TalkSocket::getInstance());
-        scene->addChild(TalkSocketArea::getInstance());
-        authenticate(roomClient());
-        authenticate(areaClient());
+        connectSockets();
     }
     void TearDown() override {
         AlreadyReadThreadStorage::resetInstance();
         TownTest::TearDown();
     }
 
-    /// The payloads emitted as event on client, oldest first.
-    std::vector<std::string> payloads(vantor::SocketIOClient* client, const std::string& event) const {
-        std::vector<std::string> out;
-        for (const auto& e : sio->emits(client))
-            if (e.event == event) out.push_back(e.payload);
-        return out;
+    /// A node named "TownScene" in the scene: the blocks' popups, viewers and writers go there.
+    vantor::Node* makeTown() {
+        vantor::Node* town = vantor::Node::create();
+        town->setName("TownScene");
+        scene->addChild(town);
+        return town;
     }
+    /// Every HTTP request fails as it comes, for frames frames: no fetch calls back.
+    void failEveryFetch(int frames = 20) {
+        for (int round = 0; round < frames; ++round) {
+            for (size_t i = _failed_fetches; i < http->count(); ++i) http->fail(i);
+            _failed_fetches = http->count();
+            frame();
+        }
+    }
+
     std::vector<std::string> listRequests() const { return payloads(areaClient(), "get_write_thread"); }
     /// A "get_write_thread" reply arriving on the area socket.
     void arriveList(const Json& talkList, const std::string& searchText = "") {
         sio->fireEvent(areaClient(), "get_write_thread", listReply(talkList, searchText));
         frame();
     }
+
+private:
+    size_t _failed_fetches = 0;
 };
 
 } // namespace threadtest

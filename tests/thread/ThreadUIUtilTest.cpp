@@ -4,6 +4,8 @@
 // confirmations run the caller only from the red action face.
 #include <gtest/gtest.h>
 
+#include "LabelSearch.h"
+
 #include <string>
 #include <vector>
 
@@ -34,13 +36,7 @@ public:
     }
     int reachedBelow = 0;
 
-    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) {
-        auto* label = dynamic_cast<vantor::Label*>(node);
-        if (label != nullptr && label->getString() == text) return label;
-        for (vantor::Node* child : node->getChildren())
-            if (vantor::Label* found = findLabel(child, text)) return found;
-        return nullptr;
-    }
+    static vantor::Label* findLabel(vantor::Node* node, const std::string& text) { return threadtest::findLabel(node, text); }
 };
 
 TEST_F(ThreadUIUtilTest, AButtonFiresOnTheEndOfATapThatSlidLessThanFifty) {

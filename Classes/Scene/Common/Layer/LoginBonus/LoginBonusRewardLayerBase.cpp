@@ -1,5 +1,6 @@
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardLayerBase.h"
 
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -26,13 +27,7 @@ void LoginBonusRewardLayerBase::onEnter() {
 }
 
 void LoginBonusRewardLayerBase::initEventListener() {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(false);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool LoginBonusRewardLayerBase::onTouchBegan(vantor::Touch*, vantor::Event*) {

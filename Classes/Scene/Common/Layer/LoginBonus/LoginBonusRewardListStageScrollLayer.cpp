@@ -62,16 +62,8 @@ vantor::Node* LoginBonusRewardListStageScrollLayer::createList() {
 void LoginBonusRewardListStageScrollLayer::createScrollView() {
     vantor::Node* container = createList();
     const float contentHeight = _tile_height > 0.f ? _rows * (_tile_height - login_bonus_tiles::kOverlapY) : 0.f;
-    _scroll_view = vantor::ScrollView::create(vantor::Size(720.f, kViewHeight), container);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0.f, 0.f));
-    _scroll_view->setPosition(0.f, 356.f);
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(true);
-    _scroll_view->setDelegate(this);
-    container->setTag(kContainerTag);
-    _scroll_view->setContentSize(vantor::Size(720.f, contentHeight));
-    _scroll_view->setContentOffset(vantor::Vec2(0.f, kViewHeight - contentHeight), false);
-    addChild(_scroll_view, 0, kScrollViewTag);
+    _scroll_view = login_bonus_tiles::addGridView(this, this, container, kScrollViewTag, kContainerTag, kViewHeight,
+                                                  contentHeight);
 }
 
 void LoginBonusRewardListStageScrollLayer::scrollViewDidScroll(vantor::ScrollView*) {}

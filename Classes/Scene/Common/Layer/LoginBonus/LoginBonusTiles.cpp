@@ -1,5 +1,7 @@
 #include "Scene/Common/Layer/LoginBonus/LoginBonusTiles.h"
 
+#include "ui/ScrollView.h"
+
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "Tools/Helpers.h"
@@ -59,6 +61,21 @@ Built buildTiles(vantor::Node* container, const json11::Json& list, int tileZ,
         if (extra) extra(i, tile, entry);
     }
     return built;
+}
+
+vantor::ScrollView* addGridView(vantor::Node* owner, vantor::ScrollViewDelegate* delegate, vantor::Node* container,
+                                int viewTag, int containerTag, float viewHeight, float contentHeight, float shift) {
+    vantor::ScrollView* view = vantor::ScrollView::create(vantor::Size(720.f, viewHeight), container);
+    view->setAnchorPoint(vantor::Vec2(0.f, 0.f));
+    view->setPosition(0.f, 356.f);
+    view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    view->setBounceable(true);
+    view->setDelegate(delegate);
+    container->setTag(containerTag);
+    view->setContentSize(vantor::Size(720.f, contentHeight));
+    view->setContentOffset(vantor::Vec2(0.f, viewHeight - contentHeight + shift), false);
+    owner->addChild(view, 0, viewTag);
+    return view;
 }
 
 } // namespace login_bonus_tiles

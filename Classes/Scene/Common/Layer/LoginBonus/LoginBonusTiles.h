@@ -16,6 +16,8 @@
 
 namespace vantor {
 class Node;
+class ScrollView;
+class ScrollViewDelegate;
 class Sprite;
 }
 
@@ -53,5 +55,11 @@ struct Built {
 /// background picture (past the 31st) makes no tile and leaves its place empty.
 Built buildTiles(vantor::Node* container, const json11::Json& list, int tileZ,
                  const std::function<void(int, vantor::Sprite*, const json11::Json&)>& extra);
+
+/// The grid's vertical, bounceable view of 720 x viewHeight with its lower-left corner at
+/// (0, 356) of owner (z 0, viewTag), told its scrolls by delegate, holding container
+/// (tagged containerTag) of contentHeight, shown from its top moved up by shift.
+vantor::ScrollView* addGridView(vantor::Node* owner, vantor::ScrollViewDelegate* delegate, vantor::Node* container,
+                                int viewTag, int containerTag, float viewHeight, float contentHeight, float shift = 0.f);
 
 } // namespace login_bonus_tiles

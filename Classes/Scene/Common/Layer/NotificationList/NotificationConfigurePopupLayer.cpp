@@ -20,16 +20,6 @@ namespace {
 const std::string kFolder = "init/Notification/";
 } // namespace
 
-NotificationConfigurePopupLayer* NotificationConfigurePopupLayer::create() {
-    auto* layer = new NotificationConfigurePopupLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 NotificationConfigurePopupLayer::~NotificationConfigurePopupLayer() = default;
 
 void NotificationConfigurePopupLayer::onEnter() { Layer::onEnter(); }

@@ -35,7 +35,7 @@ public:
     static constexpr float kCommentY = 207.f, kLikeY = 97.f, kOnX = 371.f, kOffX = 546.f, kLabelX = 54.f;
 
     /// A new autoreleased popup; null when init fails.
-    static NotificationConfigurePopupLayer* create();
+    VANTOR_CREATE_FUNC(NotificationConfigurePopupLayer)
 
     ~NotificationConfigurePopupLayer() override;
     void onEnter() override;

@@ -15,16 +15,6 @@
 #include "net/HostManager.h"
 #include "net/HttpConnectNew.h"
 
-NotificationListLayer* NotificationListLayer::create() {
-    auto* layer = new NotificationListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 NotificationListLayer::~NotificationListLayer() = default;
 
 bool NotificationListLayer::init() {

@@ -33,7 +33,7 @@ public:
     static constexpr const char* kTitle = "通知";
 
     /// A new autoreleased screen; null when init fails.
-    static NotificationListLayer* create();
+    VANTOR_CREATE_FUNC(NotificationListLayer)
 
     ~NotificationListLayer() override;
     void onEnter() override;

@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/ClosingHeader.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
@@ -41,16 +42,6 @@ vantor::Button* plainButton(const std::string& normal, const std::string& presse
 
 }  // namespace
 
-PresentListLayer* PresentListLayer::create() {
-    auto* layer = new PresentListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 PresentListLayer::~PresentListLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }
 
 bool PresentListLayer::init() {
@@ -65,10 +56,7 @@ void PresentListLayer::onEnter() {
     if (shadowSprite == nullptr) createShadow();
     getPresentListRequest(currentPage);
     if (getChildByTag(kHeaderTag) == nullptr) {
-        HeaderData* data = HeaderData::create();
-        data->setTitle("プレゼント一覧");
-        data->setOnTouchReturnButton([this] { removeFromParent(); });
-        addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
+        addClosingHeader(this, "プレゼント一覧", kHeaderZ, kHeaderTag);
     }
 }
 

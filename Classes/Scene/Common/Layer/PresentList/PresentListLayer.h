@@ -52,7 +52,7 @@ public:
     static constexpr float kTapDistance = 50.f;
 
     /// A new autoreleased box; null when init fails.
-    static PresentListLayer* create();
+    VANTOR_CREATE_FUNC(PresentListLayer)
     ~PresentListLayer() override;
 
     bool init() override;

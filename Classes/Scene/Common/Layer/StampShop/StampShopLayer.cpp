@@ -3,6 +3,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/ClosingHeader.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
@@ -17,16 +18,6 @@
 #include "net/HostManager.h"
 #include "net/HttpConnectNew.h"
 
-StampShopLayer* StampShopLayer::create() {
-    auto* layer = new StampShopLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 StampShopLayer::~StampShopLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }
 
 bool StampShopLayer::init() {
@@ -39,10 +30,7 @@ bool StampShopLayer::init() {
 void StampShopLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
-    HeaderData* data = HeaderData::create();
-    data->setTitle("スタンプショップ");
-    data->setOnTouchReturnButton([this] { removeFromParent(); });
-    addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
+    addClosingHeader(this, "スタンプショップ", kHeaderZ, kHeaderTag);
     createBackguround();
     createCategoryBanner();
     getStampListRequest();

@@ -24,7 +24,7 @@ public:
     static constexpr int kDetailZ = 100;
 
     /// A new autoreleased screen; null when init fails.
-    static StampShopLayer* create();
+    VANTOR_CREATE_FUNC(StampShopLayer)
     ~StampShopLayer() override;
 
     void onEnter() override;

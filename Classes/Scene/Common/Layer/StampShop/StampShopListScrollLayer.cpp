@@ -1,4 +1,5 @@
 #include "Scene/Common/Layer/StampShop/StampShopListScrollLayer.h"
+#include "Scene/Common/Layer/StampShop/StampShopParts.h"
 
 #include "Scene/Common/Layer/StampShop/StampShopPackageDetailLayer.h"
 #include "Scene/Common/Layer/StampShop/StampShopPackageListSprite.h"
@@ -32,18 +33,8 @@ void StampShopListScrollLayer::scrollViewDidScroll(vantor::ScrollView*) {}
 void StampShopListScrollLayer::scrollViewDidZoom(vantor::ScrollView*) {}
 
 void StampShopListScrollLayer::createScrollView() {
-    vantor::ScrollView* view = vantor::ScrollView::create(vantor::Size(720.f, kViewHeight));
-    view->setIgnoreAnchorPointForPosition(false);
-    view->setAnchorPoint(vantor::Vec2(0.f, 0.f));
-    view->setPosition(0.f, 75.f);
-    view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    view->setBounceable(true);
-    view->setDelegate(this);
-    addChild(view, kScrollViewZ, kScrollViewTag);
-
-    vantor::Node* container = createList();
-    container->setTag(kContainerTag);
-    view->setContainer(container);
+    static_assert(kScrollViewZ == 0, "the shop's lists sit under their screen's parts");
+    vantor::ScrollView* view = stampshop::addListView(this, this, kViewHeight, kScrollViewTag, createList(), kContainerTag);
 
     const int n = static_cast<int>(rows.size());
     // No rows (or a reply that does not parse): nothing to measure, the content is the margin.

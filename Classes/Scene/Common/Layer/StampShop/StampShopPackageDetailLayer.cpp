@@ -5,6 +5,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/ClosingHeader.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupNoYes.h"
@@ -60,10 +61,7 @@ bool StampShopPackageDetailLayer::init(int id) {
 void StampShopPackageDetailLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
-    HeaderData* data = HeaderData::create();
-    data->setTitle("スタンプ詳細");
-    data->setOnTouchReturnButton([this] { removeFromParent(); });
-    addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
+    addClosingHeader(this, "スタンプ詳細", kHeaderZ, kHeaderTag);
     createBackguround();
     getStampListRequest();
 }

@@ -1,4 +1,5 @@
 #include "Scene/Common/Layer/StampShop/StampShopStampListScrollLayer.h"
+#include "Scene/Common/Layer/StampShop/StampShopParts.h"
 
 #include "2d/Sprite.h"
 #include "Tools/Helpers.h"
@@ -37,17 +38,7 @@ void StampShopStampListScrollLayer::scrollViewDidScroll(vantor::ScrollView*) {}
 void StampShopStampListScrollLayer::scrollViewDidZoom(vantor::ScrollView*) {}
 
 void StampShopStampListScrollLayer::createScrollView() {
-    vantor::ScrollView* view = vantor::ScrollView::create(vantor::Size(720.f, kViewHeight));
-    view->setIgnoreAnchorPointForPosition(false);
-    view->setAnchorPoint(vantor::Vec2(0.f, 0.f));
-    view->setPosition(0.f, 75.f);
-    view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    view->setBounceable(true);
-    view->setDelegate(this);
-    addChild(view, 0, kScrollViewTag);
-    vantor::Node* container = createList();
-    container->setTag(kContainerTag);
-    view->setContainer(container);
+    vantor::ScrollView* view = stampshop::addListView(this, this, kViewHeight, kScrollViewTag, createList(), kContainerTag);
     // Without stamps there is no first picture to measure: its height counts as 0.
     const float h0 = stamps.empty() ? 0.f : stamps.front()->getContentSize().height;
     const float r = static_cast<float>(topRow);

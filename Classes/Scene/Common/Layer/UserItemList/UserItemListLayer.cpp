@@ -18,16 +18,6 @@
 #include "net/HttpConnectNew.h"
 #include "ui/Button.h"
 
-UserItemListLayer* UserItemListLayer::create() {
-    auto* layer = new UserItemListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 UserItemListLayer::~UserItemListLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }
 
 bool UserItemListLayer::init() {

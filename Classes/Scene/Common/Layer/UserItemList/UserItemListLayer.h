@@ -33,7 +33,7 @@ public:
     static constexpr float kTapDistance = 50.f;
 
     /// A new autoreleased screen; null when init fails.
-    static UserItemListLayer* create();
+    VANTOR_CREATE_FUNC(UserItemListLayer)
     ~UserItemListLayer() override;
     void onEnter() override;
     void onExit() override;

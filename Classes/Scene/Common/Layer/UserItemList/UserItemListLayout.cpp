@@ -3,6 +3,7 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "2d/Sprite.h"
+#include "Common/ClosingHeader.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/ScrollBarSprite.h"
@@ -22,12 +23,7 @@ void createShadow(vantor::Layer* owner) {
     }
 }
 
-void createHeader(vantor::Layer* owner, const char* title) {
-    HeaderData* data = HeaderData::create();
-    data->setTitle(title);
-    data->setOnTouchReturnButton([owner] { owner->removeFromParent(); });
-    owner->addChild(HeaderLayer::create(data, HeaderLayer::WOOD), kHeaderZ, kHeaderTag);
-}
+void createHeader(vantor::Layer* owner, const char* title) { addClosingHeader(owner, title, kHeaderZ, kHeaderTag); }
 
 void createUserItemList(vantor::Layer* owner, vantor::ScrollViewDelegate* delegate, const json11::Json& list,
                         const std::function<vantor::Sprite*(const json11::Json&)>& makeRow) {

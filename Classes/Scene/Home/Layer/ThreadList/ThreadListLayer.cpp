@@ -10,6 +10,7 @@
 #include "2d/Sprite.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadPostParts.h"
 #include "Scene/Home/Layer/ThreadList/ThreadRecords.h"
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
 #include "Scene/Home/Layer/ThreadWrite/ThreadWriteLayer.h"
@@ -290,27 +291,7 @@ void ThreadListLayer::removeAndSlideOutThreadReplyLayer() {
 // --- notification bar ---
 
 void ThreadListLayer::showNotificationBar(const std::string& text) {
-    vantor::Node* clip = getChildByTag(_notification_bar_tag);
-    if (clip == nullptr) {
-        clip = vantor::ClippingRectangleNode::create(vantor::Rect(0, 1208, 720, 30));
-        addChild(clip, kNotificationBarZ, _notification_bar_tag);
-    }
-    clip->removeChildByTag(2, true);
-    vantor::Sprite* bar = vantor::Sprite::create("init/Thread/notification_bar.png");
-    if (bar == nullptr) return;
-    bar->setAnchorPoint(vantor::Vec2(0, 0));
-    bar->setPosition(0, 1238);
-    clip->addChild(bar, 1, 2);
-    bar->runAction(vantor::Sequence::create(vantor::MoveTo::create(0.2f, vantor::Vec2(0, 1208)),
-                                            vantor::DelayTime::create(3.0f),
-                                            vantor::MoveTo::create(0.2f, vantor::Vec2(0, 1238)),
-                                            vantor::RemoveSelf::create()));
-    vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", 20);
-    label->setTextColor(vantor::Color4B::WHITE);
-    label->setHorizontalAlignment(vantor::TextHAlignment::Left);
-    const vantor::Size size = bar->getContentSize();
-    label->setPosition(size.width / 2, size.height / 2);
-    bar->addChild(label);
+    threadpost::showNotificationBar(this, _notification_bar_tag, kNotificationBarZ, text);
 }
 
 // --- closing ---

@@ -1,5 +1,6 @@
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
 
+#include "Common/PopupParts.h"
 #include <algorithm>
 
 #include "2d/Sprite.h"
@@ -57,13 +58,7 @@ bool ThreadScrollLayer::init(float bottomPositionY, int categorySubId) {
     TalkSocket::addDelegate(this);
     TalkSocketArea::addDelegate(this);
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(false);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 
     _scroll_view = vantor::ScrollView::create();
     _scroll_view->setAnchorPoint(vantor::Vec2(0.5f, 0));

@@ -266,11 +266,6 @@ protected:
     CommentBlockSprite() = default;
 
 private:
-    /// A ScrollAbleMenu of one item bound to the list's scroll view, at (x, y), z.
-    ScrollAbleMenu* boundMenu(vantor::MenuItem* item, float x, float y, int z,
-                              const std::function<void()>& onLongPress = nullptr);
-    /// An invisible target of w x h whose tap runs onTap.
-    vantor::MenuItem* invisibleTarget(float w, float h, const std::function<void()>& onTap);
     void addLinkCards();
     void addTiles(const json11::Json& images);
     void onTapThumbnail();

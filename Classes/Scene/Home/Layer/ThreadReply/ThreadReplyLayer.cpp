@@ -14,9 +14,9 @@
 #include "Scene/Common/Layer/Share/ShareLineButton.h"
 #include "Scene/Common/Layer/Share/ShareOtherButton.h"
 #include "Scene/Common/Layer/Share/ShareTwitterButton.h"
+#include "Scene/Home/Layer/ThreadList/ThreadPostParts.h"
 #include "Scene/Home/Layer/ThreadList/ThreadRecords.h"
 #include "Scene/Home/Layer/ThreadList/ThreadUIUtil.h"
-#include "Scene/Home/Layer/ThreadReply/ThreadReplyParts.h"
 #include "Scene/Home/Layer/ThreadWrite/ThreadWriteLayer.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QelConsoleUtil.h"
@@ -28,13 +28,14 @@
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "net/HostManager.h"
+#include "net/TalkSocket.h"
 #include "net/TalkSocketArea.h"
 #include "ui/Button.h"
 
 namespace {
 
 using Block = ThreadReplyLayer::CommentBlockSprite;
-using threadreply::findNamed;
+using threadpost::findNamed;
 
 // The order key of a block: the post block 0, a reply 2, the bottom block 3.
 int orderKey(vantor::Node* node, const Block** reply) {
@@ -391,25 +392,7 @@ void ThreadReplyLayer::receiveFinishRemoveWriteReply(std::string data) {
 }
 
 void ThreadReplyLayer::showNotificationBar(std::string text) {
-    vantor::Node* clip = getChildByTag(_notification_bar_tag);
-    if (clip == nullptr) {
-        clip = vantor::ClippingRectangleNode::create(vantor::Rect(0, 1208, 720, 30));
-        addChild(clip, kNotificationBarZ, _notification_bar_tag);
-    }
-    clip->removeChildByTag(2, true);
-    vantor::Sprite* bar = vantor::Sprite::create("init/Thread/notification_bar.png");
-    if (bar == nullptr) return;
-    bar->setAnchorPoint(vantor::Vec2(0, 0));
-    bar->setPosition(0, 1238);
-    clip->addChild(bar, 1, 2);
-    bar->runAction(vantor::Sequence::create(vantor::MoveTo::create(0.2f, vantor::Vec2(0, 1208)), vantor::DelayTime::create(3.0f),
-                                            vantor::MoveTo::create(0.2f, vantor::Vec2(0, 1238)), vantor::RemoveSelf::create()));
-    vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", 20);
-    label->setTextColor(vantor::Color4B::WHITE);
-    label->setHorizontalAlignment(vantor::TextHAlignment::Left);
-    const vantor::Size size = bar->getContentSize();
-    label->setPosition(size.width / 2, size.height / 2);
-    bar->addChild(label);
+    threadpost::showNotificationBar(this, _notification_bar_tag, kNotificationBarZ, text);
 }
 
 std::string ThreadReplyLayer::dateCasting(std::string date) {

@@ -41,26 +41,9 @@
 // Main thread only.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <unordered_set>
-#include <vector>
-
-#include "2d/Layer.h"
-#include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
-#include "Tools/QelVector.h"
-#include "json11.hpp"
-#include "net/TalkSocketDelegate.h"
-#include "ui/ScrollView.h"
-
-namespace vantor {
-class EventListenerTouchOneByOne;
-class Label;
-class MenuItem;
-class MenuItemSprite;
-class Sprite;
-}
-class ScrollAbleMenu;
+// The board's post list brings what the detail's blocks are made of: the layer, the
+// scroll view, the socket delegate, the link rules and the controls' declarations.
+#include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
 
 class ThreadReplyLayer : public vantor::Layer, public TalkSocketDelegate, public vantor::ScrollViewDelegate {
 public:
@@ -192,8 +175,6 @@ private:
     void showSocketError();
     void addShareRow();
     void addTiles();
-    /// A ScrollAbleMenu of one item tied to the detail's scroll view, in the post block.
-    ScrollAbleMenu* boundMenu(vantor::MenuItem* item, float x, float y, int z);
     /// Keeps the order after new blocks were appended: sorts them and merges them in.
     void sortBlocks();
 
@@ -322,7 +303,6 @@ protected:
     CommentBlockSprite() = default;
 
 private:
-    ScrollAbleMenu* boundMenu(vantor::MenuItem* item, float x, float y, int z, const std::function<void()>& onLongPress = nullptr);
     void addLinkCards();
     void addTiles(const json11::Json& images);
     void onTapThumbnail();

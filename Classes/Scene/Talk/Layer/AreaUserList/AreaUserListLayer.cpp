@@ -1,5 +1,6 @@
 #include "Scene/Talk/Layer/AreaUserList/AreaUserListLayer.h"
 
+#include "Common/PopupParts.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "Common/HeaderData.h"
@@ -20,16 +21,6 @@
 #include "net/HostManager.h"
 #include "net/HttpConnect.h"
 
-AreaUserListLayer* AreaUserListLayer::create() {
-    auto* layer = new AreaUserListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool AreaUserListLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("AreaUserListLayer::init()");
@@ -46,13 +37,7 @@ void AreaUserListLayer::onEnter() {
 
 void AreaUserListLayer::initEventListener() {
     if (_touch_listener != nullptr) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 void AreaUserListLayer::buildFrame() {

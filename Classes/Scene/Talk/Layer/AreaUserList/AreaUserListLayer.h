@@ -34,7 +34,7 @@ public:
     static constexpr float kViewHeight = 1097.f;
     static constexpr float kCloseDelay = 0.1f;
 
-    static AreaUserListLayer* create();
+    VANTOR_CREATE_FUNC(AreaUserListLayer)
     bool init() override;
     void onEnter() override;
 

@@ -4,26 +4,6 @@
 #include "Tools/QelConsoleUtil.h"
 #include "platform/GpsManager.h"
 
-AddFriendLayer::CheckBlockSprite* AddFriendLayer::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
-AddFriendLayer* AddFriendLayer::create() {
-    auto* layer = new AddFriendLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 AddFriendLayer::~AddFriendLayer() { GpsManager::removeDelegate(this); }
 
 bool AddFriendLayer::init() { return initCheckList("AddFriendLayer", "フレンド承認"); }

@@ -36,13 +36,13 @@ public:
 
     class CheckBlockSprite : public CheckRow {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
 
     protected:
         CheckBlockSprite() = default;
     };
 
-    static AddFriendLayer* create();
+    VANTOR_CREATE_FUNC(AddFriendLayer)
     bool init() override;
     void onExit() override;
 

@@ -2,26 +2,6 @@
 
 #include "Scene/Talk/Layer/Friend/FriendMessage.h"
 
-DeleteFriendLayer::CheckBlockSprite* DeleteFriendLayer::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
-DeleteFriendLayer* DeleteFriendLayer::create() {
-    auto* layer = new DeleteFriendLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool DeleteFriendLayer::init() { return initCheckList("DeleteFriendLayer", "フレンド解除"); }
 
 std::vector<FriendCheckListLayer::BarButton> DeleteFriendLayer::barButtons() {

@@ -20,13 +20,13 @@ public:
 
     class CheckBlockSprite : public CheckRow {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
 
     protected:
         CheckBlockSprite() = default;
     };
 
-    static DeleteFriendLayer* create();
+    VANTOR_CREATE_FUNC(DeleteFriendLayer)
     bool init() override;
 
     /// The release button.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Scene/Talk/Layer/Friend/FriendRowParts.h"
 #include "2d/Label.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
@@ -13,6 +14,7 @@
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/Friend/FriendMessage.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
@@ -32,24 +34,13 @@ constexpr const char* kRowPicture = "init/Talk/bk_chat_white90.png";
 constexpr const char* kTick = "init/Talk/bt_check.png";
 constexpr const char* kNoTick = "init/Talk/bt_check_gray.png";
 
-vantor::Sprite* plainSprite(float width, float height) {
-    vantor::Sprite* s = vantor::Sprite::create();
-    s->setTextureRect(vantor::Rect(0, 0, width, height));
-    return s;
-}
-
+using talk_parts::plainSprite;
 // A picture, or an invisible stand-in of the size the layout expects when it is missing.
 vantor::Sprite* picture(const char* path, const vantor::Size& fallback) {
     if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
     vantor::Sprite* s = plainSprite(fallback.width, fallback.height);
     s->setOpacity(0);
     return s;
-}
-
-vantor::Label* darkLabel(const std::string& text, float size) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(vantor::Color4B(43, 43, 43, 255));
-    return l;
 }
 
 } // namespace
@@ -71,12 +62,7 @@ void FriendCheckListLayer::CheckRow::setFriend(const Json& user, const std::func
     addChild(back, 1);
     setContentSize(size);
 
-    _name_area = vantor::MenuItemSprite::create(plainSprite(500, h), plainSprite(500, h), onTap);
-    _name_area->setPosition(vantor::Vec2::ZERO);
-    ScrollAbleMenu* names = ScrollAbleMenu::create(_name_area, nullptr);
-    names->setPosition(vantor::Vec2(250, h / 2));
-    names->setScrollView(screen != nullptr ? screen->getScrollView() : nullptr, [] {}, [](vantor::Vec2) {});
-    addChild(names, 1);
+    _name_area = friend_row::addNameArea(this, h, onTap, screen != nullptr ? screen->getScrollView() : nullptr);
 
     // Not bound to the list: no hold, and not limited to the visible part of the list.
     _tick_area = vantor::MenuItemSprite::create(plainSprite(200, h), plainSprite(200, h), [this](vantor::Ref*) {
@@ -93,16 +79,8 @@ void FriendCheckListLayer::CheckRow::setFriend(const Json& user, const std::func
     checkSprite->setPosition(vantor::Vec2(670, h / 2));
     addChild(checkSprite, 300);
 
-    vantor::Sprite* thumbnail = picture("init/Talk/bk_thum_chara_alpha.png", vantor::Size(100, 100));
-    thumbnail->setScale(0.8f);
-    thumbnail->setPosition(vantor::Vec2(60, h / 2));
-    addChild(thumbnail, 150);
-    TalkScene::getThumbnailRequest(thumbnail, user_master_id);
-
-    _name_label = darkLabel(user_name, 35.1f);
-    _name_label->setAnchorPoint(vantor::Vec2(0, 0.5f));
-    _name_label->setPosition(vantor::Vec2(130, h / 2));
-    addChild(_name_label, 200);
+    friend_row::addThumbnail(this, h, picture("init/Talk/bk_thum_chara_alpha.png", vantor::Size(100, 100)), user_master_id);
+    _name_label = friend_row::addName(this, h, user_name);
 }
 
 void FriendCheckListLayer::CheckRow::checkToggle() {
@@ -149,29 +127,14 @@ void FriendCheckListLayer::addFriend(const std::vector<Json>& users) {
 }
 
 void FriendCheckListLayer::calcScroll() {
-    std::unordered_set<int> held;
-    for (CheckRow* row : blockList) held.insert(row->user_master_id);
-    for (const Json& user : friendList) {
-        const int id = user["user_master_id"].int_value();
-        if (held.count(id) != 0) continue;
-        CheckRow* row = makeRow();
-        if (row == nullptr) continue;
-        vantor::WeakRef<FriendCheckListLayer> self(this);
-        row->setFriend(
-            user,
-            [self, id](vantor::Ref*) {
-                FriendCheckListLayer* screen = self.get();
-                TalkScene* talk = screen != nullptr ? screen->drawer() : nullptr;
-                if (talk != nullptr && talk->userTapCallback) talk->userTapCallback(id);
-            },
-            this);
-        _container->addChild(row, 1);
-        blockList.push_back(row);
-        held.insert(id);
-    }
-    const std::vector<vantor::Node*> created(blockList.begin(), blockList.end());
-    const std::vector<vantor::Node*> order = FriendListLayout::sortedByName(
-        created, [](vantor::Node* n) -> const std::string& { return static_cast<CheckRow*>(n)->user_name; });
+    vantor::WeakRef<FriendCheckListLayer> self(this);
+    const std::vector<vantor::Node*> order = friend_row::addRowsByName<CheckRow>(
+        this, friendList, blockList, _container, [this] { return makeRow(); },
+        [self](int id) {
+            FriendCheckListLayer* screen = self.get();
+            TalkScene* talk = screen != nullptr ? screen->drawer() : nullptr;
+            if (talk != nullptr && talk->userTapCallback) talk->userTapCallback(id);
+        });
     _rows.clear();
     for (vantor::Node* row : order) _rows.push_back(row);
     _content_height = FriendListLayout::stackFromTop(order, _scroll_view, 720, true);
@@ -187,16 +150,7 @@ std::vector<int> FriendCheckListLayer::checkedIds() const {
 }
 
 void FriendCheckListLayer::removeRows(const std::vector<int>& ids) {
-    for (int id : ids) {
-        friendList.erase(std::remove_if(friendList.begin(), friendList.end(),
-                                        [id](const Json& u) { return u["user_master_id"].int_value() == id; }),
-                         friendList.end());
-        auto row = std::find_if(blockList.begin(), blockList.end(), [id](CheckRow* r) { return r->user_master_id == id; });
-        if (row != blockList.end()) {
-            (*row)->removeFromParentAndCleanup(true);
-            blockList.erase(row);
-        }
-    }
+    friend_row::removeUsers(friendList, blockList, ids);
     calcScroll();
 }
 

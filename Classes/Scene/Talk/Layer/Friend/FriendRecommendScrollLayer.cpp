@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Scene/Talk/Layer/Friend/FriendRowParts.h"
 #include "2d/Label.h"
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/QELFontUtil.h"
@@ -26,31 +28,11 @@ namespace {
 
 constexpr const char* kWhiteRow = "init/Talk/bk_chat_white94.png";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
-vantor::Sprite* plainSprite(float width, float height) {
-    vantor::Sprite* s = vantor::Sprite::create();
-    s->setTextureRect(vantor::Rect(0, 0, width, height));
-    return s;
-}
-
+using talk_parts::label;
+using talk_parts::plainSprite;
 } // namespace
 
 // --- Row ---
-
-FriendRecommendScrollLayer::CheckBlockSprite* FriendRecommendScrollLayer::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 void FriendRecommendScrollLayer::CheckBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
                                                              FriendRecommendScrollLayer* screen) {
@@ -67,24 +49,12 @@ void FriendRecommendScrollLayer::CheckBlockSprite::setFriend(const Json& user, c
     setContentSize(size);
     const float h = size.height;
 
-    _name_area = vantor::MenuItemSprite::create(plainSprite(500, h), plainSprite(500, h), onTap);
-    ScrollAbleMenu* menu = ScrollAbleMenu::create(_name_area, nullptr);
-    _name_area->setPosition(vantor::Vec2::ZERO);
-    menu->setPosition(vantor::Vec2(250, h / 2));
-    menu->setScrollView(screen != nullptr ? screen->getScrollView() : nullptr, [] {}, [](vantor::Vec2) {});
-    addChild(menu, 1);
+    _name_area = friend_row::addNameArea(this, h, onTap, screen != nullptr ? screen->getScrollView() : nullptr);
 
     vantor::Sprite* thumbnail = vantor::Sprite::create("init/Talk/bk_thum_chara_alpha.png");
     if (thumbnail == nullptr) thumbnail = plainSprite(100, 100);
-    thumbnail->setScale(0.8f);
-    thumbnail->setPosition(vantor::Vec2(60, h / 2));
-    addChild(thumbnail, 150);
-    TalkScene::getThumbnailRequest(thumbnail, user_master_id);
-
-    _name_label = label(user_name, 35.1f, vantor::Color4B(43, 43, 43, 255));
-    _name_label->setAnchorPoint(vantor::Vec2(0, 0.5f));
-    _name_label->setPosition(vantor::Vec2(130, h / 2));
-    addChild(_name_label, 200);
+    friend_row::addThumbnail(this, h, thumbnail, user_master_id);
+    _name_label = friend_row::addName(this, h, user_name);
 
     if (EditBoxUtil::isOverUtfLength(comment, 20)) comment = EditBoxUtil::overSubstring(comment, 18) + "…";
     _comment_label = label(comment, 27, vantor::Color4B(184, 189, 199, 255));
@@ -95,16 +65,6 @@ void FriendRecommendScrollLayer::CheckBlockSprite::setFriend(const Json& user, c
 }
 
 // --- Screen ---
-
-FriendRecommendScrollLayer* FriendRecommendScrollLayer::create() {
-    auto* layer = new FriendRecommendScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool FriendRecommendScrollLayer::init() {
     return initPanel("FriendRecommendScrollLayer", 220, "おすすめユーザー", returningHeader());
@@ -117,47 +77,23 @@ void FriendRecommendScrollLayer::addFriend(const std::vector<Json>& users) {
 }
 
 void FriendRecommendScrollLayer::calcScroll() {
-    std::unordered_set<int> held;
-    for (CheckBlockSprite* row : blockList) held.insert(row->user_master_id);
-    for (const Json& user : friendList) {
-        const int id = user["user_master_id"].int_value();
-        if (held.count(id) != 0) continue;
-        CheckBlockSprite* row = CheckBlockSprite::create();
-        if (row == nullptr) continue;
-        vantor::WeakRef<FriendRecommendScrollLayer> self(this);
-        row->setFriend(
-            user,
-            [self, id](vantor::Ref*) {
-                FriendRecommendScrollLayer* screen = self.get();
-                if (screen == nullptr) return;
-                if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(screen, "TalkScene"))) {
-                    if (talk->userTapCallback) talk->userTapCallback(id);
-                }
-            },
-            this);
-        _container->addChild(row, 1);
-        blockList.push_back(row);
-        held.insert(id);
-    }
-    const std::vector<vantor::Node*> created(blockList.begin(), blockList.end());
-    const std::vector<vantor::Node*> order = FriendListLayout::sortedByName(
-        created, [](vantor::Node* n) -> const std::string& { return static_cast<CheckBlockSprite*>(n)->user_name; });
+    vantor::WeakRef<FriendRecommendScrollLayer> self(this);
+    const std::vector<vantor::Node*> order = friend_row::addRowsByName<CheckBlockSprite>(
+        this, friendList, blockList, _container, [] { return CheckBlockSprite::create(); },
+        [self](int id) {
+            FriendRecommendScrollLayer* screen = self.get();
+            if (screen == nullptr) return;
+            if (auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(screen, "TalkScene"))) {
+                if (talk->userTapCallback) talk->userTapCallback(id);
+            }
+        });
     _rows.clear();
     for (vantor::Node* row : order) _rows.push_back(row);
     _content_height = FriendListLayout::stackFromTop(order, _scroll_view, 720, true);
 }
 
 void FriendRecommendScrollLayer::removeBlock(const std::vector<int>& ids) {
-    for (int id : ids) {
-        friendList.erase(std::remove_if(friendList.begin(), friendList.end(),
-                                        [id](const Json& u) { return u["user_master_id"].int_value() == id; }),
-                         friendList.end());
-        auto row = std::find_if(blockList.begin(), blockList.end(), [id](CheckBlockSprite* r) { return r->user_master_id == id; });
-        if (row != blockList.end()) {
-            (*row)->removeFromParentAndCleanup(true);
-            blockList.erase(row);
-        }
-    }
+    friend_row::removeUsers(friendList, blockList, ids);
     calcScroll();
 }
 

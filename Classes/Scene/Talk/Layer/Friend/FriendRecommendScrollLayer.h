@@ -32,7 +32,7 @@ public:
     /// One recommended player: thumbnail, name (the name area taps), comment.
     class CheckBlockSprite : public FriendBlockBase {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
         /// Builds the row for one record; onTap is the name area's callback; screen gives
         /// the scroll view the name area yields to.
         void setFriend(const json11::Json& user, const std::function<void(vantor::Ref*)>& onTap,
@@ -59,7 +59,7 @@ public:
         vantor::Label* _comment_label = nullptr;
     };
 
-    static FriendRecommendScrollLayer* create();
+    VANTOR_CREATE_FUNC(FriendRecommendScrollLayer)
     bool init() override;
 
     /// Keeps users (user records), lays the rows out, has the drawer size every list, and

@@ -66,16 +66,6 @@ int blockRank(const vantor::Node* block) {
 
 } // namespace
 
-FriendScrollLayer* FriendScrollLayer::create() {
-    auto* layer = new FriendScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool FriendScrollLayer::init() {
     if (!CommonScrollLayer::init(0, 0)) return false;
     setName("FriendScrollLayer");

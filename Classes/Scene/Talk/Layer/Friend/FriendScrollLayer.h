@@ -58,7 +58,7 @@ public:
     /// The heading "フレンド(n)" on "init/Talk/bk_chat_gray44.png".
     class FriendLabelNode : public FriendBlockBase {
     public:
-        static FriendLabelNode* create();
+        VANTOR_CREATE_FUNC(FriendLabelNode)
         /// The label (z 200) and the background (z 150); the size becomes the background's.
         void build();
         vantor::Label* getLabel() const { return _label; }
@@ -74,7 +74,7 @@ public:
     /// the release button (tag 1) under it at the right edge.
     class FriendBlockSprite : public FriendBlockBase {
     public:
-        static FriendBlockSprite* create();
+        VANTOR_CREATE_FUNC(FriendBlockSprite)
         /// Builds the row for one user record; onTap gets the tap area; scroll gives the
         /// scroll view the tap area yields to.
         void setFriend(const json11::Json& user, const std::function<void(vantor::Ref*)>& onTap, FriendScrollLayer* scroll);
@@ -144,7 +144,7 @@ public:
     /// recommended users list.
     class FriendRecommendBlockSprite : public SummaryBlockSprite {
     public:
-        static FriendRecommendBlockSprite* create();
+        VANTOR_CREATE_FUNC(FriendRecommendBlockSprite)
         /// Shows a recommendation list (every calcScroll).
         void addRecommendUser(const std::vector<json11::Json>& users);
         void openList() override;
@@ -159,7 +159,7 @@ public:
     /// Nothing on the page makes one.
     class WaitBlockSprite : public SummaryBlockSprite {
     public:
-        static WaitBlockSprite* create();
+        VANTOR_CREATE_FUNC(WaitBlockSprite)
         void addWait(const std::vector<json11::Json>& users) { showUsers(users); }
         void openList() override;
 
@@ -173,7 +173,7 @@ public:
     /// Nothing on the page makes one.
     class RequestBlockSprite : public SummaryBlockSprite {
     public:
-        static RequestBlockSprite* create();
+        VANTOR_CREATE_FUNC(RequestBlockSprite)
         void addRequest(const std::vector<json11::Json>& users) { showUsers(users); }
         void openList() override;
 
@@ -185,7 +185,7 @@ public:
     /// The users of `of` whose user_master_id (as a JSON value) is in none of `but`.
     static std::vector<json11::Json> usersNotIn(const std::vector<json11::Json>& of, const std::vector<json11::Json>& but);
 
-    static FriendScrollLayer* create();
+    VANTOR_CREATE_FUNC(FriendScrollLayer)
     bool init() override;
     void onExit() override;
 

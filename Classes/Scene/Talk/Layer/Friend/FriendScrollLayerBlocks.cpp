@@ -1,5 +1,7 @@
 // The friend page's blocks: the heading, the friend row and the summary blocks (the
-// recommendation block, and the two request blocks nothing on the page makes).
+
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkListParts.h"// recommendation block, and the two request blocks nothing on the page makes).
 #include <algorithm>
 #include <string>
 
@@ -33,12 +35,7 @@ constexpr const char* kReleaseButton = "init/Talk/new_talk/button/bt_green_relea
 // Confirmations and notices on the town scene.
 constexpr int kTownPopupZ = 21;
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
+using talk_parts::label;
 // A picture, or an empty sprite of the size the layout expects when the file is missing.
 vantor::Sprite* picture(const std::string& path, const vantor::Size& fallback) {
     if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
@@ -72,16 +69,6 @@ std::string firstCodePoints(const std::string& text, int n) {
 
 // --- Heading ---
 
-FriendScrollLayer::FriendLabelNode* FriendScrollLayer::FriendLabelNode::create() {
-    auto* node = new FriendLabelNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 void FriendScrollLayer::FriendLabelNode::build() {
     _label = label("", 27, vantor::Color4B(132, 140, 152, 255));
     _label->setAnchorPoint(vantor::Vec2(0, 0));
@@ -95,16 +82,6 @@ void FriendScrollLayer::FriendLabelNode::build() {
 }
 
 // --- Friend row ---
-
-FriendScrollLayer::FriendBlockSprite* FriendScrollLayer::FriendBlockSprite::create() {
-    auto* row = new FriendBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 void FriendScrollLayer::FriendBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
                                                      FriendScrollLayer* scroll) {
@@ -286,16 +263,6 @@ std::vector<Json> FriendScrollLayer::usersNotIn(const std::vector<Json>& of, con
 
 // --- Recommendation block ---
 
-FriendScrollLayer::FriendRecommendBlockSprite* FriendScrollLayer::FriendRecommendBlockSprite::create() {
-    auto* block = new FriendRecommendBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
 void FriendScrollLayer::FriendRecommendBlockSprite::addRecommendUser(const std::vector<Json>& users) { showUsers(users); }
 
 void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
@@ -318,31 +285,11 @@ void FriendScrollLayer::FriendRecommendBlockSprite::openList() {
 
 // --- Request blocks ---
 
-FriendScrollLayer::WaitBlockSprite* FriendScrollLayer::WaitBlockSprite::create() {
-    auto* block = new WaitBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
 void FriendScrollLayer::WaitBlockSprite::openList() {
     auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(this, "FriendScrollLayer"));
     const std::vector<Json> waiting =
         page != nullptr ? usersNotIn(page->getFollowedList(), page->getFollowList()) : std::vector<Json>{};
     openScreen(AddFriendLayer::create(), waiting);
-}
-
-FriendScrollLayer::RequestBlockSprite* FriendScrollLayer::RequestBlockSprite::create() {
-    auto* block = new RequestBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
 }
 
 void FriendScrollLayer::RequestBlockSprite::openList() {

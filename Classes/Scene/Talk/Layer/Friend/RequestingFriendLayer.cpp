@@ -2,26 +2,6 @@
 
 #include "Scene/Talk/Layer/Friend/FriendMessage.h"
 
-RequestingFriendLayer::CheckBlockSprite* RequestingFriendLayer::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
-RequestingFriendLayer* RequestingFriendLayer::create() {
-    auto* layer = new RequestingFriendLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool RequestingFriendLayer::init() { return initCheckList("RequestingFriendLayer", "フレンド申請中"); }
 
 std::vector<FriendCheckListLayer::BarButton> RequestingFriendLayer::barButtons() {

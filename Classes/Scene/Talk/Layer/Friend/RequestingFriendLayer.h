@@ -18,13 +18,13 @@ public:
 
     class CheckBlockSprite : public CheckRow {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
 
     protected:
         CheckBlockSprite() = default;
     };
 
-    static RequestingFriendLayer* create();
+    VANTOR_CREATE_FUNC(RequestingFriendLayer)
     bool init() override;
 
     /// The cancel button.

@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/QELFontUtil.h"
@@ -29,12 +30,7 @@ namespace {
 
 constexpr const char* kNotFound = "ユーザが見つかりませんでした";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
+using talk_parts::label;
 std::string textOf(const Json& v) { return v.is_string() ? v.string_value() : std::string(); }
 
 // Byte-wise over the shorter length, the shorter name first when it is a prefix.
@@ -49,16 +45,6 @@ TalkScene* drawerOf(vantor::Node* node) { return dynamic_cast<TalkScene*>(Utilit
 } // namespace
 
 // --- Row ---
-
-SearchUserLayer::FriendBlockSprite* SearchUserLayer::FriendBlockSprite::create() {
-    auto* row = new FriendBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 void SearchUserLayer::FriendBlockSprite::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& on_tap,
                                                    SearchUserLayer* page) {
@@ -100,16 +86,6 @@ void SearchUserLayer::FriendBlockSprite::setFriend(const Json& user, const std::
 }
 
 // --- Page ---
-
-SearchUserLayer* SearchUserLayer::create() {
-    auto* layer = new SearchUserLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool SearchUserLayer::init() {
     if (!initPanel("SearchUserLayer", 350, "ユーザー検索", closingHeader())) return false;

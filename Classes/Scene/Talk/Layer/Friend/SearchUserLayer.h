@@ -36,7 +36,7 @@ public:
     /// One result row: thumbnail, name and the start of the comment.
     class FriendBlockSprite : public vantor::Node {
     public:
-        static FriendBlockSprite* create();
+        VANTOR_CREATE_FUNC(FriendBlockSprite)
         void setFriend(const json11::Json& user, const std::function<void(vantor::Ref*)>& on_tap, SearchUserLayer* page);
 
         std::string user_name;
@@ -53,7 +53,7 @@ public:
         vantor::MenuItem* _item = nullptr;
     };
 
-    static SearchUserLayer* create();
+    VANTOR_CREATE_FUNC(SearchUserLayer)
     bool init() override;
     ~SearchUserLayer() override;
     void onExit() override;

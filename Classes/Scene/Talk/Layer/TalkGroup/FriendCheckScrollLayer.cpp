@@ -9,6 +9,7 @@
 #include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/Utility.h"
@@ -25,19 +26,8 @@ constexpr const char* kRowImage = "init/Talk/bk_chat_white90.png";
 constexpr const char* kUnchecked = "init/Talk/bt_check_gray.png";
 constexpr const char* kChecked = "init/Talk/bt_check.png";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
-vantor::Sprite* spriteOr(const char* path, float width, float height) {
-    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
-    vantor::Sprite* s = vantor::Sprite::create();
-    s->setTextureRect(vantor::Rect(0, 0, width, height));
-    return s;
-}
-
+using talk_parts::label;
+using talk_parts::spriteOr;
 } // namespace
 
 // --- Row ---

@@ -4,16 +4,6 @@
 
 #include "net/TalkSocket.h"
 
-InviteTalkGroupLayer::CheckBlockSprite* InviteTalkGroupLayer::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 InviteTalkGroupLayer* InviteTalkGroupLayer::create(bool fromPair) {
     auto* layer = new InviteTalkGroupLayer();
     if (layer->init(fromPair)) {

@@ -22,7 +22,7 @@ public:
     /// One friend who can be invited.
     class CheckBlockSprite : public FriendCheckScrollLayer::Row {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
 
     protected:
         CheckBlockSprite() = default;

@@ -5,26 +5,6 @@
 #include "Tools/SaveData.h"
 #include "net/TalkSocket.h"
 
-MakeTalkGroupScroll::CheckBlockSprite* MakeTalkGroupScroll::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
-MakeTalkGroupScroll* MakeTalkGroupScroll::create() {
-    auto* layer = new MakeTalkGroupScroll();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool MakeTalkGroupScroll::init() { return initScreen("MakeTalkGroupScroll", "グループ作成"); }
 
 void MakeTalkGroupScroll::setScroll(std::vector<json11::Json> friends) {

@@ -19,14 +19,14 @@ public:
     /// One friend who can be a member.
     class CheckBlockSprite : public FriendCheckScrollLayer::Row {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
 
     protected:
         CheckBlockSprite() = default;
         ~CheckBlockSprite() override = default;
     };
 
-    static MakeTalkGroupScroll* create();
+    VANTOR_CREATE_FUNC(MakeTalkGroupScroll)
     bool init() override;
     /// The OK button and one row per friend; the drawer then sizes the list.
     void setScroll(std::vector<json11::Json> friends);

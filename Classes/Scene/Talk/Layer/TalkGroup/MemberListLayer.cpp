@@ -8,6 +8,7 @@
 #include "2d/Sprite.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
@@ -24,12 +25,7 @@ namespace {
 constexpr const char* kTitle = "チャットメンバー";
 constexpr const char* kRowImage = "init/Talk/bk_chat_white90.png";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
+using talk_parts::label;
 // A blank sprite of that size: the tap area's image, and a row's back when its picture is missing.
 vantor::Sprite* blank(float width, float height) {
     vantor::Sprite* s = vantor::Sprite::create();
@@ -40,16 +36,6 @@ vantor::Sprite* blank(float width, float height) {
 } // namespace
 
 // --- Row ---
-
-MemberListLayer::BlockSprite* MemberListLayer::BlockSprite::create() {
-    auto* row = new BlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 void MemberListLayer::BlockSprite::setFriend(json11::Json member, std::function<void(vantor::Ref*)> onTap) {
     user_master_id = member["user_master_id"].int_value();
@@ -98,16 +84,6 @@ void MemberListLayer::BlockSprite::setFriend(json11::Json member, std::function<
 }
 
 // --- Screen ---
-
-MemberListLayer* MemberListLayer::create() {
-    auto* layer = new MemberListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool MemberListLayer::init() {
     return initPanel("MemberListLayer", 220, kTitle, returningHeader());

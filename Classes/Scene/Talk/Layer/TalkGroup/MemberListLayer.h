@@ -39,7 +39,7 @@ public:
         static constexpr int kCommentShown = 18;
         static constexpr float kTapWidth = 500.f;
 
-        static BlockSprite* create();
+        VANTOR_CREATE_FUNC(BlockSprite)
         /// Builds the row for a member object ({"user_master_id", "user_name", "comment",
         /// "relations"}; a missing key reads as 0 or ""); onTap is the tap area's callback.
         void setFriend(json11::Json member, std::function<void(vantor::Ref*)> onTap);
@@ -63,7 +63,7 @@ public:
         vantor::Label* _comment_label = nullptr;
     };
 
-    static MemberListLayer* create();
+    VANTOR_CREATE_FUNC(MemberListLayer)
     bool init() override;
     /// The title with the member count, the rows, then the drawer sizes the list.
     void addFriend(std::vector<json11::Json> members);

@@ -12,6 +12,7 @@
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/TalkList/TalkBlockSprite.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
@@ -31,32 +32,11 @@ constexpr const char* kChecked = "init/Talk/bt_check.png";
 constexpr float kRowWidth = 720.f;
 constexpr float kRowHeight = 140.f;
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
-vantor::Sprite* spriteOr(const char* path, float width, float height) {
-    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
-    vantor::Sprite* s = vantor::Sprite::create();
-    s->setTextureRect(vantor::Rect(0, 0, width, height));
-    return s;
-}
-
+using talk_parts::label;
+using talk_parts::spriteOr;
 } // namespace
 
 // --- Row ---
-
-TalkGroupEdit::CheckBlockSprite* TalkGroupEdit::CheckBlockSprite::create() {
-    auto* row = new CheckBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 std::string TalkGroupEdit::CheckBlockSprite::dateCasting(std::string date) {
     return MessageRule::dateText(date, MessageRule::DateVariant::DateOnly);
@@ -122,16 +102,6 @@ void TalkGroupEdit::CheckBlockSprite::checkToggle() {
 }
 
 // --- Screen ---
-
-TalkGroupEdit* TalkGroupEdit::create() {
-    auto* layer = new TalkGroupEdit();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
 
 bool TalkGroupEdit::init() {
     // The list's top lies 250 under the screen's top, below this screen's taller header.

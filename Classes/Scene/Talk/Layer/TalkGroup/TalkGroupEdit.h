@@ -38,7 +38,7 @@ public:
     /// One room with its check box.
     class CheckBlockSprite : public vantor::Node {
     public:
-        static CheckBlockSprite* create();
+        VANTOR_CREATE_FUNC(CheckBlockSprite)
         /// Builds the row from a room object of the talk list (a missing key reads as 0 or
         /// ""); onTap is the frame's callback.
         void setFriend(json11::Json room, std::function<void(vantor::Ref*)> onTap);
@@ -85,7 +85,7 @@ public:
     static constexpr const char* kBarName = "TalkGroupEdit_node";
     static constexpr const char* kNothingChecked = "退出したいグループにチェックを入れてから\n退出ボタンを押してください";
 
-    static TalkGroupEdit* create();
+    VANTOR_CREATE_FUNC(TalkGroupEdit)
     bool init() override;
     /// The leave bar, one row per room in the given order, the layout, then the drawer
     /// sizes the list.

@@ -1,7 +1,10 @@
 #include "Scene/Title/Layer/ModelChange/ModelChangeRequests.h"
 
+#include "Common/PopupOk.h"
+#include "Scene/Title/TitleScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/SaveData.h"
+#include "base/Director.h"
 #include "json11.hpp"
 
 namespace model_change {
@@ -33,6 +36,14 @@ RedeemReply readRedeemReply(const std::string& text) {
 void saveCredentials(const RedeemReply& reply) {
     SaveData::saveString("user_master_id", reply.userMasterId);
     SaveData::saveString("password", reply.password);
+}
+
+void moveToTitle() { vantor::Director::getInstance()->replaceScene(TitleScene::createScene()); }
+
+void showFinished(vantor::Node* parent, const char* text, int z) {
+    PopupOk* popup = PopupOk::create();
+    popup->setPopup(text, [] { moveToTitle(); }, false);
+    parent->addChild(popup, z);
 }
 
 } // namespace model_change

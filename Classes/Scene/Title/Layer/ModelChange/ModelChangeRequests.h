@@ -1,5 +1,6 @@
 // What the two transfer layers (ModelchangeLayer, PopupModelChangeLayer) share: the three
-// requests' paths and bodies and the reading of the redeem reply.
+// requests' paths and bodies, the reading of the redeem reply and the way to the title
+// screen once the transfer is finished.
 //
 // Every value goes into a body percent-encoded. A redeem counts as accepted only when
 // "err" is "true" and the reply carries a non-empty id and password: a reply that says yes
@@ -7,6 +8,10 @@
 #pragma once
 
 #include <string>
+
+namespace vantor {
+class Node;
+}
 
 namespace model_change {
 
@@ -33,5 +38,11 @@ std::string redeemBody(const std::string& userMasterId, const std::string& code)
 RedeemReply readRedeemReply(const std::string& text);
 /// Stores an accepted account: "user_master_id", then "password" (protected).
 void saveCredentials(const RedeemReply& reply);
+/// The title screen in place of the running scene.
+void moveToTitle();
+/// The finished transfer's popup with text on parent at z, whose OK goes to the title
+/// screen. The popup outlives the layer that asked for it when the player closes that
+/// first: the move needs nothing of it.
+void showFinished(vantor::Node* parent, const char* text, int z);
 
 } // namespace model_change

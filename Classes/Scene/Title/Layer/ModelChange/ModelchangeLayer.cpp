@@ -181,11 +181,7 @@ void ModelchangeLayer::modelchangeFinishCallback(vantor::HttpClient* client, van
     const std::string text = HttpConnect::getHttpResponse(client, response);
     if (failed(text)) return;
     vantor::Node* parent = _parent_node.get();
-    if (!parent) parent = this;
-    PopupOk* popup = PopupOk::create();
-    // The popup outlives this layer when the player closes it first; the move needs nothing of it.
-    popup->setPopup(kSuccessText, [] { vantor::Director::getInstance()->replaceScene(TitleScene::createScene()); }, false);
-    parent->addChild(popup, kPopupZ);
+    model_change::showFinished(parent != nullptr ? parent : this, kSuccessText, kPopupZ);
 }
 
-void ModelchangeLayer::moveTitle() { vantor::Director::getInstance()->replaceScene(TitleScene::createScene()); }
+void ModelchangeLayer::moveTitle() { model_change::moveToTitle(); }

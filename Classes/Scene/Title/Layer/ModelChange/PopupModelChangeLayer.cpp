@@ -171,13 +171,10 @@ void PopupModelChangeLayer::modelchangeFinishCallback(vantor::HttpClient* client
     const std::string text = HttpConnect::getHttpResponse(client, response);
     if (failed(text)) return;
     vantor::Node* parent = _parent_node.get();
-    if (!parent) parent = this;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(kSuccessText, [] { vantor::Director::getInstance()->replaceScene(TitleScene::createScene()); }, false);
-    parent->addChild(popup, kPopupZ);
+    model_change::showFinished(parent != nullptr ? parent : this, kSuccessText, kPopupZ);
 }
 
-void PopupModelChangeLayer::moveTitle() { vantor::Director::getInstance()->replaceScene(TitleScene::createScene()); }
+void PopupModelChangeLayer::moveTitle() { model_change::moveToTitle(); }
 
 void PopupModelChangeLayer::deleteAction() {
     for (vantor::Node* child : getChildren()) {
