@@ -19,7 +19,7 @@
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"

@@ -3,21 +3,13 @@
 // frame costs wall time but never game time), and only while a real peer (the development
 // server, a socket's other end, the JVM, a child process) is working on something does the
 // wall clock count, with a limit of minutes that only a hung peer reaches.
-// On the include path of every suite linked with qm_devserver_fixture.
+// On the include path of every suite linked with qm_devserver_fixture; GameWaits.h runs the
+// game's own frames with it.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <string>
 #include <thread>
-
-#include "2d/ScreenCapture.h"
-
-#include "base/Director.h"
-#include "base/MainThreadQueue.h"
-#include "network/HttpClient.h"
-#include "network/SocketIO.h"
 
 namespace qm::test {
 
@@ -33,12 +25,15 @@ struct Frames {
     double gameLimit = 30;
     /// Whether a peer is working for the game right now (a request in flight, a reply queued
     /// for the main thread, ...). Steps taken while it holds give the peer a moment of real
-    /// time and count against kPeerStall instead of gameLimit. Empty: never busy.
+    /// time and count against `stall` instead of gameLimit. Empty: never busy.
     std::function<bool()> busy;
+    /// How long the busy steps may take in all (kPeerStall; a case that times a timeout of the
+    /// code itself gives one well beyond that timeout).
+    std::chrono::milliseconds stall = kPeerStall;
 };
 
 /// Steps (each advancing the game by frames.dt) until done() holds; false when the game time
-/// without a busy peer passes frames.gameLimit, or a busy peer stalls for kPeerStall.
+/// without a busy peer passes frames.gameLimit, or a busy peer stalls for frames.stall.
 inline bool runFramesUntil(const std::function<bool()>& done, const Frames& frames,
                            const std::function<void(float)>& step) {
     double idleGameTime = 0;
@@ -46,7 +41,7 @@ inline bool runFramesUntil(const std::function<bool()>& done, const Frames& fram
     while (!done()) {
         const bool busy = frames.busy && frames.busy();
         if (busy) {
-            if (busyTime >= kPeerStall) return false;
+            if (busyTime >= frames.stall) return false;
             const auto before = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             step(frames.dt);
@@ -72,9 +67,11 @@ inline void runFrames(double seconds, float dt, const std::function<bool()>& bus
 }
 
 /// Waits for a real peer: polls (running `pump` between the polls, when given) until done()
-/// holds; false only when the peer has left it undone for kPeerStall.
-inline bool awaitPeer(const std::function<bool()>& done, const std::function<void()>& pump = {}) {
-    const auto giveUp = std::chrono::steady_clock::now() + kPeerStall;
+/// holds; false only when the peer has left it undone for `limit` (kPeerStall; a test of a
+/// timeout of the code itself gives one well beyond that timeout).
+inline bool awaitPeer(const std::function<bool()>& done, const std::function<void()>& pump = {},
+                      std::chrono::milliseconds limit = kPeerStall) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (pump) pump();
         if (done()) return true;
@@ -91,51 +88,6 @@ inline void quietFor(std::chrono::milliseconds span, const std::function<void()>
         if (pump) pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < end);
-}
-
-/// One frame of the game: the director's main loop with dt seconds.
-inline void gameFrame(float dt) { vantor::Director::getInstance()->mainLoop(dt); }
-
-/// Whether the game waits on the development server: a request in flight, a reply or socket
-/// event queued for the main thread, or a socket open (the server may push at any moment, so
-/// the wall clock is the only fair bound while one is).
-inline bool serverBusy() {
-    return vantor::HttpClient::getInstance()->inFlightCount() > 0 || vantor::MainThreadQueue::instance().pending() > 0 ||
-           vantor::SocketIO::getInstance()->openClientCount() > 0;
-}
-
-/// The game's frames of dt until done() holds, bounded as runFramesUntil with serverBusy.
-inline bool runGameUntil(const std::function<bool()>& done, double gameLimit, float dt) {
-    return runFramesUntil(done, Frames{dt, gameLimit, serverBusy}, gameFrame);
-}
-/// The game's frames of dt until a peer that the game cannot see working (the JVM, the server
-/// acting for another player) has done its part: bounded by kPeerStall alone.
-inline bool runGameUntilPeer(const std::function<bool()>& done, float dt) {
-    return runFramesUntil(done, Frames{dt, 0, [] { return true; }}, gameFrame);
-}
-/// Exactly `seconds` of game time in frames of dt.
-inline void runGameFor(double seconds, float dt) { runFrames(seconds, dt, serverBusy, gameFrame); }
-
-/// What a screen capture answered.
-struct Capture {
-    bool answered = false;
-    bool saved = false;
-    std::string path;  ///< the full path it wrote (or would have)
-};
-/// Captures the screen as fileName (see utils::captureScreen) and runs the game's frames of dt
-/// until the capture answered, bounded as runGameUntil. The answer's state is owned by the
-/// callback too, so an answer that only comes after the wait gave up writes into live memory.
-inline Capture captureScreen(const std::string& fileName, float dt, double gameLimit = 20) {
-    const auto answer = std::make_shared<Capture>();
-    vantor::utils::captureScreen(
-        [answer](bool saved, const std::string& full) {
-            answer->answered = true;
-            answer->saved = saved;
-            answer->path = full;
-        },
-        fileName);
-    runGameUntil([&] { return answer->answered; }, gameLimit, dt);
-    return *answer;
 }
 
 }  // namespace qm::test

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "DownloadSceneDriver.h"
 #include "DownloadsTestSupport.h"
 #include "2d/Layer.h"

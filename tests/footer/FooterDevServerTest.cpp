@@ -18,7 +18,7 @@
 #include "ClassesTestSupport.h"
 #include "Common/NewMarkSprite.h"
 #include "DevServer.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
 #include "Tools/Helpers.h"

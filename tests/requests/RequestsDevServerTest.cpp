@@ -13,7 +13,7 @@
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "Tools/SaveData.h"
 #include "json11.hpp"
 #include "net/HttpConnect.h"

@@ -21,7 +21,7 @@
 
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "json11.hpp"

@@ -26,7 +26,7 @@
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
 #include "ClassesTestSupport.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
 #include "Mesh2D.h"

@@ -22,7 +22,7 @@
 #include "ClassesTestSupport.h"
 #include "image/Image.h"
 #include "DevServer.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "JvmTestSupport.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Common/Layer/MediaList/PhotoSlideLayer.h"

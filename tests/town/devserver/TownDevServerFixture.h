@@ -22,7 +22,7 @@
 #include "2d/Sprite.h"
 #include "AvatarFixture.h"
 #include "DevServer.h"
-#include "Waits.h"
+#include "GameWaits.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListScrollLayer.h"
@@ -67,6 +67,15 @@ inline json11::Json seedUser(int index) {
     return json11::Json::parse(text.str(), err)["users"][index];
 }
 
+/// The seeded name of a town of the server ("towns.json"), "" when it has none.
+inline std::string seedTownName(int town) {
+    std::ifstream in(qm::test::devServerDataDir() + "/towns.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string err;
+    return json11::Json::parse(text.str(), err)["towns"][std::to_string(town)]["name"].string_value();
+}
+
 class TownDevServerFixture : public ::testing::Test {
 public:
     explicit TownDevServerFixture(const char* viewName, int userIndex = 0) : viewName(viewName), userIndex(userIndex) {}
@@ -103,7 +112,7 @@ public:
         own = user["user_master_id"].int_value();
         SaveData::saveString("user_master_id", std::to_string(own));
         SaveData::saveString("password", user["password"].string_value());
-        SaveData::saveInt("town_id", 1);
+        storeTown(1);
         SaveData::saveInt("channel_no", 0);
         for (int i = 1; i <= 4; ++i) SaveData::saveInt(("tutirial_explnation" + std::to_string(i)).c_str(), 1);
         SaveData::saveInt("tutorial_explanation_all_finish", 1);
@@ -126,6 +135,13 @@ public:
         view.reset();
         vantor::AutoreleasePool::instance().drain();
         vantor::Renderer::instance().reset();
+    }
+
+    /// Stores the town to enter as the town map does: its id and its name, which titles the
+    /// area chat.
+    static void storeTown(int town) {
+        SaveData::saveInt("town_id", town);
+        SaveData::saveString("town_name", seedTownName(town));
     }
 
     /// Frames of 20 ms of game time until pred holds: at most `seconds` of game time while
