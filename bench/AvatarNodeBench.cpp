@@ -14,7 +14,10 @@
 //                             avatar_frame (time per avatar and frame, to set beside
 //                             BM_AvatarFrame of Mesh2DFrameworkBench), gl_calls_per_avatar,
 //                             allocs_per_avatar_frame (over every frame, the turns and
-//                             arrivals included), allocs_on_the_leg (what a frame in which
+//                             arrivals included; the heap and the runtime's allocator),
+//                             frame_allocs_max (the most any one frame
+//                             allocated in the engine's loop, to set beside
+//                             town_frame_allocs), allocs_on_the_leg (what a frame in which
 //                             every avatar is between two points allocates beyond the same
 //                             frame of the town without avatars) and town_frame_allocs
 //                             (that frame of the town alone), vertex (time per drawn
@@ -28,12 +31,16 @@
 //                             runtime_bytes_first_avatar and runtime_bytes_per_avatar: what
 //                             the Mesh2D runtime takes from its allocator for the first
 //                             avatar and for one more.
-// The goal is 50 walking avatars within 1 ms of one core per frame, with no allocation on
-// the leg.
+// Times are CPU time of the benchmark's thread.
+//
+// The goals, for BM_WalkingAvatars: the per-avatar cost at 50 avatars at most 1.05 times
+// that at 1 (printed last: 50 avatars carry no more per avatar than one does), and no heap
+// allocation of the avatars in any frame of 50 walking avatars, the frames in which they
+// turn or arrive included (frame_allocs_max no more than town_frame_allocs).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +51,7 @@
 
 #include "2d/Scene.h"
 #include "AvatarBenchModel.h"
+#include "BenchCalibration.h"
 #include "Mesh2D.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "base/Director.h"
@@ -87,10 +95,12 @@ namespace fs = std::filesystem;
 int64_t gNow = 1000000;
 int64_t benchClock() { return gNow; }
 
-// What the Mesh2D runtime takes from its allocator, live.
+// What the Mesh2D runtime takes from its allocator, live, and how often it asks (counted
+// with the process's allocations: the runtime's allocator is the heap too).
 class RuntimeAllocator : public mesh2d::LDAllocator {
 public:
     void* allocate(size_t size, Type) override {
+        ++gAllocations;
         auto* p = static_cast<size_t*>(std::malloc(size + sizeof(size_t)));
         if (!p) return nullptr;
         *p = size;
@@ -314,12 +324,16 @@ void BM_WalkingAvatars(benchmark::State& state) {
     }
     mesh2d::testsupport::GLRecorder gl;
     gl.setRecording(false);
+    // Returns what the engine's frame allocated; new routes (the owner's part) come after it.
     auto frame = [&] {
         gNow += 16;
+        const size_t before = gAllocations.load();
         director->mainLoop(1.f / 60.f);
+        const size_t allocated = gAllocations.load() - before;
         for (int i = 0; i < count; ++i) {
             if (!avatars[static_cast<size_t>(i)]->isMoving()) walkAcross(avatars[static_cast<size_t>(i)], i);
         }
+        return allocated;
     };
     // Warm up, then one frame on the leg: every avatar started a walk a frame ago.
     for (int i = 0; i < 120; ++i) frame();
@@ -330,19 +344,14 @@ void BM_WalkingAvatars(benchmark::State& state) {
     const size_t onTheLeg = gAllocations.load() - mark;
 
     int vertices = 0;
-    if (mesh2d::Mesh2DModelOpenGL* model = avatars[0]->getCurrentModel()) {
-        for (int i = 0; i < model->getModelContext()->getDrawDataCount(); ++i) {
-            int n = 0;
-            model->getTransformedPoints(i, &n);
-            vertices += n;
-        }
-    }
+    if (mesh2d::Mesh2DModelOpenGL* model = avatars[0]->getCurrentModel()) vertices = benchcal::drawnVertices(*model);
 
     gl.resetTotal();
     const size_t start = gAllocations.load();
-    const auto began = std::chrono::steady_clock::now();
-    for (auto _ : state) frame();
-    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count();
+    size_t mostInAFrame = 0;
+    const double began = benchcal::threadCpuMicros();
+    for (auto _ : state) mostInAFrame = std::max(mostInAFrame, frame());
+    const double micros = benchcal::threadCpuMicros() - began;
     const double avatarFrames = static_cast<double>(state.iterations()) * count;
     gWalkingMicros.emplace_back(count, micros / avatarFrames);
     state.counters["vertex"] = benchmark::Counter(
@@ -351,6 +360,7 @@ void BM_WalkingAvatars(benchmark::State& state) {
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["gl_calls_per_avatar"] = static_cast<double>(gl.total()) / avatarFrames;
     state.counters["allocs_per_avatar_frame"] = static_cast<double>(gAllocations.load() - start) / avatarFrames;
+    state.counters["frame_allocs_max"] = static_cast<double>(mostInAFrame);
     state.counters["allocs_on_the_leg"] = static_cast<double>(onTheLeg) - static_cast<double>(withoutAvatars);
     state.counters["town_frame_allocs"] = static_cast<double>(withoutAvatars);
 }

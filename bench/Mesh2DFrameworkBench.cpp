@@ -4,18 +4,29 @@
 // update and draw, the GL state restored. GL calls are recorded and not executed, so that
 // neither a GPU nor a software rasteriser counts. The model is the avatar-sized one of
 // AvatarBenchModel.h with its framework parts; time comes from a clock that advances
-// 16 ms per frame, so every run sees the same motion, blinks and swings.
+// 16 ms per frame, so every run sees the same motion, blinks and swings. Every time is
+// CPU time of the benchmark's thread.
 //
 //   BM_AvatarFrame/N   N avatars per frame (1, 10, 50): avatar_frame (time per avatar and
 //                      frame), vertex (time per drawn vertex), gl_calls_per_avatar;
-//                      the ratio of the per-avatar cost at 50 to that at 1 is printed last.
+//                      the ratio of the per-avatar cost at 50 to that at 1 is printed last,
+//                      with the per-vertex cost against the calibration.
 //   BM_FacingLoad/0    loading a facing's model file while no model of it is alive;
 //   BM_FacingLoad/1    the same while another model from the same bytes is alive.
 //   BM_InstanceMemory  what the runtime takes from its allocator for the first model of a
 //                      file and for each further one (instance_bytes).
+//   BM_AffineCalibration/V  x' = a x + c y + tx, y' = b x + d y + ty over as many float
+//                      pairs as the avatar draws vertices (V), per pair (point).
+//
+// The avatars share their motion and pose files as the town's do (M2DFileCache): one
+// parse, one motion object, a queue entry and a pose state per avatar.
+//
+// The goal: avatar_frame of BM_AvatarFrame/50 at most half of what the same benchmark
+// costs built from a reference revision of the runtime (the two builds run one after the
+// other, pinned to one core, in one session: only the ratio means anything on a shared
+// machine).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -24,8 +35,10 @@
 #include <vector>
 
 #include "AvatarBenchModel.h"
+#include "BenchCalibration.h"
 #include "Mesh2D.h"
 #include "framework/M2DEyeBlink.h"
+#include "framework/M2DFileCache.h"
 #include "framework/M2DMotionManager.h"
 #include "framework/M2DPhysics.h"
 #include "framework/M2DPose.h"
@@ -122,12 +135,11 @@ struct Avatar {
         model->setMatrix(kMatrix);
         model->saveParam();
         const std::string mtn = motionText();
-        baseMotion = Mesh2DMotion::loadMotion(mtn.data(), static_cast<int>(mtn.size()));
-        baseMotion->setLoop(true);
+        baseMotion = M2DFileCache::acquireMotion(mtn.data(), static_cast<int>(mtn.size()), 0, 0);
         motions = new M2DMotionManager();
         motions->setMotion(baseMotion, false);
         physics = M2DPhysics::load(kPhysics, static_cast<int>(sizeof kPhysics - 1));
-        pose = M2DPose::load(kPose, static_cast<int>(sizeof kPose - 1));
+        pose = M2DFileCache::newPose(kPose, static_cast<int>(sizeof kPose - 1));
         return true;
     }
 
@@ -148,11 +160,14 @@ struct Avatar {
         delete pose;
         delete physics;
         delete motions;
-        delete baseMotion;
+        M2DFileCache::releaseMotion(baseMotion);
     }
 };
 
 std::map<int, double> gPerAvatarMicros;
+double gVertexNanos = 0;
+double gCalibrationNanos = 0;
+int gAvatarVertices = 0;
 
 void BM_AvatarFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -171,23 +186,16 @@ void BM_AvatarFrame(benchmark::State& state) {
         avatars.back()->frame();
         gNow += 37;
     }
-    int vertices = 0;
-    ModelContext* ctx = avatars[0]->model->getModelContext();
-    for (int i = 0; i < ctx->getDrawDataCount(); ++i) {
-        int n = 0;
-        avatars[0]->model->getTransformedPoints(i, &n);
-        vertices += n;
-    }
+    const int vertices = benchcal::drawnVertices(*avatars[0]->model);
 
     gl.resetTotal();
-    double micros = 0;
+    const double began = benchcal::threadCpuMicros();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         gNow += 16;
         for (auto& a : avatars) a->frame();
         benchmark::ClobberMemory();
-        micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     }
+    const double micros = benchcal::threadCpuMicros() - began;
     const double n = static_cast<double>(count);
     const auto rate = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
     state.counters["avatar_frame"] = benchmark::Counter(n, rate);
@@ -195,6 +203,7 @@ void BM_AvatarFrame(benchmark::State& state) {
     state.counters["gl_calls_per_avatar"] = static_cast<double>(gl.total()) / (static_cast<double>(state.iterations()) * n);
     state.counters["vertices_per_avatar"] = vertices;
     gPerAvatarMicros[count] = micros / static_cast<double>(state.iterations()) / n;
+    if (count == 50) gVertexNanos = 1e3 * gPerAvatarMicros[count] / vertices;
     avatars.clear();
     UtSystem::setClock(nullptr);
 }
@@ -226,6 +235,13 @@ void BM_InstanceMemory(benchmark::State& state) {
     state.counters["instance_bytes"] = static_cast<double>(further);
 }
 
+void BM_AffineCalibration(benchmark::State& state) {
+    const double began = benchcal::threadCpuMicros();
+    benchcal::runAffineCalibration(state);
+    gCalibrationNanos = 1e3 * (benchcal::threadCpuMicros() - began) /
+                        (static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)));
+}
+
 }  // namespace
 
 BENCHMARK(BM_AvatarFrame)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
@@ -234,12 +250,18 @@ BENCHMARK(BM_InstanceMemory)->Iterations(1);
 
 int main(int argc, char** argv) {
     Mesh2D::init(&gAllocator);
+    if (ModelPtr m = loadBytes(modelBytes())) gAvatarVertices = benchcal::drawnVertices(*m);
+    if (gAvatarVertices > 0) benchmark::RegisterBenchmark("BM_AffineCalibration", BM_AffineCalibration)->Arg(gAvatarVertices);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gPerAvatarMicros.count(1) && gPerAvatarMicros.count(50)) {
         std::printf("per-avatar cost, 50 avatars against 1: %.3f (%.2f us against %.2f us)\n",
                     gPerAvatarMicros[50] / gPerAvatarMicros[1], gPerAvatarMicros[50], gPerAvatarMicros[1]);
+    }
+    if (gVertexNanos > 0 && gCalibrationNanos > 0) {
+        std::printf("per-vertex cost of an avatar frame at 50 against the calibration per pair: %.2f (%.3f ns against %.3f ns)\n",
+                    gVertexNanos / gCalibrationNanos, gVertexNanos, gCalibrationNanos);
     }
     Mesh2D::dispose();
     return 0;

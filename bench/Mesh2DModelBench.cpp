@@ -3,16 +3,28 @@
 // neither a GPU nor a software rasteriser counts.
 //
 // The model is avatar-sized (AvatarBenchModel.h), with its parameters moving every frame.
-// Counters: time per model-frame, per vertex, and GL calls per model drawn.
-// The goal is 50 such models within 1 ms of one core per frame (13 ns per vertex).
+// Counters (CPU time): per model-frame, per vertex, and GL calls per model drawn.
+//
+//   BM_AvatarModelsUpdateAndDraw/N  N models per frame (1, 50);
+//   BM_BoxGridWarp/0, /1            the box-grid warp alone, per point;
+//   BM_AffineCalibration/V          x' = a x + c y + tx, y' = b x + d y + ty over as many
+//                                   float pairs as the model has vertices (V), per pair.
+//
+// The goal, printed last: the per-vertex cost of a model frame at 50 models within 4 times
+// the calibration loop's per-pair cost. The runtime does a few multiply-adds per vertex
+// (the blend of its pivot shapes, one deformer's placement), so a frame that costs much
+// more than the plainest such loop spends its time elsewhere: in branches, lookups or
+// memory. Run it pinned to one core (taskset -c N); the ratio holds on a loaded machine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AvatarBenchModel.h"
+#include "BenchCalibration.h"
 #include "Mesh2D.h"
 #include "deformer/BDBoxGrid.h"
 #include "model/ModelContext.h"
@@ -25,6 +37,12 @@ using benchmodel::avatarModel;
 using benchmodel::kParams;
 
 namespace {
+
+// CPU nanoseconds per vertex of BM_AvatarModelsUpdateAndDraw/50 and per pair of the
+// calibration, for the ratio printed at the end.
+double gVertexNanos = 0;
+double gCalibrationNanos = 0;
+int gModelVertices = 0;
 
 void setFrameParams(Mesh2DModelOpenGL& model, const int* index, int frame, int modelNo) {
     const float t = 0.033f * static_cast<float>(frame) + 0.7f * static_cast<float>(modelNo);
@@ -57,15 +75,11 @@ void BM_AvatarModelsUpdateAndDraw(benchmark::State& state) {
         indices.push_back(idx);
         models.push_back(std::move(m));
     }
-    int vertices = 0;
-    for (int i = 0; i < models[0]->getModelContext()->getDrawDataCount(); ++i) {
-        int n = 0;
-        models[0]->getTransformedPoints(i, &n);
-        vertices += n;
-    }
+    const int vertices = benchcal::drawnVertices(*models[0]);
 
     int frame = 0;
     gl.resetTotal();
+    const double began = benchcal::threadCpuMicros();
     for (auto _ : state) {
         ++frame;
         for (int i = 0; i < modelCount; ++i) {
@@ -76,7 +90,9 @@ void BM_AvatarModelsUpdateAndDraw(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
+    const double cpuMicros = benchcal::threadCpuMicros() - began;
     const double modelFrames = static_cast<double>(modelCount);
+    if (modelCount == 50) gVertexNanos = 1e3 * cpuMicros / (static_cast<double>(state.iterations()) * modelFrames * vertices);
     state.counters["model_frame"] = benchmark::Counter(modelFrames, benchmark::Counter::kIsIterationInvariantRate |
                                                                         benchmark::Counter::kInvert);
     state.counters["vertex"] = benchmark::Counter(modelFrames * vertices, benchmark::Counter::kIsIterationInvariantRate |
@@ -117,6 +133,13 @@ void BM_BoxGridWarp(benchmark::State& state) {
                                                                                 benchmark::Counter::kInvert);
 }
 
+void BM_AffineCalibration(benchmark::State& state) {
+    const double began = benchcal::threadCpuMicros();
+    benchcal::runAffineCalibration(state);
+    gCalibrationNanos = 1e3 * (benchcal::threadCpuMicros() - began) /
+                        (static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)));
+}
+
 }  // namespace
 
 BENCHMARK(BM_BoxGridWarp)->Arg(0)->Arg(1);
@@ -124,9 +147,18 @@ BENCHMARK(BM_AvatarModelsUpdateAndDraw)->Arg(1)->Arg(50)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv) {
     Mesh2D::init();
+    {
+        ModelPtr m = loadBytes(fixture::writeModelFile(avatarModel()));
+        if (m) gModelVertices = benchcal::drawnVertices(*m);
+    }
+    if (gModelVertices > 0) benchmark::RegisterBenchmark("BM_AffineCalibration", BM_AffineCalibration)->Arg(gModelVertices);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (gVertexNanos > 0 && gCalibrationNanos > 0) {
+        std::printf("per-vertex cost of a model frame against the calibration per pair: %.2f (%.3f ns against %.3f ns; goal 4 or less)\n",
+                    gVertexNanos / gCalibrationNanos, gVertexNanos, gCalibrationNanos);
+    }
     Mesh2D::dispose();
     return 0;
 }

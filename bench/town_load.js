@@ -2,12 +2,13 @@
 'use strict';
 // Load on the development server's town relay: N simulated players (default 50) in one
 // channel of one town, each walking to a new point every 2 s and sending "live:" every
-// 11 s, for a bounded time (default 60 s), on loopback only. Not part of the test run:
+// 11 s, for a bounded time (default 60 s), on loopback only. The test run has a short run of
+// a few players; the figures come from a full one:
 //
 //   node bench/town_load.js [--players 50] [--seconds 60] [--move-every 2]
 //
 // The server runs as a child process on a temporary copy of the seed data with generated
-// accounts. Every client checks that it receives every other player's moves (and its own
+// accounts beside the seeded ones (the seeded rooms and events name those). Every client checks that it receives every other player's moves (and its own
 // echo) exactly once and in the order they were sent; the report gives the relay's CPU
 // (user + system time of the server process over the run, per second and per relayed
 // command) and the delay from send to arrival (p50, p99, max) over all deliveries.
@@ -38,30 +39,44 @@ function parseArgs(argv) {
   return args;
 }
 
-// A copy of the seed data whose users are the simulated players.
-function makeData(players) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-town-load-'));
-  fs.cpSync(path.join(ROOT, 'devserver', 'data'), dir, { recursive: true });
+// How long a setup step or the last deliveries may take on a loaded machine before the run
+// counts as stuck.
+const STALL_MS = 60000;
+
+// A copy of the seed data (without a store left there by a manual run) whose users are the
+// seeded ones and, after them, the simulated players.
+function makeData(dir, players) {
+  fs.cpSync(path.join(ROOT, 'devserver', 'data'), dir, { recursive: true, filter: (f) => !/state\.sqlite|server\.key/.test(path.basename(f)) });
+  const file = path.join(dir, 'users.json');
+  const seeded = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const first = Math.max(...seeded.users.map((u) => u.user_master_id)) + 1;
   const users = [];
-  for (let i = 1; i <= players; i += 1) {
-    users.push({ user_master_id: i, password: crypto.randomBytes(9).toString('hex'), user_name: `player${i}`, comment: '', coins: 0, sex: 1 + (i % 2) });
+  for (let i = 0; i < players; i += 1) {
+    const id = first + i;
+    users.push({ user_master_id: id, password: crypto.randomBytes(9).toString('hex'), user_name: `player${id}`, comment: '', coins: 0, sex: 1 + (id % 2) });
   }
-  fs.writeFileSync(path.join(dir, 'users.json'), JSON.stringify({ users }));
-  return { dir, users };
+  fs.writeFileSync(file, JSON.stringify({ ...seeded, users: [...seeded.users, ...users] }));
+  return users;
 }
 
+// The server logs to its error output; a server that stops before it listens has its last
+// lines in the error, so a refused start says why.
 function startServer(dataDir, lifetime) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [path.join(ROOT, 'devserver'), '--port', '0', '--data', dataDir, '--lifetime', String(lifetime)], {
-      stdio: ['ignore', 'pipe', 'ignore'],
+      stdio: ['ignore', 'pipe', 'pipe'],
     });
     let out = '';
+    let err = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const m = /^port (\d+) (\S+)/.exec(out);
       if (m) resolve({ child, base: m[2] });
     });
-    child.on('exit', (code) => reject(new Error(`the server stopped (${code}) before it listened`)));
+    child.stderr.on('data', (chunk) => {
+      err = (err + chunk).slice(-4000);
+    });
+    child.on('exit', (code) => reject(new Error(`the server stopped (${code}) before it listened:\n${err}`)));
   });
 }
 
@@ -78,17 +93,26 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
+// The temporary data folder and the server go away however the run ends.
 async function main() {
   const args = parseArgs(process.argv.slice(2));
-  const { dir, users } = makeData(args.players);
-  const { child, base } = await startServer(dir, Math.ceil(args.seconds) + 60);
-  const hardStop = setTimeout(() => {
-    process.stderr.write('town_load: over time, stopping\n');
-    child.kill('SIGTERM');
-    process.exit(2);
-  }, (args.seconds + 45) * 1000);
-  const town = JSON.parse(fs.readFileSync(path.join(dir, 'towns.json'), 'utf8')).towns[0];
-  const T = town.town_id;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-town-load-'));
+  let child = null;
+  try {
+    const users = makeData(dir, args.players);
+    // The lifetime only stops a server whose tool was killed; the tool stops it itself.
+    const server = await startServer(dir, Math.ceil(args.seconds) + 3600);
+    child = server.child;
+    return await load(args, dir, users, child, server.base);
+  } finally {
+    if (child && child.exitCode === null) child.kill('SIGTERM');
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function load(args, dir, users, child, base) {
+  // The first town of the table (keyed by town id).
+  const [T, town] = Object.entries(JSON.parse(fs.readFileSync(path.join(dir, 'towns.json'), 'utf8')).towns)[0];
   const C = 1;
   const url = `${base}area/${T}/${C}`;
 
@@ -100,10 +124,10 @@ async function main() {
   let delivered = 0;
   const clients = [];
   for (const u of users) {
-    const c = await SioClient.connect(url, { user_master_id: String(u.user_master_id), password: u.password });
-    if ((await c.next()).event !== 'connection_ok') throw new Error('no connection_ok');
+    const c = await SioClient.connect(url, { user_master_id: String(u.user_master_id), password: u.password }, { timeoutMs: STALL_MS });
+    if ((await c.next({ timeoutMs: STALL_MS })).event !== 'connection_ok') throw new Error('no connection_ok');
     c.emit('user_auth', [u.user_master_id]);
-    if ((await c.next()).event !== 'user_auth_ok') throw new Error('no user_auth_ok');
+    if ((await c.next({ timeoutMs: STALL_MS })).event !== 'user_auth_ok') throw new Error('no user_auth_ok');
     clients.push({ u, c });
     sent.set(u.user_master_id, []);
     expected.set(u.user_master_id, new Map());
@@ -115,10 +139,12 @@ async function main() {
   const readers = clients.map(({ u, c }) =>
     (async () => {
       const next = expected.get(u.user_master_id);
-      while (running || [...sent.values()].some((list, i) => list.length > (next.get(users[i].user_master_id) ?? 0))) {
+      const unread = () => [...sent].some(([sender, list]) => list.length > (next.get(sender) ?? 0));
+      while (running || unread()) {
         let e;
         try {
-          e = await c.next({ timeoutMs: 3000 });
+          // Once the moves stop, what is still on its way gets as long as a loaded machine needs.
+          e = await c.next({ timeoutMs: running ? 1000 : STALL_MS });
         } catch {
           if (!running) return;
           continue;
@@ -168,10 +194,7 @@ async function main() {
   const cpu = cpuSeconds(child.pid) - cpuStart;
   running = false;
   await Promise.all(readers);
-  clearTimeout(hardStop);
   for (const { c } of clients) c.close();
-  child.kill('SIGTERM');
-  fs.rmSync(dir, { recursive: true, force: true });
 
   const moves = [...sent.values()].reduce((a, l) => a + l.length, 0);
   const want = moves * clients.length;
@@ -198,10 +221,13 @@ async function main() {
   };
   process.stdout.write(`${JSON.stringify(report, null, 2)}\n`);
   for (const f of faults.slice(0, 10)) process.stderr.write(`${f}\n`);
-  process.exit(missing === 0 && faults.length === 0 ? 0 : 1);
+  return missing === 0 && faults.length === 0 ? 0 : 1;
 }
 
-main().catch((e) => {
-  process.stderr.write(`town_load: ${e && e.stack ? e.stack : e}\n`);
-  process.exit(2);
-});
+main().then(
+  (code) => process.exit(code),
+  (e) => {
+    process.stderr.write(`town_load: ${e && e.stack ? e.stack : e}\n`);
+    process.exit(2);
+  },
+);

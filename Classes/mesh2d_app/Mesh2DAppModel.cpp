@@ -10,6 +10,7 @@
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
 #include "framework/IPlatformManager.h"
+#include "framework/M2DFileCache.h"
 #include "framework/M2DMotionManager.h"
 #include "framework/M2DPose.h"
 #include "framework/M2DTextureDesc.h"
@@ -25,6 +26,7 @@
 #include "renderer/Renderer.h"
 
 using mesh2d::framework::IPlatformManager;
+using mesh2d::framework::M2DFileCache;
 using mesh2d::framework::M2DMotionManager;
 using mesh2d::framework::M2DPose;
 using mesh2d::framework::M2DTextureDesc;
@@ -176,10 +178,10 @@ void Mesh2DAppModel::releaseAll() {
     delete motionManager;
     motionManager = nullptr;
     for (auto it = motionMaps.rbegin(); it != motionMaps.rend(); ++it) {
-        for (auto& entry : *it) delete entry.second;
+        for (auto& entry : *it) letGo(entry.second);
     }
     motionMaps.clear();
-    for (auto& entry : looseMotions) delete entry.second;
+    for (auto& entry : looseMotions) letGo(entry.second);
     looseMotions.clear();
     currentMotionMap = nullptr;
     for (auto it = textures.rbegin(); it != textures.rend(); ++it) {
@@ -190,11 +192,18 @@ void Mesh2DAppModel::releaseAll() {
     models.clear();
     for (auto it = settings.rbegin(); it != settings.rend(); ++it) delete *it;
     settings.clear();
-    for (auto it = poses.rbegin(); it != poses.rend(); ++it) delete *it;
-    poses.clear();
+    delete pose;
+    pose = nullptr;
     currentModel = nullptr;
     currentSetting = nullptr;
-    pose = nullptr;
+}
+
+void Mesh2DAppModel::letGo(mesh2d::AMotion* motion) {
+    if (motion && motion->isShared()) {
+        M2DFileCache::releaseMotion(motion);
+    } else {
+        delete motion;
+    }
 }
 
 void Mesh2DAppModel::logMissing(const char* what, const std::string& path) {
@@ -228,7 +237,8 @@ void Mesh2DAppModel::loadFacings(const std::string& userBase, int id) {
         QelConsoleUtil::Log("Mesh2DAppModel: no platform manager, nothing loaded");
         return;
     }
-    // Every facing uses the one pose file: it is read once.
+    // Every facing uses the one pose file: it is read once, and parsed once for every
+    // avatar alive (M2DFileCache); the node keeps one pose state of its own.
     const std::string posePath = commonFolder + "pose.json";
     uint32_t poseSize = 0;
     unsigned char* poseBytes = pm->loadBytes(posePath.c_str(), &poseSize);
@@ -239,7 +249,6 @@ void Mesh2DAppModel::loadFacings(const std::string& userBase, int id) {
     settings.assign(facings, nullptr);
     textures.assign(facings, {});
     motionMaps.assign(facings, {});
-    poses.assign(facings, nullptr);
     for (int k = 0; k < facings; ++k) {
         const std::string facing = facingList.at(k);
         currentMotionMap = &motionMaps[k];
@@ -287,10 +296,7 @@ void Mesh2DAppModel::loadFacings(const std::string& userBase, int id) {
         for (int i = 0; i < setting->getMotionGroupNum(); ++i) {
             if (const char* group = setting->getMotionGroupName(i)) preloadMotionGroup(group);
         }
-        if (poseBytes) {
-            poses[k] = M2DPose::load(poseBytes, static_cast<int>(poseSize));
-            pose = poses[k];
-        }
+        if (poseBytes && !pose) pose = M2DFileCache::newPose(poseBytes, static_cast<int>(poseSize));
     }
     pm->releaseBytes(poseBytes);
     currentModel = nullptr;
@@ -321,8 +327,35 @@ void Mesh2DAppModel::preloadMotionGroup(const char* group) {
     const int n = currentSetting->getMotionNum(group);
     for (int i = 0; i < n; ++i) {
         const std::string name = std::string(group) + "_" + std::to_string(i);
-        loadMotion(name.c_str(), (commonFolder + currentSetting->getMotionFile(group, i)).c_str());
+        mesh2d::AMotion* motion = sharedMotion(commonFolder + currentSetting->getMotionFile(group, i),
+                                               currentSetting->getMotionFadeIn(group, i),
+                                               currentSetting->getMotionFadeOut(group, i));
+        if (motion && currentMotionMap) storeMotion(name, motion);
     }
+}
+
+mesh2d::AMotion* Mesh2DAppModel::sharedMotion(const std::string& path, int fadeIn, int fadeOut) {
+    IPlatformManager* pm = Mesh2DFramework::getPlatformManager();
+    if (!pm) return nullptr;
+    uint32_t size = 0;
+    unsigned char* bytes = pm->loadBytes(path.c_str(), &size);
+    mesh2d::AMotion* motion = bytes ? M2DFileCache::acquireMotion(bytes, static_cast<int>(size), fadeIn, fadeOut) : nullptr;
+    pm->releaseBytes(bytes);
+    if (!motion) logMissing("motion", path);
+    return motion;
+}
+
+void Mesh2DAppModel::storeMotion(const std::string& name, mesh2d::AMotion* motion) {
+    auto it = currentMotionMap->find(name);
+    if (it != currentMotionMap->end()) {
+        if (motionManager) {
+            // Nothing may play, or restart, the motion let go of here.
+            if (motionManager->getBaseMotion() == it->second) motionManager->setMotion(nullptr, false);
+            motionManager->stopAllMotions();
+        }
+        letGo(it->second);
+    }
+    (*currentMotionMap)[name] = motion;
 }
 
 mesh2d::AMotion* Mesh2DAppModel::loadMotion(const char* name, const char* path) {
@@ -337,18 +370,7 @@ mesh2d::AMotion* Mesh2DAppModel::loadMotion(const char* name, const char* path) 
         return nullptr;
     }
     motion->setLoop(true);
-    if (name && currentMotionMap) {
-        auto it = currentMotionMap->find(name);
-        if (it != currentMotionMap->end()) {
-            if (motionManager) {
-                // Nothing may play, or restart, the motion deleted here.
-                if (motionManager->getBaseMotion() == it->second) motionManager->setMotion(nullptr, false);
-                motionManager->stopAllMotions();
-            }
-            delete it->second;
-        }
-        (*currentMotionMap)[name] = motion;
-    }
+    if (name && currentMotionMap) storeMotion(name, motion);
     return motion;
 }
 
@@ -373,7 +395,8 @@ void Mesh2DAppModel::setMotion(const char* group) {
         auto it = looseMotions.find(path);
         if (it != looseMotions.end()) {
             motion = it->second;
-        } else if ((motion = loadMotion(nullptr, path.c_str()))) {
+        } else if ((motion = sharedMotion(path, currentSetting->getMotionFadeIn(group, 0),
+                                          currentSetting->getMotionFadeOut(group, 0)))) {
             looseMotions[path] = motion;
         }
     }
@@ -382,8 +405,14 @@ void Mesh2DAppModel::setMotion(const char* group) {
         QelConsoleUtil::Log("Mesh2DAppModel: motion %s is null", key.c_str());
         return;
     }
-    motion->setFadeIn(currentSetting->getMotionFadeIn(group, 0));
-    motion->setFadeOut(currentSetting->getMotionFadeOut(group, 0));
+    // A shared motion was made with these fades already: it is written only where it
+    // differs (a motion this node loaded itself), never under the other avatars.
+    const int fadeIn = currentSetting->getMotionFadeIn(group, 0);
+    const int fadeOut = currentSetting->getMotionFadeOut(group, 0);
+    if (!motion->isShared()) {
+        motion->setFadeIn(fadeIn);
+        motion->setFadeOut(fadeOut);
+    }
     motionManager->setMotion(motion, false);
 }
 

@@ -119,8 +119,10 @@ public:
     /// that did not load, leaves the facing on show.
     void setupModel();
     void preloadMotionGroup(const char* group);
-    /// Loads a looping motion; with a name it is stored under it in the current motion map
-    /// (replacing and deleting one stored there). Null, logged, when the file does not load.
+    /// Loads a looping motion of this node's own; with a name it is stored under it in the
+    /// current motion map (replacing and letting go of one stored there). Null, logged,
+    /// when the file does not load. The motions of the model settings (preloaded groups,
+    /// setMotion) are shared with every avatar that plays the same file (M2DFileCache).
     mesh2d::AMotion* loadMotion(const char* name, const char* path);
     /// Plays motion 0 of the group as the looping base motion. A group without a motion
     /// changes nothing (logged).
@@ -181,6 +183,12 @@ protected:
     void walkStep();
     /// Deletes everything loaded (leaving the running scene, destruction).
     void releaseAll();
+    /// The shared motion of a file with these fades; null, logged, when it does not load.
+    mesh2d::AMotion* sharedMotion(const std::string& path, int fadeIn, int fadeOut);
+    /// Stores a motion under a name of the current map, letting go of one stored there.
+    void storeMotion(const std::string& name, mesh2d::AMotion* motion);
+    /// Gives a motion back to the cache when shared, deletes it otherwise.
+    static void letGo(mesh2d::AMotion* motion);
 
     float visibleSpaceWidth = 0.f;
     float visibleSpaceHeight = 0.f;
@@ -198,14 +206,15 @@ protected:
     mesh2d::Mesh2DModelOpenGL* currentModel = nullptr;
     // Points into motionMaps: the map of the facing on show.
     MotionMap* currentMotionMap = nullptr;
+    // The node's pose state (one for all facings: the pose file is the same).
     mesh2d::framework::M2DPose* pose = nullptr;
     // Per facing index; a facing that did not load holds nulls.
     std::vector<mesh2d::Mesh2DModelOpenGL*> models;
     std::vector<mesh2d::framework::ModelSettingJson*> settings;
     std::vector<std::vector<mesh2d::framework::M2DTextureDesc*>> textures;
     std::vector<MotionMap> motionMaps;
-    std::vector<mesh2d::framework::M2DPose*> poses;
     // Motions loaded on the spot by setMotion (not in a map), by path; kept to the end.
+    // Map and loose motions are shared (AMotion::isShared) or this node's own.
     std::map<std::string, mesh2d::AMotion*> looseMotions;
     float walkingSpeed = kWalkingSpeed;
     float scale = 1.f;

@@ -7,6 +7,7 @@ const { crc32 } = require('./crc32');
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
+// One chunk: its length, type, data and CRC.
 function chunk(type, data) {
   const head = Buffer.alloc(8);
   head.writeUInt32BE(data.length, 0);
@@ -147,4 +148,4 @@ function decodePng(bytes, { maxSide = 4096 } = {}) {
   return { width: header.width, height: header.height };
 }
 
-module.exports = { placeholderPng, decodePng, SIGNATURE };
+module.exports = { placeholderPng, decodePng, chunk, SIGNATURE };

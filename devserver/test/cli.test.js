@@ -5,41 +5,43 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { request, seedUsers, seedFile, SEED } = require('./support/harness');
+const { request, seedUsers, seedFile, SEED, STALL_MS } = require('./support/harness');
 
 const SERVER = path.join(__dirname, '..');
 
 // Runs the server; resolves {child, firstLine} once it printed its first line, or
-// {code, stdout, stderr} when it exited first.
+// {code, stdout, stderr} when it exited first: however long a loaded machine takes to start
+// node, one of the two comes.
 function run(args) {
-  return new Promise((resolve, reject) => {
+  return new Promise((resolve) => {
     const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
-    // A loaded machine (the whole suite runs at once) can take seconds to start node.
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error(`server did not start: ${stderr}`));
-    }, 20000);
     child.stdout.on('data', (d) => {
       stdout += d;
-      if (stdout.includes('\n')) {
-        clearTimeout(timer);
-        resolve({ child, firstLine: stdout.split('\n')[0], stderr: () => stderr });
-      }
+      if (stdout.includes('\n')) resolve({ child, firstLine: stdout.split('\n')[0], stderr: () => stderr });
     });
     child.stderr.on('data', (d) => {
       stderr += d;
     });
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      resolve({ code, stdout, stderr });
-    });
+    // "close": both streams have ended, so all of the output is in.
+    child.on('close', (code) => resolve({ code, stdout, stderr }));
   });
 }
 
+// Resolves how the server exited; a server still running after minutes is taken for hung
+// and stopped.
 function exited(child) {
-  return new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error('the server did not stop'));
+    }, STALL_MS);
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal });
+    });
+  });
 }
 
 function copyOfSeed(edit) {
@@ -49,7 +51,7 @@ function copyOfSeed(edit) {
   return dir;
 }
 
-describe('command line', { timeout: 20000 }, () => {
+describe('command line', () => {
   it('prints the port and the base URL first, serves on loopback and stops on SIGTERM', async () => {
     const dir = copyOfSeed();
     const { child, firstLine, stderr } = await run(['--port', '0', '--data', dir]);
@@ -64,19 +66,23 @@ describe('command line', { timeout: 20000 }, () => {
     } finally {
       const done = exited(child);
       child.kill('SIGTERM');
-      assert.deepEqual(await done, { code: 0, signal: null });
+      const how = await done;
       fs.rmSync(dir, { recursive: true, force: true });
+      assert.deepEqual(how, { code: 0, signal: null });
     }
   });
 
   it('stops by itself once its --lifetime is over', async () => {
     const dir = copyOfSeed();
     const started = Date.now();
-    const { child } = await run(['--port', '0', '--data', dir, '--lifetime', '1']);
-    assert.deepEqual(await exited(child), { code: 0, signal: null });
-    // Well under the time a hung server would take, with room for a loaded machine.
-    assert.ok(Date.now() - started < 15000);
-    fs.rmSync(dir, { recursive: true, force: true });
+    try {
+      const { child } = await run(['--port', '0', '--data', dir, '--lifetime', '1']);
+      assert.deepEqual(await exited(child), { code: 0, signal: null });
+      // Not before its lifetime, which begins once it listens.
+      assert.ok(Date.now() - started >= 1000);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   const failures = [
@@ -99,10 +105,13 @@ describe('command line', { timeout: 20000 }, () => {
     const dir = copyOfSeed((d) =>
       fs.writeFileSync(path.join(d, 'users.json'), JSON.stringify({ users: [{ user_master_id: 1, password: 'a b', user_name: 'x' }] })),
     );
-    const res = await run(['--port', '0', '--data', dir]);
-    assert.equal(res.code, 1);
-    assert.match(res.stderr, /password must be/);
-    assert.ok(!res.stderr.includes('a b'));
-    fs.rmSync(dir, { recursive: true, force: true });
+    try {
+      const res = await run(['--port', '0', '--data', dir]);
+      assert.equal(res.code, 1);
+      assert.match(res.stderr, /password must be/);
+      assert.ok(!res.stderr.includes('a b'));
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

@@ -3,6 +3,7 @@
 // the room socket, and the membership checks that keep a room to its members.
 const { describe, it, before, after, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('fs');
 const { startServer, seedUsers, socketsOf } = require('./support/harness');
 const { detectLinks } = require('../lib/rooms');
 
@@ -245,6 +246,7 @@ describe('rooms over the sockets', { timeout: 30000 }, () => {
       assert.equal(app.state.follows.relation(1, 4), 'friend');
     } finally {
       app.state.store.close();
+      fs.rmSync(srv.dataDir, { recursive: true, force: true });
     }
     // afterEach closes srv again: give it a fresh one.
     srv = await startServer();

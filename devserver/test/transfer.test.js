@@ -7,7 +7,7 @@ const { checkPassword } = require('../lib/credential');
 
 const [sakura, takeru, mizuki] = seedUsers();
 
-describe('device transfer', { timeout: 20000 }, () => {
+describe('device transfer', () => {
   let srv;
   beforeEach(async () => {
     srv = await startServer();

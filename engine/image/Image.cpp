@@ -1,17 +1,29 @@
 #include "image/Image.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
-#include <limits>
 
 #include "base/Log.h"
 #include "image/AssetFiles.h"
+#include "image/PictureDecoder.h"
 
-#define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 namespace vantor {
+
+namespace {
+// The GL view's maximum texture size; 0 until a context has told it.
+std::atomic<int> g_maxTextureSize{0};
+} // namespace
+
+void Image::setMaxTextureSize(int pixels) { g_maxTextureSize.store(std::max(pixels, 0)); }
+
+int Image::maxPictureSide() {
+    const int gl = g_maxTextureSize.load();
+    return gl > 0 ? std::min(gl, kMaxPictureSide) : kMaxPictureSide;
+}
 
 void Image::clear() {
     width_ = height_ = 0;
@@ -27,8 +39,9 @@ bool Image::initWithImageFile(const std::string& path) {
         log("Image: cannot read %s", path.c_str());
         return false;
     }
-    if (!decode(bytes.data(), bytes.size())) {
-        log("Image: cannot decode %s", path.c_str());
+    std::string why;
+    if (!decode(bytes.data(), bytes.size(), why)) {
+        log("Image: cannot decode %s: %s", path.c_str(), why.c_str());
         return false;
     }
     filePath_ = path;
@@ -37,7 +50,10 @@ bool Image::initWithImageFile(const std::string& path) {
 
 bool Image::initWithImageData(const unsigned char* data, size_t length) {
     clear();
-    return decode(data, length);
+    std::string why;
+    if (decode(data, length, why)) return true;
+    log("Image: cannot decode a picture of %zu bytes: %s", data ? length : size_t(0), why.c_str());
+    return false;
 }
 
 bool Image::initWithRawData(const unsigned char* rgba, size_t length, int width, int height,
@@ -52,22 +68,19 @@ bool Image::initWithRawData(const unsigned char* rgba, size_t length, int width,
     return true;
 }
 
-bool Image::decode(const unsigned char* data, size_t length) {
-    if (!data || length == 0 || length > size_t(std::numeric_limits<int>::max())) return false;
-    int w = 0, h = 0, channels = 0;
-    unsigned char* decoded = stbi_load_from_memory(data, int(length), &w, &h, &channels, 4);
-    if (!decoded) return false;
-    if (w <= 0 || h <= 0) {
-        stbi_image_free(decoded);
+bool Image::decode(const unsigned char* data, size_t length, std::string& why) {
+    if (!data || length == 0) {
+        why = "no bytes";
         return false;
     }
-    size_t n = size_t(w) * size_t(h) * 4;
-    pixels_.assign(decoded, decoded + n);
-    stbi_image_free(decoded);
-    width_ = w;
-    height_ = h;
-    // Only pictures with an alpha channel change; for the others alpha is 255 everywhere.
-    if (channels == 2 || channels == 4) {
+    picture::Decoded decoded;
+    if (!picture::decode(data, length, {maxPictureSide(), kMaxPicturePixels}, decoded, why)) return false;
+    pixels_ = std::move(decoded.rgba);
+    width_ = decoded.width;
+    height_ = decoded.height;
+    // Only pictures with alpha change; for the others alpha is 255 everywhere.
+    if (decoded.hasAlpha) {
+        const size_t n = pixels_.size();
         for (size_t i = 0; i < n; i += 4) {
             unsigned a = pixels_[i + 3];
             if (a == 255) continue;

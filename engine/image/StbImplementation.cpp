@@ -1,5 +1,5 @@
-// The one translation unit that holds the stb image decoder and PNG writer. Files are
-// read and written by our own code, so the stdio parts are left out.
+// The one translation unit that holds the stb PNG writer (screenshots and render-texture
+// saves). Pictures are read with libpng and libjpeg-turbo (image/PictureDecoder.cpp).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -9,10 +9,7 @@
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
-#define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image.h>
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/Log.h"
+#include "image/Image.h"
 #include "renderer/Renderer.h"
 
 namespace vantor {
@@ -80,6 +81,10 @@ void GLView::contextCreated() {
     Renderer& renderer = Renderer::instance();
     renderer.setGLContext(true);
     renderer.setFramebufferSize(static_cast<int>(frameSize_.width), static_cast<int>(frameSize_.height));
+    // Decoding refuses a picture the GPU could not hold as one texture.
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    Image::setMaxTextureSize(maxTextureSize);
 }
 
 void GLView::contextDestroyed() {

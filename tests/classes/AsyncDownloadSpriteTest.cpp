@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/PictureBytes.h"
 #include "ClassesTestSupport.h"
 #include "image/Image.h"
 #include "image/Texture2D.h"
@@ -89,6 +90,16 @@ TEST_F(AsyncDownloadSpriteTest, FailedEmptyOrUndecodableRepliesLeaveNoPictureAnd
         {"201", [](FakeHttpBackend* f, size_t i) { f->respond(i, 201, png(2, 2)); }},
         {"empty body", [](FakeHttpBackend* f, size_t i) { f->succeed(i, ""); }},
         {"not a picture", [](FakeHttpBackend* f, size_t i) { f->succeed(i, "<html>error</html>"); }},
+        {"a picture over the size limit",
+         [](FakeHttpBackend* f, size_t i) {
+             const picture_test::Bytes huge = picture_test::pngClaiming(12336, 12336);
+             f->succeed(i, std::string(huge.begin(), huge.end()));
+         }},
+        {"a picture cut short",
+         [](FakeHttpBackend* f, size_t i) {
+             const std::string whole = png(30, 30);
+             f->succeed(i, whole.substr(0, whole.size() - 16));
+         }},
         {"refused", [](FakeHttpBackend* f, size_t i) { f->fail(i); }},
     };
     for (const auto& r : replies) {

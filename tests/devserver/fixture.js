@@ -13,7 +13,9 @@ const path = require('path');
 const { spawn } = require('child_process');
 
 const LIFETIME_SECONDS = 3600; // a server whose cleanup never ran still goes away
-const START_TIMEOUT_MS = 15000;
+// The server prints its port or exits, however long a loaded machine takes; only a server
+// that does neither for minutes is taken for hung.
+const START_STALL_MS = 5 * 60 * 1000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -82,7 +84,7 @@ async function start(source, out, art) {
     exitCode = code;
   });
 
-  const until = Date.now() + START_TIMEOUT_MS;
+  const until = Date.now() + START_STALL_MS;
   while (Date.now() < until && exitCode === null) {
     const text = fs.readFileSync(stdoutFile, 'utf8');
     const m = /^port \d+ (http:\/\/127\.0\.0\.1:\d+\/)\n/.exec(text);

@@ -24,7 +24,7 @@ const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.
 const runHost = (script, writable, serverUrl, name, uploadFile) =>
   run.runHost(script, writable, serverUrl, name, undefined, { properties: uploadFile ? { 'quillmoor.upload.file': uploadFile } : {} });
 
-describe('two players on one board', { timeout: 900000 }, () => {
+describe('two players on one board', () => {
   let server;
   let data;
   before(async () => {

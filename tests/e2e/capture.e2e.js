@@ -21,7 +21,7 @@ const SITE = 'https://quillmoor.example/';
 const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
 const camera = users.find((u) => u.user_master_id === 43);
 
-describe('the town capture and its share window', { timeout: 900000 }, () => {
+describe('the town capture and its share window', () => {
   let server;
   before(async () => {
     run.fresh();

@@ -19,19 +19,20 @@ const { devserverDir, outDir, serverLog } = run;
 // One message in the area chat of a channel, posted by another player beforehand.
 async function postAreaChat(base, user, town, channel, comment) {
   const { SioClient } = require(path.join(devserverDir, 'test', 'support', 'sio-client.js'));
-  const c = await SioClient.connect(`${base}area/${town}/${channel}`, { user_master_id: String(user.user_master_id), password: user.password });
+  const c = await SioClient.connect(`${base}area/${town}/${channel}`, { user_master_id: String(user.user_master_id), password: user.password },
+    { timeoutMs: e2e.STALL_MS });
   try {
-    assert.equal((await c.next()).event, 'connection_ok');
+    await e2e.nextEvent(c, 'connection_ok');
     c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
+    await e2e.nextEvent(c, 'user_auth_ok');
     c.emit('area_chat', { channel_no: channel, comment, town_id: town });
-    assert.equal((await c.next({ timeoutMs: 10000 })).event, 'get_area_chat');
+    await e2e.nextEvent(c, 'get_area_chat');
   } finally {
     c.close();
   }
 }
 
-describe('channels end to end', { timeout: 900000 }, () => {
+describe('channels end to end', () => {
   let server;
   let users;
   let data;

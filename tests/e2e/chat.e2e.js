@@ -17,7 +17,7 @@ const run = e2e.context(process.argv.slice(2));
 const { outDir } = run;
 const post = e2e.post;
 
-describe('chat end to end', { timeout: 900000 }, () => {
+describe('chat end to end', () => {
   let server;
   let users;
   before(async () => {

@@ -16,7 +16,7 @@ const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const post = e2e.post;
 
-describe('the thread detail end to end', { timeout: 900000 }, () => {
+describe('the thread detail end to end', () => {
   let server;
   let users;
   let data;

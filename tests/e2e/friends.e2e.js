@@ -17,7 +17,7 @@ const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const post = e2e.post;
 
-describe('friends end to end', { timeout: 900000 }, () => {
+describe('friends end to end', () => {
   let server;
   let users;
   const sockets = [];
@@ -67,9 +67,11 @@ describe('friends end to end', { timeout: 900000 }, () => {
       assert.fail(`a game ended before its friend page opened:\nA: ${ra.lines.slice(-12).join('\n')}\nB: ${rb.lines.slice(-12).join('\n')}`);
     }
 
-    // A asks B, then B asks A back: each game's page hears "add" and "added".
+    // A asks B, then, once the server has taken that, B asks A back: each game's page hears
+    // "add" and "added".
     socketA.emit('follow_request', { gps_data: '', user_master_id: String(b.user_master_id) });
-    await new Promise((r) => setTimeout(r, 1000));
+    const follows = `user=${a.user_master_id}: follows ${b.user_master_id}`;
+    await e2e.until(() => serverLog().includes(follows), "the server took A's request");
     socketB.emit('follow_request', { gps_data: '', user_master_id: String(a.user_master_id) });
 
     const [ra, rb] = await ended;

@@ -27,8 +27,6 @@ const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.
 const [A, B, C] = [3, 4, 5].map((id) => users.find((u) => u.user_master_id === id));
 const PAIR_ROOM = 6;
 const FOLLOWER = 1;
-// The two games run long side by side; the server outlives them both.
-const runHost = (script, writable, serverUrl, name) => run.runHost(script, writable, serverUrl, name, undefined, { killAfter: 700000 });
 
 // A player's script: the shared opening with the names filled in, then the player's part.
 function script(player, other) {
@@ -40,7 +38,7 @@ function script(player, other) {
   return file;
 }
 
-describe('a talk group between two players', { timeout: 1500000 }, () => {
+describe('a talk group between two players', () => {
   let server;
   let data;
   before(async () => {
@@ -59,7 +57,7 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
       messages: [{ user: ids[1], comment: 'こんばんは', insert_date: '2026-12-27 23:00:00' }],
     });
     fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
-    server = await run.startServer(data, { lifetime: 1500 });
+    server = await run.startServer(data);
   });
   after(() => server?.child.kill('SIGTERM'));
 
@@ -70,15 +68,15 @@ describe('a talk group between two players', { timeout: 1500000 }, () => {
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, A, { withName: true });
-    const prepared = await runHost(path.join(__dirname, 'town-prepare.txt'), a, server.url, 'prepare');
+    const prepared = await run.runHost(path.join(__dirname, 'town-prepare.txt'), a, server.url, 'prepare');
     assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
     run.writeStore(b, B, { withName: true });
 
     const [runA, runB] = await Promise.all([
-      runHost(script('a', B), a, server.url, 'game-a'),
-      runHost(script('b', A), b, server.url, 'game-b'),
+      run.runHost(script('a', B), a, server.url, 'game-a'),
+      run.runHost(script('b', A), b, server.url, 'game-b'),
     ]);
     assert.equal(runA.code, 0, `A:\n${runA.lines.slice(-25).join('\n')}`);
     assert.equal(runB.code, 0, `B:\n${runB.lines.slice(-25).join('\n')}`);

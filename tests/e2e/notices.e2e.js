@@ -18,7 +18,7 @@ const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const { post } = e2e;
 
-describe('notices end to end', { timeout: 900000 }, () => {
+describe('notices end to end', () => {
   let server;
   let users;
   let data;
@@ -44,14 +44,7 @@ describe('notices end to end', { timeout: 900000 }, () => {
       db.close();
     }
   };
-  const until = async (pred, what, ms = 10000) => {
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-      if (await pred()) return;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`never: ${what}`);
-  };
+  const { until } = e2e;
 
   it("B's reply shows on A's detail, lights A's badge, opens from the list, and A's switch stops the next one", async () => {
     const a = users.find((u) => u.user_master_id === 71);
@@ -90,7 +83,7 @@ describe('notices end to end', { timeout: 900000 }, () => {
     if (first.ended) assert.fail(`the game ended before the detail opened:\n${first.ended.lines.slice(-15).join('\n')}`);
     socketB.emit('reply_thread', { comment: 'すてきな投稿ですね', id_list: [], type_list: [], write_thread_id: postId });
     socketB.emit('thread_like_add_send', { to_user_master_id: a.user_master_id, write_thread_id: postId });
-    assert.equal((await socketB.next()).event, 'like_response');
+    await e2e.nextEvent(socketB, 'like_response');
     await until(async () => (await notices()).length === 2, 'both notices are written');
     const written = await notices();
     assert.deepEqual(written.map((n) => [n.type, n.from_user_master_id, n.id1, n.id2, n.text1]), [

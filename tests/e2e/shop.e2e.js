@@ -22,7 +22,7 @@ const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.
 const byId = (id) => users.find((u) => u.user_master_id === id);
 const coins = async (serverUrl, user) => Number((await post(serverUrl, user, 'user/get_coin_data.php?', {})).coin);
 
-describe('the stamp shop and the present box in the host', { timeout: 900000 }, () => {
+describe('the stamp shop and the present box in the host', () => {
   let server;
   before(async () => {
     run.fresh();

@@ -21,7 +21,7 @@ const { devserverDir, outDir } = run;
 const STEPS = ['signup-1-name', 'signup-2-face', 'signup-3-confirm', 'signup-4-costume', 'signup-5-gacha',
   'signup-5-drawing', 'signup-6-result', 'signup-7-finish', 'signup-town-map', 'signup-town'];
 
-describe('sign-up end to end', { timeout: 900000 }, () => {
+describe('sign-up end to end', () => {
   let server;
   let data;
   before(async () => {

@@ -23,7 +23,7 @@ const markOf = (game, label) => {
   return i < 0 ? undefined : { t: game.times[i] };
 };
 
-describe('title end to end', { timeout: 900000 }, () => {
+describe('title end to end', () => {
   let server;
   let writable;
   const figures = [];

@@ -11,7 +11,8 @@
 //      account;
 //   3. both run at once: each waits for the other's avatar in town 1 and channel 1; player
 //      2 taps a point and walks there, on its own screen and on player 1's; player 2 leaves
-//      and player 1 sees the avatar go.
+//      and player 1 sees the avatar go. Player 1's picture of player 2 standing on that point
+//      shows its figure there: the figure's box differs from the town after player 2 left.
 //   node town.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
 const { describe, it, before, after } = require('node:test');
@@ -23,8 +24,21 @@ const e2e = require('./support');
 const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const town = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'towns.json'), 'utf8')).towns['1'];
 
-describe('two players meet in a town', { timeout: 900000 }, () => {
+// Where player 1's screenshots show a point of the town (map coordinates, y up): player 1
+// stands at the start point, which the town view shows at START_ON_SCREEN (pixels from the
+// top left) at its first zoom.
+const START_ON_SCREEN = [360, 680];
+const ZOOM = 0.6;
+function onScreen([x, y]) {
+  const [sx, sy] = town.points[town.start_index];
+  return [Math.round(START_ON_SCREEN[0] + (x - sx) * ZOOM), Math.round(START_ON_SCREEN[1] - (y - sy) * ZOOM)];
+}
+// The point player 2 walks to (its script taps it: 353 818 in design units, y up).
+const DESTINATION = 1;
+
+describe('two players meet in a town', () => {
   let server;
   before(async () => {
     run.fresh();
@@ -55,6 +69,22 @@ describe('two players meet in a town', { timeout: 900000 }, () => {
     assert.equal(runB.code, 0, `player 2:\n${runB.lines.slice(-20).join('\n')}`);
     assert.equal(runA.code, 0, `player 1:\n${runA.lines.slice(-20).join('\n')}`);
     run.assertShots(['prepare-town', 'meet-a-sees-b', 'meet-a-b-walks', 'meet-a-b-gone', 'meet-b-sees-a', 'meet-b-walked']);
+    // Player 2's figure stands on its point in player 1's picture, and only there: the town
+    // around it is the same as after player 2 left. (A figure stands up from its point; its
+    // name label, above the box, does not count.)
+    const sees = e2e.readPng(path.join(run.shots, 'meet-a-sees-b.png'));
+    const bare = e2e.readPng(path.join(run.shots, 'meet-a-b-gone.png'));
+    const [px, py] = onScreen(town.points[DESTINATION]);
+    assert.deepEqual([px, py], [353, 1280 - 818], 'the point the script taps');
+    const boxes = [
+      ["player 2's figure on its point", [px - 22, py - 70, px + 22, py - 5], (share) => share > 0.15],
+      ['the Square board beside the fountain', [400, 590, 480, 630], (share) => share < 0.02],
+      ['the town map button', [15, 125, 115, 225], (share) => share < 0.02],
+    ];
+    for (const [what, box, ok] of boxes) {
+      const share = e2e.differingShare(sees, bare, box);
+      assert.ok(ok(share), `${what}: ${(share * 100).toFixed(1)} % of the pixels differ`);
+    }
     // Both entered the same town and channel.
     const entered = serverLog().split('\n').filter((l) => / town\/get_town_data\.php 200 /.test(l));
     assert.ok(entered.some((l) => l.endsWith(`user=${one.user_master_id}`)) && entered.some((l) => l.endsWith(`user=${two.user_master_id}`)));

@@ -2,15 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "../engine/PictureBytes.h"
 
 namespace vantor::test {
 
@@ -18,13 +14,14 @@ namespace fs = std::filesystem;
 
 PixelImage loadPNG(const std::string& path) {
     PixelImage image;
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) return image;
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return image;
+    const picture_test::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    picture_test::FilePixels file = picture_test::readPngFile(bytes, true);
+    if (file.samples.empty()) return image;
+    image.width = file.width;
+    image.height = file.height;
+    image.rgba = std::move(file.samples);
     return image;
 }
 

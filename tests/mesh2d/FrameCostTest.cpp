@@ -183,6 +183,56 @@ TEST(FrameCost, ARunningFrameAllocatesNothingAndLooksNoNameUp) {
     EXPECT_NE(model->getPartsOpacity("PARTS_ARM_A"), model->getPartsOpacity("PARTS_ARM_B"));
 }
 
+// The frames in which a walking figure starts its next motion or turns to another facing
+// (another model under the same pose) allocate nothing either, once the queue has held
+// as many entries as it will at once and the pose has seen both models.
+TEST(FrameCost, StartingMotionsAndTurningAllocateNothingOnceWarm) {
+    ManualClock clock;
+    GLRecorder gl;
+    gl.setRecording(false);
+    ModelPtr facings[2] = {loadDesc(figure()), loadDesc(figure())};
+    for (ModelPtr& m : facings) {
+        ASSERT_NE(m, nullptr);
+        m->setTexture(0, 1);
+        m->saveParam();
+    }
+    const char kPause[] = "$fadein=200\n$fadeout=300\nPARAM_ANGLE_X=0,1,0\n";
+    std::unique_ptr<Mesh2DMotion> run(Mesh2DMotion::loadMotion(kMotion, static_cast<int>(sizeof kMotion - 1)));
+    std::unique_ptr<Mesh2DMotion> pause(Mesh2DMotion::loadMotion(kPause, static_cast<int>(sizeof kPause - 1)));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(pause, nullptr);
+    run->setLoop(true);
+    pause->setLoop(true);
+    std::unique_ptr<M2DPose> pose(M2DPose::load(kPose, static_cast<int>(sizeof kPose - 1)));
+    M2DMotionManager motions;
+    int shown = 0;
+    // A leg of ten frames, then the other motion and the other facing, as a walk does.
+    auto leg = [&](int n) {
+        for (int legNo = 0; legNo < n; ++legNo) {
+            motions.setMotion(legNo % 2 ? pause.get() : run.get(), false);
+            shown = 1 - shown;
+            Mesh2DModelOpenGL& model = *facings[shown];
+            for (int i = 0; i < 10; ++i) {
+                clock.advance(70);
+                model.loadParam();
+                motions.updateParam(&model);
+                model.saveParam();
+                pose->updateParam(&model);
+                model.update();
+                model.draw();
+            }
+        }
+    };
+    leg(6);
+    FrameCounters counters;
+    leg(40);
+    EXPECT_EQ(counters.tmpBlocksTaken(), 0u);
+    EXPECT_EQ(counters.allocatorBlocksTaken(), 0u);
+    EXPECT_EQ(counters.heapBlocksTaken(), 0u);
+    EXPECT_EQ(counters.nameLookups(), 0u);
+    EXPECT_GT(gl.total(), 0u);
+}
+
 TEST(FrameCost, KeptIdentifiersResolvePerModel) {
     ManualClock clock;
     fixture::ModelDesc a, b;

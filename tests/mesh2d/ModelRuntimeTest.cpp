@@ -561,6 +561,80 @@ TEST(ModelCycle, UnchangedParametersKeepTheInterpolatedStateAndASecondInitRebuil
     EXPECT_EQ(model->getTransformedPoints(0, &count)[0], 50);
 }
 
+// Deformers and meshes whose parameters did not move keep what they placed, unless a
+// deformer above them moved: after every frame of a run in which a few parameters change
+// at a time, each vertex is exactly where a model updated once at those values puts it.
+TEST(ModelCycle, PlacementsFollowEveryMovedDeformerAboveThem) {
+    auto root = std::make_shared<fixture::AffineDesc>();
+    root->id = "ROOT";
+    root->pivots = {{{"PARAM_ROOT", {-1, 1}}}};
+    root->entries = {AffineEntDesc{100, 120, 1, 1, -20}, AffineEntDesc{140, 100, 1.2f, 1.2f, 25}};
+    auto grid = std::make_shared<BoxGridDesc>();
+    grid->id = "GRID";
+    grid->target = "ROOT";
+    grid->col = 2;
+    grid->row = 2;
+    grid->pivots = {{{"PARAM_GRID", {0, 1}}}};
+    std::vector<float> bent = fixture::gridLattice(2, 2, -40, -40, 40, 40);
+    for (size_t i = 0; i < bent.size(); i += 2) bent[i] += 0.2f * bent[i + 1];
+    grid->lattices = {fixture::gridLattice(2, 2, -40, -40, 40, 40), bent};
+    auto inner = std::make_shared<fixture::AffineDesc>();
+    inner->id = "INNER";
+    inner->target = "GRID";
+    inner->pivots = {{{"PARAM_INNER", {0, 1}}}};
+    inner->entries = {AffineEntDesc{0.5f, 0.5f, 0.01f, 0.01f, 0}, AffineEntDesc{0.4f, 0.6f, 0.01f, 0.01f, 30}};
+    auto underInner = quadMesh("UNDER_INNER", "INNER", -10, -10, 10, 10);
+    auto underGrid = quadMesh("UNDER_GRID", "GRID", 0.2f, 0.2f, 0.8f, 0.8f);
+    auto underRoot = quadMesh("UNDER_ROOT", "ROOT", -5, -5, 5, 5);
+    for (auto& mesh : {underInner, underGrid, underRoot}) {
+        mesh->pivots = {{{"PARAM_MESH", {0, 1}}}};
+        std::vector<float> moved = mesh->points[0];
+        for (float& v : moved) v *= 1.5f;
+        mesh->points.push_back(moved);
+        mesh->opacities = {1, 1};
+        mesh->drawOrders = {500, 500};
+    }
+    ModelDesc d;
+    const char* const params[] = {"PARAM_ROOT", "PARAM_GRID", "PARAM_INNER", "PARAM_MESH"};
+    for (const char* p : params) d.params.push_back({p, -1, 1, 0});
+    d.parts = {{"PARTS_CHAIN", true, false, {root, grid, inner}, {underInner, underGrid, underRoot}}};
+    ModelPtr model = loadDesc(d);
+    ASSERT_NE(model, nullptr);
+
+    struct Frame {
+        const char* moved;
+        float values[4];  // root, grid, inner, mesh
+    };
+    const Frame frames[] = {
+        {"first update", {0, 0, 0, 0}},
+        {"nothing", {0, 0, 0, 0}},
+        {"a mesh only", {0, 0, 0, 0.5f}},
+        {"the middle affine only", {0, 0, 0.3f, 0.5f}},
+        {"the grid only", {0, 0.7f, 0.3f, 0.5f}},
+        {"nothing again", {0, 0.7f, 0.3f, 0.5f}},
+        {"the root only", {0.4f, 0.7f, 0.3f, 0.5f}},
+        {"the grid and a mesh", {0.4f, 0.2f, 0.3f, 0.9f}},
+        {"everything", {-0.6f, 0.9f, 0.8f, 0.1f}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.moved);
+        for (int k = 0; k < 4; ++k) model->setParamFloat(params[k], f.values[k]);
+        model->update();
+        ModelPtr fresh = loadDesc(d);
+        ASSERT_NE(fresh, nullptr);
+        for (int k = 0; k < 4; ++k) fresh->setParamFloat(params[k], f.values[k]);
+        fresh->update();
+        ASSERT_EQ(model->getModelContext()->getDrawDataCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            int n = 0, m = 0;
+            const float* got = model->getTransformedPoints(i, &n);
+            const float* want = fresh->getTransformedPoints(i, &m);
+            ASSERT_EQ(n, m);
+            for (int v = 0; v < 2 * n; ++v) EXPECT_EQ(got[v], want[v]) << "drawable " << i << " float " << v;
+        }
+    }
+}
+
 TEST(ModelCycle, FiveInterpolatingAxesBlendEveryCorner) {
     // Five parameters each half way: the origin is the mean of the 32 corners.
     auto a = std::make_shared<fixture::AffineDesc>();

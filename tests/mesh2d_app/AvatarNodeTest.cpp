@@ -16,8 +16,10 @@
 #include "TownRecorder.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "framework/M2DFileCache.h"
 #include "framework/M2DMotionManager.h"
 #include "mesh2d_app/Mesh2DAppModel.h"
+#include "motion/AMotion.h"
 #include "renderer/Renderer.h"
 #include "support/GLRecorder.h"
 #include "util/UtSystem.h"
@@ -397,6 +399,33 @@ TEST_F(AvatarNodeTest, ReloadingTheMotionThatPlaysReplacesIt) {
     m->setMotion("pause");
     EXPECT_EQ(m->getMotionManager()->getBaseMotion(), fresh);
     frames(2);
+}
+
+TEST_F(AvatarNodeTest, AvatarsOfOneModelSetShareTheirMotions) {
+    mesh2d::UtSystem::setClock(fakeClock);
+    const int before = mesh2d::framework::M2DFileCache::motionCount();
+    Mesh2DAppModel* a = addAvatar(scene, "");
+    Mesh2DAppModel* b = addAvatar(scene, "");
+    mesh2d::AMotion* pause = a->getMotionManager()->getBaseMotion();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->isShared());
+    EXPECT_EQ(b->getMotionManager()->getBaseMotion(), pause) << "the same file is read into one motion";
+    const int held = mesh2d::framework::M2DFileCache::motionCount();
+    EXPECT_GT(held, before);
+    // Each plays it in its own queue: one leaving stops nothing of the other.
+    frames(3);
+    scene->removeChild(a);
+    EXPECT_EQ(mesh2d::framework::M2DFileCache::motionCount(), held);
+    fakeNow += 500;  // past the fade-in of "pause"
+    frames(2);  // (the sanitizer build catches a motion deleted with the first avatar)
+    EXPECT_EQ(b->getMotionManager()->getBaseMotion(), pause);
+    EXPECT_FALSE(b->getMotionManager()->isFinished());
+    const float angle = b->getCurrentModel()->getParamFloat("PARAM_ANGLE_Y");
+    EXPECT_GE(angle, 5.f);
+    EXPECT_LE(angle, 10.f);
+    scene->removeChild(b);
+    EXPECT_EQ(mesh2d::framework::M2DFileCache::motionCount(), before) << "the last avatar let go of them";
+    mesh2d::UtSystem::setClock(nullptr);
 }
 
 TEST_F(AvatarNodeTest, LeavingTheSceneReleasesEverything) {

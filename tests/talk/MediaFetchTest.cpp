@@ -9,6 +9,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "../engine/PictureBytes.h"
 #include "FooterTestSupport.h"
 #include "Scene/Talk/MediaTextureKey.h"
 #include "Scene/Talk/TalkScene.h"
@@ -170,13 +171,18 @@ TEST_F(MediaFetchTest, SpriteThatLeftTheSceneDropsTheReplyAndIsLetGo) {
 }
 
 TEST_F(MediaFetchTest, FailedUndecodableOrWithdrawnFetchKeepsThePictureAndLetsTheSpriteGo) {
-    enum class End { NotAnImage, Empty, TransferFails, WithdrawnByTag, WithdrawnByOwner };
+    enum class End { NotAnImage, Empty, TooLarge, CutShort, TransferFails, WithdrawnByTag, WithdrawnByOwner };
     struct Case {
         const char* name;
         End end;
     };
     int user = 100;
+    // A few dozen bytes claiming 16384 x 16384, and a real picture cut off half way.
+    const picture_test::Bytes huge = picture_test::pngClaiming(16384, 16384);
+    const std::string whole = pngBytes(40, 40);
+    const std::string cutShort = whole.substr(0, whole.size() - 16);  // inside the data's checksum
     for (const Case c : {Case{"not an image", End::NotAnImage}, Case{"empty body", End::Empty},
+                         Case{"a picture over the size limit", End::TooLarge}, Case{"a picture cut short", End::CutShort},
                          Case{"transfer failed", End::TransferFails}, Case{"withdrawn by tag", End::WithdrawnByTag},
                          Case{"withdrawn by owner", End::WithdrawnByOwner}}) {
         SCOPED_TRACE(c.name);
@@ -196,6 +202,8 @@ TEST_F(MediaFetchTest, FailedUndecodableOrWithdrawnFetchKeepsThePictureAndLetsTh
         switch (c.end) {
         case End::NotAnImage: ASSERT_TRUE(http->succeed(call, "{\"error_message\":\"\"}")); break;
         case End::Empty: ASSERT_TRUE(http->succeed(call, "")); break;
+        case End::TooLarge: ASSERT_TRUE(http->succeed(call, std::string(huge.begin(), huge.end()))); break;
+        case End::CutShort: ASSERT_TRUE(http->succeed(call, cutShort)); break;
         case End::TransferFails: ASSERT_TRUE(http->fail(call)); break;
         case End::WithdrawnByTag:
             HttpConnectNew::removeRequestByTag(HttpConnectNew::TAG_THUMBNAIL);

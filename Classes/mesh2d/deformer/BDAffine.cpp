@@ -122,11 +122,13 @@ void blend3(AffineEnt& out, AffineEnt* const* e, const float* t) {
 
 void BDAffine::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     BDAffineContext* context = static_cast<BDAffineContext*>(baseContext);
+    context->setChanged(false);
     if (!pivotManager || !affines || !context->interpolatedAffine) return;
-    if (!pivotManager->checkParamUpdated(ctx)) return;
+    if (!pivotManager->checkParamUpdated(ctx, &context->pivotParams)) return;
+    context->setChanged(true);
 
     bool outside = false;
-    const int n = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
+    const int n = UtInterpolate::prepareTable(ctx, *pivotManager, &outside, &context->pivotParams);
     context->setOutsideParam(outside);
     interpolateOpacity(ctx, n, context);
 
@@ -232,6 +234,13 @@ bool getDirectionOnDst(ModelContext& ctx, IBaseData& parent, IBaseContext* paren
 
 void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
     BDAffineContext* context = static_cast<BDAffineContext*>(baseContext);
+    if (needTransform() && context->transformedAffine && !context->isChanged() && context->targetIndex >= 0 &&
+        context->isAvailable()) {
+        // Neither this deformer nor its parent moved: the placed entry, scale and opacity
+        // of the last update hold.
+        IBaseContext* parentContext = ctx.getBaseContext(context->targetIndex);
+        if (parentContext && !parentContext->isChanged()) return;
+    }
     context->setAvailable(true);
     const AffineEnt& interp = *context->interpolatedAffine;
     if (!needTransform() || !context->transformedAffine) {
@@ -239,6 +248,7 @@ void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
         context->setTotalOpacity(context->getInterpolatedOpacity());
         return;
     }
+    context->setChanged(true);
 
     if (context->targetIndex == -2) context->targetIndex = ctx.getBaseDataIndex(targetBaseDataID);
     if (context->targetIndex < 0) {

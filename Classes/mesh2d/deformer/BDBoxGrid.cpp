@@ -74,10 +74,12 @@ IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
 
 void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     BDBoxGridContext* context = static_cast<BDBoxGridContext*>(baseContext);
+    context->setChanged(false);
     if (!pivotManager || !pivotPoints || !context->interpolatedPoints) return;
-    if (!pivotManager->checkParamUpdated(ctx)) return;
+    if (!pivotManager->checkParamUpdated(ctx, &context->pivotParams)) return;
+    context->setChanged(true);
     bool outside = false;
-    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside);
+    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside, &context->pivotParams);
     UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, getNumPts(), *pivotPoints, context->interpolatedPoints, 0, 2);
     context->setOutsideParam(outside);
     interpolateOpacity(ctx, m, context);
@@ -85,11 +87,18 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
 
 void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
     BDBoxGridContext* context = static_cast<BDBoxGridContext*>(baseContext);
+    if (needTransform() && context->targetIndex >= 0 && context->isAvailable() && !context->isChanged()) {
+        // Neither the lattice nor the parent moved: the placed lattice, scale and opacity
+        // of the last update hold.
+        IBaseContext* parentContext = ctx.getBaseContext(context->targetIndex);
+        if (parentContext && !parentContext->isChanged()) return;
+    }
     context->setAvailable(true);
     if (!needTransform()) {
         context->setTotalOpacity(context->getInterpolatedOpacity());
         return;
     }
+    context->setChanged(true);
     if (context->targetIndex == -2) context->targetIndex = ctx.getBaseDataIndex(targetBaseDataID);
     if (context->targetIndex < 0) {
         UtDebug::println("Target baseData[%s] is not available.", targetBaseDataID->c_str());

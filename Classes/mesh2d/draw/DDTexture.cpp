@@ -99,12 +99,14 @@ IDrawContext* DDTexture::init(ModelContext& ctx) {
 
 void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
     DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
-    if (!pivotManager || !pivotManager->checkParamUpdated(ctx)) {
+    context->interpolatedNow = false;
+    if (!pivotManager || !pivotManager->checkParamUpdated(ctx, &context->pivotParams)) {
         ++context->unchangedUpdates;  // wraps at 256
         if (!pivotManager) context->outsideParam = true;
         return;
     }
     context->unchangedUpdates = 0;
+    context->interpolatedNow = true;
     const int m = interpolateOrderAndOpacity(ctx, context);
     if (m < 0 || context->outsideParam || !pivotPoints || !context->interpolatedPoints) return;
     bool outside = false;  // not kept: the draw order and opacity decided it
@@ -114,6 +116,16 @@ void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
 
 void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
     DDTextureContext* context = static_cast<DDTextureContext*>(drawContext);
+    if (!context->outsideParam && needTransform() && !context->interpolatedNow && context->available &&
+        context->targetIndex >= 0) {
+        // Neither the vertices nor the deformer they hang on moved: last update's placed
+        // vertices and opacity hold.
+        const IBaseContext* parentContext = ctx.getBaseContext(context->targetIndex);
+        if (parentContext && !parentContext->isChanged()) {
+            context->currentPoints = context->transformedPoints;
+            return;
+        }
+    }
     if (!context->outsideParam && needTransform()) {
         if (context->targetIndex == -2) context->targetIndex = ctx.getBaseDataIndex(targetBaseDataID);
         if (context->targetIndex < 0) {

@@ -23,6 +23,7 @@ public:
     float* transformedPoints = nullptr;
     float* currentPoints = nullptr;
     uint8_t unchangedUpdates = 0;  // updates in a row without a parameter change
+    bool interpolatedNow = true;   // the vertices were interpolated in this update
     int numPts = 0;
 };
 

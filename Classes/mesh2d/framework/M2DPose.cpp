@@ -1,6 +1,8 @@
 #include "framework/M2DPose.h"
 
 #include "AMesh2DModel.h"
+#include "id/ID.h"
+#include "model/ModelContext.h"
 #include "json/Json.h"
 #include "json/Value.h"
 #include "util/UtSystem.h"
@@ -21,6 +23,9 @@ M2DPartsParam& M2DPartsParam::operator=(const M2DPartsParam& other) {
     if (this != &other) {
         partsID = other.partsID;
         link = other.link;
+        visibleID = other.visibleID;
+        partsDataID = other.partsDataID;
+        idGeneration = other.idGeneration;
         paramIndex = -1;
         partsIndex = -1;
     }
@@ -28,12 +33,21 @@ M2DPartsParam& M2DPartsParam::operator=(const M2DPartsParam& other) {
 }
 
 void M2DPartsParam::initIndex(AMesh2DModel* model) {
-    LDString name("VISIBLE:");
-    name += partsID;
-    paramIndex = model->getParamIndex(name.c_str());
-    partsIndex = model->getPartsDataIndex(partsID.c_str());
+    if (idGeneration != ID::getGeneration()) {
+        LDString name("VISIBLE:");
+        name += partsID;
+        visibleID = ParamID::getID(name.c_str());
+        partsDataID = PartsDataID::getID(partsID);
+        idGeneration = ID::getGeneration();
+    }
+    ModelContext* ctx = model->getModelContext();
+    paramIndex = ctx ? ctx->getParamIndex(visibleID) : -1;
+    partsIndex = ctx ? ctx->getPartsDataIndex(partsDataID) : -1;
     model->setParamFloat(paramIndex, 1.0f, 1.0f);
 }
+
+M2DPose::M2DPose(const M2DPose& other)
+    : parts(other.parts), groupSizes(other.groupSizes), fadeInMSec(other.fadeInMSec), source(other.source) {}
 
 M2DPose* M2DPose::load(const void* bytes, int length) {
     M2DPose* pose = new M2DPose();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "type/LDString.h"
@@ -20,17 +21,25 @@
 namespace mesh2d {
 
 class AMesh2DModel;
+class ParamID;
+class PartsDataID;
 
 namespace framework {
 
 class M2DPartsParam {
 public:
     explicit M2DPartsParam(const LDString& id) : partsID(id) {}
-    M2DPartsParam(const M2DPartsParam& other) : partsID(other.partsID), link(other.link) {}
+    M2DPartsParam(const M2DPartsParam& other)
+        : partsID(other.partsID),
+          link(other.link),
+          visibleID(other.visibleID),
+          partsDataID(other.partsDataID),
+          idGeneration(other.idGeneration) {}
     M2DPartsParam& operator=(const M2DPartsParam& other);
 
     // Resolves the visibility parameter and the part on the model, and switches the
-    // parameter on.
+    // parameter on. The two identifiers are interned by name once (again only under new
+    // identifier tables): a turn to another model looks nothing up by name.
     void initIndex(AMesh2DModel* model);
 
     const LDString& getPartsID() const { return partsID; }
@@ -45,6 +54,9 @@ private:
     int paramIndex = -1;
     int partsIndex = -1;
     std::vector<M2DPartsParam> link;
+    ParamID* visibleID = nullptr;
+    PartsDataID* partsDataID = nullptr;
+    int idGeneration = -1;
 };
 
 class M2DPose {
@@ -52,6 +64,11 @@ public:
     static constexpr int DEFAULT_FADE_IN_MSEC = 500;
 
     M2DPose() {}
+    // A pose of the same file as other without reading it again (M2DFileCache hands these
+    // out): the same groups, links and fade-in, and a state of its own, as a pose just
+    // loaded has: no last update, no model, no part resolved.
+    M2DPose(const M2DPose& other);
+    M2DPose& operator=(const M2DPose&) = delete;
     virtual ~M2DPose() {}
 
     // A new pose that the caller owns; never null.
@@ -71,11 +88,15 @@ public:
     const std::vector<M2DPartsParam>& getParts() const { return parts; }
 
 private:
+    friend class M2DFileCache;
+
     std::vector<M2DPartsParam> parts;
     std::vector<int> groupSizes;
     int fadeInMSec = DEFAULT_FADE_IN_MSEC;
     int64_t lastTimeMSec = 0;
     AMesh2DModel* lastModel = nullptr;
+    // The parsed pose this one was copied from, kept while a copy lives (M2DFileCache).
+    std::shared_ptr<const M2DPose> source;
 };
 
 }  // namespace framework

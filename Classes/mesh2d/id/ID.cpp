@@ -99,11 +99,9 @@ void ParamID::releaseStored_notForClientCall() { releaseAll(idlist); }
 
 BaseDataID* BaseDataID::getID(const RefString& name) { return intern(idlist_BaseDataID, 128, name, equalRef); }
 BaseDataID* BaseDataID::getID(const LDString& name) { return intern(idlist_BaseDataID, 128, name, equalStr); }
-BaseDataID* BaseDataID::DST_BASE_ID() {
-    if (!dstBaseId) {
-        LDString name("DST_BASE", nullptr);
-        dstBaseId = getID(name);
-    }
+BaseDataID* BaseDataID::internDstBase() {
+    LDString name("DST_BASE", nullptr);
+    dstBaseId = getID(name);
     return dstBaseId;
 }
 void BaseDataID::releaseStored_notForClientCall() {

@@ -80,7 +80,9 @@ public:
     static BaseDataID* getID(const RefString& name);
     static BaseDataID* getID(const LDString& name);
     // The identifier "DST_BASE", the root of the deformer tree; interned when first asked.
-    static BaseDataID* DST_BASE_ID();
+    // Inline: every deformer and drawable asks it each update.
+    static BaseDataID* DST_BASE_ID() { return dstBaseId ? dstBaseId : internDstBase(); }
+    static BaseDataID* internDstBase();
     static void releaseStored_notForClientCall();
     static LDVector<BaseDataID*>* idlist_BaseDataID;
     static BaseDataID* dstBaseId;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "io/ISerializableV2.h"
+#include "param/PivotManager.h"
 #include "type/LDVector.h"
 
 namespace mesh2d {
@@ -81,6 +82,14 @@ public:
     float getTotalOpacity() const { return totalOpacity; }
     void setTotalOpacity(float opacity) { totalOpacity = opacity; }
 
+    // This model's indexes of the deformer's pivot parameters.
+    PivotParamIndices pivotParams;
+    // Whether the deformer's mapping may differ from the last update's: its own shape was
+    // interpolated again, or its parent's mapping changed. Children whose own shape did
+    // not change either keep what they placed through it.
+    bool isChanged() const { return changed; }
+    void setChanged(bool on) { changed = on; }
+
 private:
     IBaseData* baseData;
     int partsIndex = 0;
@@ -89,6 +98,7 @@ private:
     float totalScale = 1.0f;
     float interpolatedOpacity = 1.0f;
     float totalOpacity = 1.0f;
+    bool changed = true;
 };
 
 }  // namespace mesh2d

@@ -54,7 +54,7 @@ int IDrawData::interpolateOrderAndOpacity(ModelContext& ctx, IDrawContext* conte
         context->outsideParam = true;
         return -1;
     }
-    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &context->outsideParam);
+    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &context->outsideParam, &context->pivotParams);
     context->drawOrder = UtInterpolate::interpolateIntFromTable(ctx, m, &context->outsideParam, *pivotDrawOrder);
     if (!context->outsideParam) {
         context->interpolatedOpacity =

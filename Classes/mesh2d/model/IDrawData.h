@@ -7,6 +7,7 @@
 #pragma once
 
 #include "io/ISerializableV2.h"
+#include "param/PivotManager.h"
 #include "type/LDVector.h"
 
 namespace mesh2d {
@@ -101,6 +102,8 @@ public:
     float partsOpacity = 0;
     bool available = true;
     float baseOpacity = 1.0f;
+    // This model's indexes of the drawable's pivot parameters.
+    PivotParamIndices pivotParams;
 
 private:
     IDrawData* drawData;

@@ -96,7 +96,10 @@ int ModelContext::addFloatParam(ParamID* id, float value, float min, float max) 
             paramIndexByID->prepare_capacity(want + want / 2);
             paramIndexByID->updateSize(want, -1);
         }
-        if (no < paramIndexByID->size()) (*paramIndexByID)[no] = index;
+        if (no < paramIndexByID->size()) {
+            if ((*paramIndexByID)[no] >= 0) ++paramLayoutVersion;
+            (*paramIndexByID)[no] = index;
+        }
     }
     return index;
 }
@@ -148,6 +151,7 @@ void deleteAll(LDVector<T*>* list) {
 }  // namespace
 
 void ModelContext::release() {
+    ++paramLayoutVersion;
     deleteAll(baseContextList);
     deleteAll(drawContextList);
     deleteAll(partsContextList);

@@ -45,6 +45,10 @@ public:
 
     // Raised by every init; pivot managers compare it to drop their cached indices.
     int getInitVersion() const { return initVersion; }
+    // Raised whenever an identifier's index may change (init, release, an identifier
+    // listed again): the parameter indexes objects keep (PivotParamIndices) hold while it
+    // stays. Adding a new parameter does not raise it: indexes only grow.
+    int getParamLayoutVersion() const { return paramLayoutVersion; }
     void nextInitVersion() { ++initVersion; }
 
     // True until the end of the first update after construction or init.
@@ -133,6 +137,7 @@ private:
     bool forceUpdate = true;
     AMesh2DModel* model;
     int initVersion = -1;
+    int paramLayoutVersion = 0;
 
     LDVector<ParamID*>* paramIDList;
     LDVector<float>* paramValues;

@@ -60,6 +60,11 @@ public:
     // Queue entries playing this motion without owning it.
     int getPlayingEntryCount() const { return playState ? playState->entries : 0; }
 
+    // A motion parsed once and played by many models (M2DFileCache): no queue entry owns
+    // it, whatever its auto-delete says, and only the cache lets go of it.
+    bool isShared() const { return shared; }
+    void setShared(bool on) { shared = on; }
+
 protected:
     // The motion-level fade factors of an entry at now: 1 for a fade time of 0 (and for
     // the fade-out of an entry without an end time).
@@ -72,6 +77,7 @@ protected:
     int offsetMSec = 0;
 
 private:
+    bool shared = false;
     // Made by the first non-owning entry (MotionQueueEnt), which counts itself in and out.
     friend class MotionQueueEnt;
     std::shared_ptr<MotionPlayState> playState;

@@ -8,8 +8,8 @@ namespace mesh2d {
 int MotionQueueEnt::static_motionQueueEntNo = 0;
 
 MotionQueueEnt::MotionQueueEnt(AMotion* motion, bool autoDelete)
-    : autoDelete(autoDelete), motion(motion), motionQueueEntNo(++static_motionQueueEntNo) {
-    if (!motion || autoDelete) return;
+    : autoDelete(autoDelete && !(motion && motion->isShared())), motion(motion), motionQueueEntNo(++static_motionQueueEntNo) {
+    if (!motion || this->autoDelete) return;
     if (!motion->playState) {
         motion->playState = std::make_shared<MotionPlayState>();
         motion->playState->motion = motion;

@@ -2,7 +2,8 @@
 // queue deletes its motion with it. An entry that does not own its motion counts itself
 // in the motion's play state, so that an owner letting go of the motion meanwhile
 // (AMotion::releaseWhenUnplayed) leaves it to the last such entry to delete; a motion
-// deleted outright before its entries is never touched by them.
+// deleted outright before its entries is never touched by them. A shared motion
+// (AMotion::isShared) is never owned by an entry: auto-delete is dropped for it.
 #pragma once
 
 #include <cstdint>

@@ -16,13 +16,29 @@ MotionQueueManager::MotionQueueManager() {
 }
 
 MotionQueueManager::~MotionQueueManager() {
-    for (int i = motions->size() - 1; i >= 0; --i) delete (*motions)[i];
+    for (int i = motions->size() - 1; i >= 0; --i) deleteEntry((*motions)[i]);
     delete motions;
     delete memoryParam;
     delete memoryHolder;
 }
 
 void MotionQueueManager::removeEntryAt(int index) { motions->erase(motions->begin() + index); }
+
+MotionQueueEnt* MotionQueueManager::newEntry(AMotion* motion, bool autoDelete) {
+    if (!freeEntries) return new (memoryParam) MotionQueueEnt(motion, autoDelete);
+    void* room = freeEntries;
+    freeEntries = *static_cast<void**>(room);
+    return new (room) MotionQueueEnt(motion, autoDelete);
+}
+
+void MotionQueueManager::deleteEntry(MotionQueueEnt* entry) {
+    if (!entry) return;
+    // The holder takes nothing back before the queue goes: the room is kept here instead.
+    entry->~MotionQueueEnt();
+    void* room = entry;
+    *static_cast<void**>(room) = freeEntries;
+    freeEntries = room;
+}
 
 int MotionQueueManager::startMotion(AMotion* motion, bool autoDelete) {
     for (int i = 0; i < motions->size(); ++i) {
@@ -35,7 +51,7 @@ int MotionQueueManager::startMotion(AMotion* motion, bool autoDelete) {
         }
     }
     if (!motion) return -1;
-    MotionQueueEnt* entry = new (memoryParam) MotionQueueEnt(motion, autoDelete);
+    MotionQueueEnt* entry = newEntry(motion, autoDelete);
     if (!entry) return -1;
     motions->push_back(entry);
     if (motionDebugMode) {
@@ -55,7 +71,7 @@ bool MotionQueueManager::updateParam(AMesh2DModel* model) {
         }
         AMotion* motion = entry->getMotion();
         if (!motion) {
-            delete entry;
+            deleteEntry(entry);
             removeEntryAt(i);
             continue;
         }
@@ -66,7 +82,7 @@ bool MotionQueueManager::updateParam(AMesh2DModel* model) {
                 UtDebug::print("MotionQueueManager[size:%2d]->updateParam() / finish motion (m%d)\n",
                                motions->size() - 1, entry->getMotionQueueEntNo());
             }
-            delete entry;
+            deleteEntry(entry);
             removeEntryAt(i);
             continue;
         }
@@ -83,7 +99,7 @@ bool MotionQueueManager::isFinished() {
             continue;
         }
         if (!entry->getMotion()) {
-            delete entry;
+            deleteEntry(entry);
             removeEntryAt(i);
             continue;
         }
@@ -107,7 +123,7 @@ MotionQueueEnt* MotionQueueManager::getMotionQueueEnt(int motionQueueEntNo) {
 }
 
 void MotionQueueManager::stopAllMotions() {
-    for (int i = motions->size() - 1; i >= 0; --i) delete (*motions)[i];
+    for (int i = motions->size() - 1; i >= 0; --i) deleteEntry((*motions)[i]);
     // Keeps the array: the holder gives nothing back before the queue goes.
     motions->updateSize(0, nullptr);
 }

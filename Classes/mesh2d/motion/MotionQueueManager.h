@@ -1,6 +1,8 @@
 // Plays motions on a model. Starting a motion fades out everything already playing; each
 // update applies every entry with its current weight and removes the entries that ended.
-// Entries live in the queue's own holder, so their memory comes back with the queue.
+// Entries live in the queue's own holder, so their memory comes back with the queue; the
+// room of an entry that ended takes the next one started, so that a queue starting motions
+// all day (a walk, a stop, the next walk) keeps the room of the most it ever held at once.
 #pragma once
 
 #include "memory/LDObject.h"
@@ -45,6 +47,12 @@ public:
 
 private:
     void removeEntryAt(int index);
+    // A new entry in the room of an ended one when there is such room, else from the holder.
+    MotionQueueEnt* newEntry(AMotion* motion, bool autoDelete);
+    // Ends an entry (its destructor runs) and keeps its room for the next.
+    void deleteEntry(MotionQueueEnt* entry);
+    // The rooms of ended entries, each holding the next one's address.
+    void* freeEntries = nullptr;
 
     LDVector<MotionQueueEnt*>* motions;
     bool motionDebugMode = false;

@@ -32,31 +32,49 @@ void PivotManager::initDirect(MemoryParam* param) {
     if (!paramPivotTable) paramPivotTable = new (param) LDVector<ParamPivots*>(param);
 }
 
-bool PivotManager::checkParamUpdated(ModelContext& ctx) const {
+namespace {
+
+// The index of the k-th parameter of a manager in this context: from the object's kept
+// indexes when it has them, from the context (one step by identifier) otherwise. Never
+// from the pivots' own record: the pivots are shared by every model of the file.
+int paramIndexOf(ModelContext& ctx, const ParamPivots& pivots, int k, PivotParamIndices* indices) {
+    if (!indices || k >= PivotParamIndices::kSlots) return ctx.getParamIndex(pivots.getParamID());
+    if (indices->layoutVersion != ctx.getParamLayoutVersion()) {
+        indices->layoutVersion = ctx.getParamLayoutVersion();
+        for (int& slot : indices->index) slot = PivotParamIndices::kUnresolved;
+    }
+    int& slot = indices->index[k];
+    if (slot == PivotParamIndices::kUnresolved) slot = ctx.getParamIndex(pivots.getParamID());
+    return slot;
+}
+
+}  // namespace
+
+bool PivotManager::checkParamUpdated(ModelContext& ctx, PivotParamIndices* indices) const {
     if (ctx.requireSetup()) return true;
     if (!paramPivotTable) return false;
     for (int i = paramPivotTable->size() - 1; i >= 0; --i) {
         const ParamPivots* pivots = (*paramPivotTable)[i];
         if (!pivots) continue;
-        // By the context, not the pivots' own record: the pivots are shared by every model
-        // of the file, and a parameter's index may differ from one model to the next.
-        const int index = ctx.getParamIndex(pivots->getParamID());
+        const int index = paramIndexOf(ctx, *pivots, i, indices);
         if (index >= 0 && index < ctx.getParamCount() && ctx.isParamUpdated(index)) return true;
     }
     return false;
 }
 
-int PivotManager::calcPivotValue(ModelContext& ctx, bool* outside) {
+int PivotManager::calcPivotValue(ModelContext& ctx, bool* outside, PivotParamIndices* indices) {
     if (!paramPivotTable) return 0;
     const float gosa = DEF::GOSA;
     const int version = ctx.getInitVersion();
     int interpolating = 0;
-    for (ParamPivots* pivots : *paramPivotTable) {
+    const int count = paramPivotTable->size();
+    for (int slot = 0; slot < count; ++slot) {
+        ParamPivots* pivots = (*paramPivotTable)[slot];
         if (!pivots) continue;
-        // The index comes from the context every time (one step by identifier); the record
-        // in the pivots only tells the last lookup, since the pivots are shared by every
-        // model of the file.
-        const int index = ctx.getParamIndex(pivots->getParamID());
+        // The index of this model (kept per object context, or one step by identifier);
+        // the record in the pivots only tells the last lookup, since the pivots are
+        // shared by every model of the file.
+        const int index = paramIndexOf(ctx, *pivots, slot, indices);
         pivots->setParamIndex(index, version);
         const float v = index >= 0 && index < ctx.getParamCount() ? ctx.getParamFloat(index) : 0.0f;
         const int n = pivots->getPivotCount();

@@ -11,6 +11,19 @@ namespace mesh2d {
 class ModelContext;
 class ParamID;
 
+// The parameter indexes of one pivot manager in one model context, kept by the object's
+// per-model context: the manager is shared by every model of the file, and a parameter's
+// index may differ from one model to the next. Each slot is resolved the first time the
+// manager asks for it (so parameters a model lacks are added when they always were) and
+// holds while the context's parameter layout does (ModelContext::getParamLayoutVersion).
+// Managers with more parameters than slots look the rest up each time.
+struct PivotParamIndices {
+    static constexpr int kSlots = 4;
+    static constexpr int kUnresolved = -2;
+    int layoutVersion = -1;
+    int index[kSlots] = {kUnresolved, kUnresolved, kUnresolved, kUnresolved};
+};
+
 class ParamPivots : public ISerializableV2 {
 public:
     static constexpr int PARAM_INDEX_NOT_INIT = -2;
@@ -66,11 +79,11 @@ public:
 
     // True when the context has not been updated since its creation or when a parameter
     // of this manager changed since the last update.
-    bool checkParamUpdated(ModelContext& ctx) const;
+    bool checkParamUpdated(ModelContext& ctx, PivotParamIndices* indices = nullptr) const;
     // Sets each parameter's pivot index and ratio; sets *outside (never clears it) when a
     // value lies outside the pivots. Returns the number of parameters strictly between
     // two pivots.
-    int calcPivotValue(ModelContext& ctx, bool* outside);
+    int calcPivotValue(ModelContext& ctx, bool* outside, PivotParamIndices* indices = nullptr);
     // Fills the pivot table: 2^m' combination indices and the m' ratios, each list with
     // its end mark, where m' is m held to DEF::MAX_INTERPOLATING_PARAMS. Parameters past
     // that many take their lower pivot.

@@ -45,14 +45,46 @@ void cornerWeights(const float* t, int m, float* w) {
     }
 }
 
+// The packed blends of one, two and three interpolating parameters. The destination is
+// the object's own array and never one of the shared pivot arrays: with that said to the
+// compiler, each is one vectorised pass without run-time overlap checks.
+void blend2(float* __restrict dst, const float* __restrict a, const float* __restrict b, const float* w, int n) {
+    const float w0 = w[0], w1 = w[1];
+    for (int i = 0; i < n; ++i) dst[i] = w0 * a[i] + w1 * b[i];
+}
+
+void blend4(float* __restrict dst, const float* const* src, const float* w, int n) {
+    const float* __restrict a = src[0];
+    const float* __restrict b = src[1];
+    const float* __restrict c = src[2];
+    const float* __restrict d = src[3];
+    const float w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+    for (int i = 0; i < n; ++i) dst[i] = w0 * a[i] + w1 * b[i] + w2 * c[i] + w3 * d[i];
+}
+
+void blend8(float* __restrict dst, const float* const* src, const float* w, int n) {
+    const float* __restrict a = src[0];
+    const float* __restrict b = src[1];
+    const float* __restrict c = src[2];
+    const float* __restrict d = src[3];
+    const float* __restrict e = src[4];
+    const float* __restrict f = src[5];
+    const float* __restrict g = src[6];
+    const float* __restrict h = src[7];
+    for (int i = 0; i < n; ++i) {
+        dst[i] = w[0] * a[i] + w[1] * b[i] + w[2] * c[i] + w[3] * d[i] + w[4] * e[i] + w[5] * f[i] + w[6] * g[i] +
+                 w[7] * h[i];
+    }
+}
+
 float* scratchFloats(int count) {
     return static_cast<float*>(UtMemory::malloc_exe(UtMemory::tmpMemoryParam, sizeof(float) * static_cast<size_t>(count)));
 }
 
 }  // namespace
 
-int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside) {
-    int m = manager.calcPivotValue(ctx, outside);
+int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices) {
+    int m = manager.calcPivotValue(ctx, outside, indices);
     manager.calcPivotIndexies(ctx.getTmpPivotTableIndicesRef(), ctx.getTmpPivotTableWeightsRef(), m);
     if (m > DEF::MAX_INTERPOLATING_PARAMS) m = DEF::MAX_INTERPOLATING_PARAMS;
     return m;
@@ -219,18 +251,11 @@ void UtInterpolate::interpolatePointsFromTable(ModelContext& ctx, int m, bool* o
         cornerWeights(t, m, w);
         const int n = 2 * numPoints;
         if (m == 1) {
-            const float *a = src[0], *b = src[1];
-            for (int i = 0; i < n; ++i) dst[i] = w[0] * a[i] + w[1] * b[i];
+            blend2(dst, src[0], src[1], w, n);
         } else if (m == 2) {
-            const float *a = src[0], *b = src[1], *c = src[2], *d = src[3];
-            for (int i = 0; i < n; ++i) dst[i] = w[0] * a[i] + w[1] * b[i] + w[2] * c[i] + w[3] * d[i];
+            blend4(dst, src, w, n);
         } else {
-            const float *a = src[0], *b = src[1], *c = src[2], *d = src[3];
-            const float *e = src[4], *f = src[5], *g = src[6], *h = src[7];
-            for (int i = 0; i < n; ++i) {
-                dst[i] = w[0] * a[i] + w[1] * b[i] + w[2] * c[i] + w[3] * d[i] + w[4] * e[i] + w[5] * f[i] +
-                         w[6] * g[i] + w[7] * h[i];
-            }
+            blend8(dst, src, w, n);
         }
         return;
     }

@@ -13,6 +13,7 @@ namespace mesh2d {
 
 class ModelContext;
 class PivotManager;
+struct PivotParamIndices;
 
 class UtInterpolate {
 public:
@@ -27,8 +28,9 @@ public:
     // The same in two steps, for an object that blends several lists over one manager:
     // prepareTable works out the pivot values and fills the context's pivot table once
     // (returning the number of interpolating parameters the table holds), and the
-    // FromTable forms blend one list each over that table.
-    static int prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside);
+    // FromTable forms blend one list each over that table. indices: the calling object's
+    // kept parameter indexes for this model, when it has them.
+    static int prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices = nullptr);
     static int interpolateIntFromTable(ModelContext& ctx, int m, bool* outside, LDVector<int>& values);
     static float interpolateFloatFromTable(ModelContext& ctx, int m, bool* outside, LDVector<float>& values);
     static void interpolatePointsFromTable(ModelContext& ctx, int m, bool* outside, int numPoints,

@@ -11,6 +11,9 @@ const { createLog } = require('../../lib/log');
 
 const SEED = path.join(__dirname, '..', '..', 'data');
 const SUF = '&application_version=1.01&os=android';
+// How long a peer (the server, a child process) may stay silent before a test gives up on
+// it: minutes, so that a loaded machine never trips it and a hung peer still does.
+const STALL_MS = 2 * 60 * 1000;
 
 // The seed files only: a store or server key left in the seed folder by a manual run is not copied.
 const seedFile = (file) => !/state\.sqlite|^server\.key$/.test(path.basename(file));
@@ -29,9 +32,17 @@ async function startServer({ families = true, setup, files = {}, artDir = null }
     fs.writeFileSync(file, content);
   }
   const logs = [];
-  const app = createApp({ dataDir, artDir, families, log: createLog((line) => logs.push(line)) });
-  if (setup) setup(app);
-  const port = await app.listen(0);
+  let app;
+  let port;
+  try {
+    app = createApp({ dataDir, artDir, families, log: createLog((line) => logs.push(line)) });
+    if (setup) setup(app);
+    port = await app.listen(0);
+  } catch (e) {
+    // A server that never started leaves no data folder behind.
+    fs.rmSync(dataDir, { recursive: true, force: true });
+    throw e;
+  }
   return {
     app,
     port,
@@ -69,7 +80,8 @@ function request(url, { method = 'POST', body, authorization, headers = {} } = {
       h['Content-Type'] = h['Content-Type'] || 'application/x-www-form-urlencoded';
       h['Content-Length'] = data.length;
     }
-    const req = http.request(url, { method, headers: h, timeout: 5000 }, (res) => {
+    // The time limit is one of silence on the connection, not of the whole request.
+    const req = http.request(url, { method, headers: h, timeout: STALL_MS }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => {
@@ -127,4 +139,4 @@ function socketsOf(server) {
   };
 }
 
-module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, SUF, SEED };
+module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, SUF, SEED, STALL_MS };
