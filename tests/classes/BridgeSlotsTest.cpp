@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "../devserver/Waits.h"
 #include "2d/Node.h"
 #include "base/Director.h"
 #include "base/MainThreadQueue.h"
@@ -20,10 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits up to 5 s for flag.
+// Waits for the other thread to raise flag (see qm::test::awaitPeer).
 bool eventually(const std::atomic<bool>& flag) {
-    for (int i = 0; i < 2500 && !flag; ++i) std::this_thread::sleep_for(2ms);
-    return flag;
+    return qm::test::awaitPeer([&] { return flag.load(); });
 }
 
 struct Receiver {

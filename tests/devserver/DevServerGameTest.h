@@ -8,19 +8,18 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
@@ -118,19 +117,11 @@ public:
         return json11::Json::parse(fetch(base + path, &full, lines), err);
     }
 
-    /// Frames of 5 ms (and 5 ms of real time each) until pred holds, at most 10 s.
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            director()->mainLoop(0.005f);
-        }
-        return true;
-    }
-    void runFor(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.005f); ++i) director()->mainLoop(0.005f);
-    }
+    /// Frames of 5 ms of game time until pred holds, at most 10 s of game time while nothing
+    /// is under way at the server (see qm::test::runGameUntil).
+    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 10, kFrame); }
+    /// Exactly `seconds` of game time.
+    void runFor(float seconds) { qm::test::runGameFor(seconds, kFrame); }
     static bool queueIdle() { return HttpConnectNew::getRequestList().empty(); }
     static void tapNode(vantor::Node* node) {
         const vantor::Size& s = node->getContentSize();
@@ -140,12 +131,12 @@ public:
     void saveFrame(const std::string& folder, const std::string& name) {
         if (!view) return;
         const std::string path = std::string(std::getenv("QM_BINARY_DIR")) + "/" + folder + "/" + name + ".png";
-        bool saved = false;
-        vantor::Renderer::instance().captureScreen(path, [&](bool ok, const std::string&) { saved = ok; });
-        runFor(0.02f);
-        EXPECT_TRUE(saved) << path;
+        const qm::test::Capture shot = qm::test::captureScreen(path, kFrame);
+        ASSERT_TRUE(shot.answered) << path << " was never captured";
+        EXPECT_TRUE(shot.saved) << path;
     }
 
+    static constexpr float kFrame = 0.005f;
     std::string base;
     vantor::RefPtr<vantor::GLView> view;
     vantor::Scene* scene = nullptr;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "DownloadSceneDriver.h"
 #include "DownloadsTestSupport.h"
 #include "2d/Layer.h"
@@ -43,14 +44,11 @@ public:
         DownloadsTest::TearDown();
     }
 
-    /// Runs frames (0.05 s of game time each, a little real time between them) until the
-    /// run has completed, at most timeout of real time.
-    bool runUntilComplete(DownloadSceneDriver& driver, std::chrono::seconds timeout) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (driver.completions == 0 && std::chrono::steady_clock::now() < until) {
-            director()->mainLoop(0.05f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    /// Runs frames of 0.05 s of game time until the run has completed: the workers are
+    /// threads of their own that fetch from the server, so the bound is the server's stall
+    /// (see qm::test::runGameUntilPeer).
+    bool runUntilComplete(DownloadSceneDriver& driver) {
+        qm::test::runGameUntilPeer([&] { return driver.completions != 0; }, 0.05f);
         return driver.completions == 1;
     }
 
@@ -61,7 +59,7 @@ public:
 TEST_F(DownloadDevServerTest, FilesArriveWithTheListedSizes) {
     DownloadSceneDriver first;
     first.start(title);
-    ASSERT_TRUE(runUntilComplete(first, std::chrono::seconds(120)));
+    ASSERT_TRUE(runUntilComplete(first));
     EXPECT_TRUE(first.gaugeAtCompletion);  // a fresh folder: everything was fetched
     ASSERT_TRUE(waitUntil([&] { return first.workersIdle(); }));
 
@@ -85,7 +83,7 @@ TEST_F(DownloadDevServerTest, FilesArriveWithTheListedSizes) {
 
     DownloadSceneDriver second;
     second.start(title);
-    ASSERT_TRUE(runUntilComplete(second, std::chrono::seconds(60)));
+    ASSERT_TRUE(runUntilComplete(second));
     EXPECT_FALSE(second.gaugeAtCompletion);  // every size matches now
     EXPECT_TRUE(waitUntil([&] { return second.workersIdle(); }));
 }

@@ -354,8 +354,8 @@ TEST_F(FetchWorkerTest, ProgressMovesByEachRowsSizeWhateverCameOfIt) {
     limits.lowSpeedSeconds = 1;
     std::thread worker(&DownloadScene::downloadFilesThread, counters, limits);
     // While the last row stalls, the three before it (fetched, failed, refused) count.
-    EXPECT_TRUE(server.waitForRequest("/files/last.png", std::chrono::seconds(10)));
-    EXPECT_TRUE(waitUntil([&] { return counters->downloadedBytes.load() == 15; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(server.waitForRequest("/files/last.png"));
+    EXPECT_TRUE(waitUntil([&] { return counters->downloadedBytes.load() == 15; }));
     worker.join();
     EXPECT_EQ(counters->downloadedBytes.load(), 25);
 }

@@ -363,7 +363,7 @@ TEST_F(DownloadSceneTest, CountersOutliveASceneThatLeavesDuringTheFetch) {
     DownloadScene* scene = start(true);
     answerListAndCheck(scene, listOf("@slow.png,,3"));
     advance(1.0f);
-    ASSERT_TRUE(files.waitForRequest("/files/slow.png", std::chrono::seconds(10)));
+    ASSERT_TRUE(files.waitForRequest("/files/slow.png"));
     std::weak_ptr<DownloadCounters> counters = scene->getCounters();
     scene->removeFromParent();  // the title went elsewhere; the worker is still fetching
     advance(0.25f);

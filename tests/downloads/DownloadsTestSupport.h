@@ -2,13 +2,12 @@
 // writable path and store) plus the save folder and bounded waits for the workers.
 #pragma once
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "ClassesTestSupport.h"
+#include "Waits.h"
 
 namespace downloadstest {
 
@@ -25,16 +24,8 @@ public:
         vantor::FileUtils::instance().addSearchPath(std::string(binary ? binary : ".") + "/assets");
     }
 
-    /// Polls done every few milliseconds until it holds or timeout has passed.
-    static bool waitUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    /// Waits for the workers (threads of their own) until done holds; see qm::test::awaitPeer.
+    static bool waitUntil(const std::function<bool()>& done) { return qm::test::awaitPeer(done); }
 };
 
 } // namespace downloadstest

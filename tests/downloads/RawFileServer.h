@@ -4,6 +4,8 @@
 // open, sending nothing, until the server stops) or closes.
 #pragma once
 
+#include "Waits.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -97,15 +99,13 @@ public:
         return requests_;
     }
 
-    /// Waits (at most timeout) until path has been requested.
-    bool waitForRequest(const std::string& path, std::chrono::milliseconds timeout) const {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
+    /// Waits until path has been requested (see qm::test::awaitPeer).
+    bool waitForRequest(const std::string& path) const {
+        return qm::test::awaitPeer([&] {
             for (const auto& r : requests())
                 if (r == path) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return false;
+        });
     }
 
 private:

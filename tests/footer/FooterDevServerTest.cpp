@@ -18,6 +18,7 @@
 #include "ClassesTestSupport.h"
 #include "Common/NewMarkSprite.h"
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
 #include "Tools/Helpers.h"
@@ -88,16 +89,9 @@ public:
         GameTest::TearDown();
     }
 
-    /// Frames of 5 ms (and 5 ms of real time each) until pred holds, at most 10 s.
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            director()->mainLoop(0.005f);
-        }
-        return true;
-    }
+    /// Frames of 5 ms of game time until pred holds, at most 10 s of game time while nothing
+    /// is under way at the server (see qm::test::runGameUntil).
+    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 10, 0.005f); }
     /// True once every queued request has been answered.
     static bool queueIdle() { return HttpConnectNew::getRequestList().empty(); }
 

@@ -104,7 +104,7 @@ TEST(HostProcess, SignalsEndAHeadlessRunCleanly) {
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         TempDir tmp;
-        ProcessResult r = runHostProcess({"--headless", "--demo", "--writable", tmp.path + "/w"}, tmp.path, 60000, sig, 300);
+        ProcessResult r = runHostProcess({"--headless", "--demo", "--writable", tmp.path + "/w"}, tmp.path, kProcessStallMs, sig, 300);
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;

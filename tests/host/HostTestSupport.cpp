@@ -64,17 +64,13 @@ ProcessResult runHostProcess(const std::vector<std::string>& args, const std::st
         return result;
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsedMs = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    };
     std::chrono::steady_clock::time_point runningSince{};
     bool signalled = false;
     int status = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (signalNumber && !signalled) {
+    const bool exited = qm::test::awaitPeer(
+        [&] { return waitpid(pid, &status, WNOHANG) == pid; },
+        [&] {
+            if (!signalNumber || signalled) return;
             if (runningSince == std::chrono::steady_clock::time_point{} &&
                 readFile(outPath).find("headless") != std::string::npos)
                 runningSince = std::chrono::steady_clock::now();
@@ -83,14 +79,12 @@ ProcessResult runHostProcess(const std::vector<std::string>& args, const std::st
                 kill(pid, signalNumber);
                 signalled = true;
             }
-        }
-        if (elapsedMs() > timeoutMs) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        std::chrono::milliseconds(timeoutMs));
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        result.timedOut = true;
     }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -2,8 +2,11 @@
 // quillmoor-host as a child process.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "../devserver/Waits.h"
 
 namespace quillmoor::host::test {
 
@@ -24,10 +27,14 @@ struct ProcessResult {
     std::string out, err;
 };
 
+/// How long a child may run before it counts as hung (the peers' stall limit).
+inline constexpr int kProcessStallMs = static_cast<int>(std::chrono::milliseconds(qm::test::kPeerStall).count());
+
 /// Runs the built quillmoor-host with args; output is collected in files under dir.
 /// signalAfterMs > 0: sends signalNumber once the child printed "headless" (it runs
-/// frames then) and that many milliseconds passed. Killed after timeoutMs.
-ProcessResult runHostProcess(const std::vector<std::string>& args, const std::string& dir, int timeoutMs = 60000,
+/// frames then) and that many milliseconds passed. Killed when it has not ended after
+/// timeoutMs (kProcessStallMs by default).
+ProcessResult runHostProcess(const std::vector<std::string>& args, const std::string& dir, int timeoutMs = kProcessStallMs,
                              int signalNumber = 0, int signalAfterMs = 0);
 
 /// Paths of the files in dir, sorted.

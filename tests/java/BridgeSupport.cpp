@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "../devserver/GameWaits.h"
 #include "JvmTestSupport.h"
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
@@ -86,22 +87,14 @@ JNIEnv* bridgesEnv() {
 }
 
 bool runFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        vantor::Director::getInstance()->mainLoop(1.f / 60.f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    // The Java threads answer in their own time: every frame waits on them, bounded by the
+    // wall clock alone.
+    return qm::test::runFramesUntil(done, qm::test::Frames{1.f / 60.f, 0, [] { return true; }, timeout},
+                                    qm::test::gameFrame);
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return qm::test::awaitPeer(done, {}, timeout);
 }
 
 std::string currentJavaThread() {

@@ -18,6 +18,7 @@
 #include "platform/GpsDelegate.h"
 #include "platform/InAppBillingDelegate.h"
 #include "platform/MainThreadReceiver.h"
+#include "../devserver/Waits.h"
 
 namespace qmtest {
 
@@ -26,11 +27,11 @@ namespace qmtest {
 /// made the main thread, a director and the game's debug log on.
 JNIEnv* bridgesEnv();
 
-/// Runs main-thread frames (1/60 s) until done() holds or timeout passes; gives done().
-bool runFramesUntil(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
-/// Waits, without frames, until done() holds or timeout passes; gives done().
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+/// Runs main-thread frames (1/60 s) until done() holds, or the Java side has left it undone
+/// for timeout (a stall of minutes by default, see Waits.h); gives done().
+bool runFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = qm::test::kPeerStall);
+/// Waits, without frames, until done() holds or the Java side stalled for timeout; gives done().
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = qm::test::kPeerStall);
 
 /// The Java name of the calling thread, or "" when it has no JNI environment.
 std::string currentJavaThread();
@@ -53,8 +54,9 @@ public:
     void add(const std::string& what, const std::string& text = std::string());
     std::vector<Delivery> all() const;
     size_t size() const;
-    /// Waits (without frames) until n arrived or timeout passed; gives what arrived.
-    std::vector<Delivery> waitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    /// Waits (without frames) until n arrived or the Java side stalled for timeout; gives what
+    /// arrived. A short timeout checks that nothing more comes.
+    std::vector<Delivery> waitFor(size_t n, std::chrono::milliseconds timeout = qm::test::kPeerStall) const;
 
 private:
     mutable std::mutex mutex_;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../devserver/Waits.h"
+
 namespace qmtest {
 
 /// Creates the process's VM on first use (class path: $QM_JAVA_JAR); the calling thread
@@ -64,8 +66,9 @@ struct NativeCall {
 class Inbox {
 public:
     void push(NativeCall call);
-    /// Waits until n calls arrived or the timeout passed; gives what arrived.
-    std::vector<NativeCall> waitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    /// Waits until n calls arrived or the Java side stalled for timeout (minutes by default,
+    /// see Waits.h); gives what arrived. A short timeout checks that nothing more comes.
+    std::vector<NativeCall> waitFor(size_t n, std::chrono::milliseconds timeout = qm::test::kPeerStall);
     void clear();
 
 private:

@@ -276,8 +276,8 @@ std::vector<HttpRequest> LoopbackHttpServer::requests() const {
 }
 
 void LoopbackHttpServer::serve() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+    // Serves until the case stops it, however long a loaded machine makes the case run.
+    while (!stop_) {
         pollfd p{listener_, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
         int client = ::accept(listener_, nullptr, nullptr);

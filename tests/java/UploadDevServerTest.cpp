@@ -109,7 +109,7 @@ TEST_F(UploadDevServer, APictureUploadedThroughTheBridgeComesBackThroughThePictu
     scene->addChild(sprite);
     bool loaded = false;
     TalkScene::getPictureRequest(sprite, id, [&] { loaded = true; }, vantor::Size(450, 550), false);
-    ASSERT_TRUE(qmtest::runFramesUntil([&] { return loaded; }, std::chrono::seconds(30))) << "the picture never came";
+    ASSERT_TRUE(qmtest::runFramesUntil([&] { return loaded; })) << "the picture never came";
     vantor::Texture2D* texture = vantor::TextureCache::instance().getTextureForKey(MediaTextureKey::uploadImage(id));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getPixelsWide(), 1000);

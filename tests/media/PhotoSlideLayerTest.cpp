@@ -264,9 +264,11 @@ TEST_F(SlideTest, TheReleaseSlidesOnOrSnapsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(kFive, 2);
-        vantor::Node* oldCurrent = current();
-        vantor::Node* oldPrev = slide->getPictureFrame(PhotoSlideLayer::kPrevFrameTag);
-        vantor::Node* oldNext = slide->getPictureFrame(PhotoSlideLayer::kNextFrameTag);
+        // Held, so that a frame the slide lets go of cannot be freed and its address reused
+        // by the frame that replaces it.
+        const vantor::RefPtr<vantor::Node> oldCurrent(current());
+        const vantor::RefPtr<vantor::Node> oldPrev(slide->getPictureFrame(PhotoSlideLayer::kPrevFrameTag));
+        const vantor::RefPtr<vantor::Node> oldNext(slide->getPictureFrame(PhotoSlideLayer::kNextFrameTag));
         const size_t before = http->count();
         drag(c.dx, 0, c.steps);
         EXPECT_NE(slide->getChildByTag(PhotoSlideLayer::kModalLayerTag), nullptr) << "touches blocked while it runs";
@@ -279,16 +281,16 @@ TEST_F(SlideTest, TheReleaseSlidesOnOrSnapsBack) {
         EXPECT_NEAR(leftX(), 0.f, 0.5f) << "the centre item fills the slide";
         EXPECT_NEAR(rightX(), kW, 0.5f);
         if (c.nextCalls + c.prevCalls == 0) {
-            EXPECT_EQ(nowCurrent, oldCurrent);
+            EXPECT_EQ(nowCurrent, oldCurrent.get());
             EXPECT_EQ(http->count(), before) << "a snap-back loads nothing";
         } else {
             const bool on = c.nextCalls == 1;
             // The incoming frame is the current one, the old current waits on the other side.
-            EXPECT_EQ(nowCurrent, on ? oldNext : oldPrev);
+            EXPECT_EQ(nowCurrent, (on ? oldNext : oldPrev).get());
             EXPECT_EQ(slide->getPictureFrame(on ? PhotoSlideLayer::kPrevFrameTag : PhotoSlideLayer::kNextFrameTag),
-                      oldCurrent);
+                      oldCurrent.get());
             vantor::Node* fresh = slide->getPictureFrame(on ? PhotoSlideLayer::kNextFrameTag : PhotoSlideLayer::kPrevFrameTag);
-            EXPECT_NE(fresh, on ? oldPrev : oldNext);
+            EXPECT_NE(fresh, (on ? oldPrev : oldNext).get());
             EXPECT_EQ(slide->getClip()->getChildrenCount(), 3u);
             ASSERT_EQ(http->count(), before + 1) << "one new neighbour is loaded";
             EXPECT_EQ(http->last().url, pictureUrl(on ? "55" : "51"));

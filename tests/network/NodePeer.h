@@ -3,6 +3,8 @@
 // input. Every wait has a deadline; the destructor stops the process and reaps it.
 #pragma once
 
+#include "../devserver/Waits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -51,7 +53,7 @@ public:
         }
         reader_ = std::thread([this, fd = out[0]] { readLines(fd); });
         nlohmann::json first;
-        if (!waitFor([](const nlohmann::json& j) { return j.contains("port"); }, &first, std::chrono::seconds(15)))
+        if (!waitFor([](const nlohmann::json& j) { return j.contains("port"); }, &first))
             throw std::runtime_error("the node peer did not start");
         port_ = first["port"].get<int>();
     }
@@ -71,7 +73,7 @@ public:
 
     /// Waits for an output line matching pred (already seen lines count too).
     bool waitFor(const std::function<bool(const nlohmann::json&)>& pred, nlohmann::json* found = nullptr,
-                 std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
+                 std::chrono::milliseconds deadline = qm::test::kPeerStall) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, deadline, [&] {
             for (const auto& line : lines_)
@@ -85,7 +87,7 @@ public:
 
     /// Waits until n output lines match pred.
     bool waitForCount(const std::function<bool(const nlohmann::json&)>& pred, size_t n,
-                      std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
+                      std::chrono::milliseconds deadline = qm::test::kPeerStall) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, deadline, [&] {
             size_t seen = 0;

@@ -56,7 +56,7 @@ public:
     }
     /// Pumps the main-thread queue until `kind` has been reported n times.
     bool waitFor(const std::string& kind, SocketIOClient* client = nullptr, const std::string& name = "", size_t n = 1,
-                 std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
+                 std::chrono::milliseconds deadline = qm::test::kPeerStall) {
         return pumpUntil([&] { return count(kind, client, name) >= n; }, deadline);
     }
 

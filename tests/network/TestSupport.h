@@ -1,38 +1,25 @@
-// Helpers shared by the network tests: pumping the main-thread queue with a deadline.
+// Helpers shared by the network tests: pumping the main-thread queue while a peer answers.
 #pragma once
 
 #include <boost/asio.hpp>
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
+#include "../devserver/Waits.h"
 #include "base/MainThreadQueue.h"
 
 namespace qmtest {
 
-/// Drains the main-thread queue until pred() holds or the deadline passes.
-/// Returns whether pred() held.
-inline bool pumpUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        vantor::MainThreadQueue::instance().drain();
-        if (pred()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+/// Drains the main-thread queue until pred() holds; false when the peer left it undone for
+/// the deadline (a stall of minutes unless the case times a timeout of its own).
+inline bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline = qm::test::kPeerStall) {
+    return qm::test::awaitPeer(pred, [] { vantor::MainThreadQueue::instance().drain(); }, deadline);
 }
 
-/// Waits (without draining) until pred() holds or the deadline passes.
-inline bool waitUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds deadline = std::chrono::milliseconds(10000)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+/// Waits (without draining) until pred() holds; false when it stalled for the deadline.
+inline bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline = qm::test::kPeerStall) {
+    return qm::test::awaitPeer(pred, {}, deadline);
 }
 
 /// A port on loopback that nothing listens on.
@@ -46,7 +33,7 @@ inline unsigned short closedPort() {
 
 /// Drains for a while, for checks that something does not happen.
 inline void pumpFor(std::chrono::milliseconds span) {
-    pumpUntil([] { return false; }, span);
+    qm::test::quietFor(span, [] { vantor::MainThreadQueue::instance().drain(); });
 }
 
 } // namespace qmtest

@@ -13,6 +13,7 @@
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "Tools/SaveData.h"
 #include "json11.hpp"
 #include "net/HttpConnect.h"
@@ -51,15 +52,8 @@ public:
         HttpConnect::reset();
         GameTest::TearDown();
     }
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            director()->mainLoop(0.005f);
-        }
-        return true;
-    }
+    /// Frames of 5 ms of game time until pred holds (see qm::test::runGameUntil).
+    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 10, 0.005f); }
     static json11::Json parse(const std::string& text) {
         std::string err;
         return json11::Json::parse(text, err);

@@ -21,6 +21,7 @@
 
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "json11.hpp"
@@ -120,21 +121,14 @@ public:
         SaveData::saveString("user_master_id", u.id);
         SaveData::saveString("password", u.password);
     }
-    /// Runs frames with the real time between them until pred holds or the time is up.
+    /// Frames of 10 ms of game time until pred holds: at most `seconds` of game time while
+    /// nothing is under way at the server, and while a socket is open, until the server
+    /// stalls for minutes (see qm::test::runGameUntil).
     bool runUntil(const std::function<bool()>& pred, double seconds = 10.0) {
-        using clock = std::chrono::steady_clock;
-        const auto end = clock::now() + std::chrono::duration<double>(seconds);
-        auto last = clock::now();
-        while (!pred()) {
-            if (clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const auto now = clock::now();
-            director()->mainLoop(std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
-        return true;
+        return qm::test::runGameUntil(pred, seconds, 0.01f);
     }
-    void runFor(double seconds) { runUntil([] { return false; }, seconds); }
+    /// Exactly `seconds` of game time.
+    void runFor(double seconds) { qm::test::runGameFor(seconds, 0.01f); }
 };
 
 TEST_F(SocketDevServerTest, BothSocketsConnectAuthenticateAndDeliverWithTheStoredCredential) {

@@ -124,25 +124,26 @@ TEST_F(ThreadListLayerTest, TheSameSearchTextTwiceSendsOnceAndEndingTheSearchAlw
 
 TEST_F(ThreadListLayerTest, ARepliedListReachesThePostList100msLaterAndAnotherSearchTextReplacesIt) {
     open();
-    ThreadScrollLayer* first = panel->getThreadScrollLayer();
+    // Held so that a replaced list cannot be freed and its address handed to the next one.
+    const vantor::RefPtr<ThreadScrollLayer> first(panel->getThreadScrollLayer());
     arriveList(threadtest::posts({"5", "3"}));
     EXPECT_TRUE(first->getBlocks().empty());
     advance(0.12f);
-    EXPECT_EQ(panel->getThreadScrollLayer(), first);
+    EXPECT_EQ(panel->getThreadScrollLayer(), first.get());
     EXPECT_EQ(blockIds(), (std::vector<std::string>{"3", "5"}));
 
     // The same text fills the same list; a paging reply arrives the same way.
     arriveList(threadtest::posts({"4", "5"}));
     advance(0.12f);
-    EXPECT_EQ(panel->getThreadScrollLayer(), first);
+    EXPECT_EQ(panel->getThreadScrollLayer(), first.get());
     EXPECT_EQ(blockIds(), (std::vector<std::string>{"3", "4", "5"}));
 
     // A reply for another text (a late one for an old search too) starts a new list.
     arriveList(threadtest::posts({"9"}), "猫");
     advance(0.12f);
-    ThreadScrollLayer* second = panel->getThreadScrollLayer();
-    EXPECT_NE(second, first);
-    EXPECT_EQ(panel->getChildByTag(ThreadListLayer::TAG_SCROLL), second);
+    const vantor::RefPtr<ThreadScrollLayer> second(panel->getThreadScrollLayer());
+    EXPECT_NE(second.get(), first.get());
+    EXPECT_EQ(panel->getChildByTag(ThreadListLayer::TAG_SCROLL), second.get());
     EXPECT_EQ(second->getLocalZOrder(), 1);
     EXPECT_EQ(second->getSearchText(), "猫");
     EXPECT_EQ(blockIds(), (std::vector<std::string>{"9"}));
@@ -150,7 +151,8 @@ TEST_F(ThreadListLayerTest, ARepliedListReachesThePostList100msLaterAndAnotherSe
     // A reply without its keys reads as an empty list for "".
     sio->fireEvent(areaClient(), "get_write_thread", "{}");
     advance(0.12f);
-    EXPECT_NE(panel->getThreadScrollLayer(), second);
+    EXPECT_NE(panel->getThreadScrollLayer(), second.get());
+    EXPECT_TRUE(panel->getThreadScrollLayer()->getSearchText().empty());
     EXPECT_TRUE(blockIds().empty());
 }
 

@@ -520,6 +520,31 @@ TEST_F(TownLayerTest, TapTestsBeforeAndAfterTheOwnAvatarExists) {
     // player is found by its figure.
     EXPECT_FALSE(layer->checkThreadPoint(vantor::Vec2(-500, -500)));
     EXPECT_EQ(layer->checkAvatarSelect(vantor::Vec2(-500, -500)), 0);
+
+    // With its picture's size the board takes the taps in its box and walks to one of its
+    // points ("2,3") with flag 1; a tap outside it is no board tap and sends nothing.
+    vantor::Sprite* board = layer->getThreadPointSprites().at(0);
+    board->setContentSize(vantor::Size(120, 120));
+    const vantor::Vec2 boardAt = layer->getImagePosition(board->getPosition());
+    const size_t sent = layer->getOutgoingCommands().size();
+    EXPECT_FALSE(layer->checkThreadPoint(boardAt + vantor::Vec2(0, 61)));
+    EXPECT_EQ(layer->getOutgoingCommands().size(), sent);
+    EXPECT_TRUE(layer->checkThreadPoint(boardAt + vantor::Vec2(-59, 59)));
+    ASSERT_EQ(layer->getOutgoingCommands().size(), sent + 1);
+    const std::string toBoard = layer->getOutgoingCommands().back();
+    EXPECT_TRUE(toBoard == "move:12345,2,2,1" || toBoard == "move:12345,2,3,1") << toBoard;
+
+    // Another player's figure answers with its id in the box over its point, the own never.
+    layer->addModelCallback(777, "other", 4);
+    advance(0.2f);
+    ASSERT_NE(layer->getModel(777), nullptr);
+    const vantor::Vec2 point4 = layer->getImagePosition(layer->getIndexPoint(4));
+    for (const vantor::Vec2& in : {point4, point4 + vantor::Vec2(-24, 59), point4 + vantor::Vec2(24, -9)})
+        EXPECT_EQ(layer->checkAvatarSelect(in), 777) << in.x << "," << in.y;
+    for (const vantor::Vec2& out : {point4 + vantor::Vec2(0, 61), point4 + vantor::Vec2(26, 0), point4 + vantor::Vec2(0, -11)})
+        EXPECT_EQ(layer->checkAvatarSelect(out), 0) << out.x << "," << out.y;
+    const vantor::Vec2 own = layer->getImagePosition(layer->getIndexPoint(1));
+    EXPECT_EQ(layer->checkAvatarSelect(own), 0) << "the own figure";
 }
 
 } // namespace

@@ -65,19 +65,36 @@ TEST_F(TownRouteTest, ATownDataReplyThatComesAgainBuildsTheGraphAnew) {
     EXPECT_EQ(toVector(layer->calculateRoute(3, 4)), (std::vector<int>{3, 2, 1, 0, 4}));
 }
 
-// The search itself, on a graph built by hand: ties fall the way Boost's queue orders
-// them, the same on every client.
+// The search itself, on graphs built by hand. Between equally short routes the uniform-cost
+// search takes the one its queue reaches first, and that queue is no first-in-first-out
+// one: in each of these towns a breadth-first search over the same edges in the same
+// order takes the other route. The expected routes are what every client of the town
+// computes for the same connection list.
 TEST(TownRouteSearchTest, TiesFallTheSameWayForTheSameEdgeOrder) {
-    const std::vector<townroute::Edge> square = {{0, 1}, {0, 2}, {1, 3}, {2, 3}};
-    const std::vector<townroute::Edge> swapped = {{0, 2}, {0, 1}, {2, 3}, {1, 3}};
-    const std::vector<int> weights(4, 1);
-    QelVector<int> a, b, again;
-    ASSERT_EQ(townroute::search(townroute::buildGraph(square, weights, 4), 0, 3, a), townroute::Outcome::Found);
-    ASSERT_EQ(townroute::search(townroute::buildGraph(square, weights, 4), 0, 3, again), townroute::Outcome::Found);
-    ASSERT_EQ(townroute::search(townroute::buildGraph(swapped, weights, 4), 0, 3, b), townroute::Outcome::Found);
-    EXPECT_EQ(toVector(a), toVector(again));
-    EXPECT_EQ(a.size(), 3);
-    EXPECT_EQ(b.size(), 3);
+    struct Case {
+        const char* name;
+        int points;
+        std::vector<townroute::Edge> edges;  // in the connection list's order
+        int start, goal;
+        std::vector<int> route;
+    };
+    const Case cases[] = {
+        {"a ring of five, both ways round two connections", 5, {{0, 1}, {0, 3}, {3, 4}, {4, 2}, {2, 0}}, 0, 4, {0, 2, 4}},
+        {"the same ring from the other end", 5, {{0, 1}, {0, 3}, {3, 4}, {4, 2}, {2, 0}}, 4, 0, {4, 3, 0}},
+        {"three ways of two connections", 6, {{0, 2}, {1, 0}, {1, 5}, {4, 2}, {0, 3}, {3, 5}}, 0, 5, {0, 3, 5}},
+        {"two ways of three connections", 6, {{2, 5}, {4, 2}, {4, 3}, {3, 0}, {0, 4}, {0, 1}, {1, 2}}, 0, 5, {0, 1, 2, 5}},
+        {"a tie deep in a route of four", 7, {{4, 5}, {3, 6}, {0, 2}, {1, 4}, {3, 4}, {4, 2}, {1, 3}, {6, 1}}, 0, 6, {0, 2, 4, 3, 6}},
+        {"a square", 4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, 0, 3, {0, 1, 3}},
+        {"the square's edges the other way round", 4, {{0, 2}, {0, 1}, {2, 3}, {1, 3}}, 0, 3, {0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> weights(c.edges.size(), 1);
+        QelVector<int> route;
+        ASSERT_EQ(townroute::search(townroute::buildGraph(c.edges, weights, c.points), c.start, c.goal, route),
+                  townroute::Outcome::Found);
+        EXPECT_EQ(toVector(route), c.route);
+    }
     QelVector<int> none;
     EXPECT_EQ(townroute::search(townroute::buildGraph({{0, 1}}, {1}, 3), 0, 2, none), townroute::Outcome::Unreachable);
     EXPECT_EQ(none.size(), 0);

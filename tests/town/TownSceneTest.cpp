@@ -24,6 +24,7 @@
 #include "Tools/TGesture.h"
 #include "Tools/Utility.h"
 #include "input/TouchInjector.h"
+#include "mesh2d_app/Mesh2DAppModel.h"
 #include "ss/SS5Player.h"
 #include "ui/Button.h"
 
@@ -200,6 +201,41 @@ TEST_F(TownSceneTest, TapsTryABoardThenAPlayerThenAWalk) {
     touches.ended(p2);
     EXPECT_EQ(layer->getOutgoingCommands().size(), queued + 1);
     EXPECT_TRUE(tapped.empty());
+
+    // The board comes first: a tap on it walks to one of its points ("2,3", flag 1) and ends
+    // there. The board's picture gives it its size; the canned one has none.
+    vantor::Sprite* board = layer->getThreadPointSprites().at(0);
+    board->setContentSize(vantor::Size(120, 120));
+    townScene->setLastMoveTap(0);
+    vantor::TouchInjector().tap(layer->getImagePosition(board->getPosition()));
+    ASSERT_EQ(layer->getOutgoingCommands().size(), queued + 2) << "the board walks, nothing else does";
+    const std::string toBoard = layer->getOutgoingCommands().back();
+    EXPECT_TRUE(toBoard == "move:12345,2,2,1" || toBoard == "move:12345,2,3,1") << toBoard;
+    EXPECT_TRUE(tapped.empty()) << "a board tap asks for no player";
+
+    // Then a player: another player's figure (its box stands above its point) goes to the
+    // talk drawer's user callback; above the point's own tap box it walks nowhere.
+    constexpr int kOther = 777;
+    layer->addModelCallback(kOther, "other", 0);
+    run(0.2f);
+    ASSERT_NE(layer->getModel(kOther), nullptr);
+    const size_t sent = layer->getOutgoingCommands().size();  // the frames sent the queue
+    const vantor::Vec2 point0 = layer->getImagePosition(layer->getIndexPoint(0));
+    townScene->setLastMoveTap(0);
+    vantor::TouchInjector().tap(point0 + vantor::Vec2(0, 45));
+    EXPECT_EQ(tapped, std::vector<int>{kOther});
+    EXPECT_EQ(layer->getOutgoingCommands().size(), sent);
+    // And the walk still follows the player: a tap on the point under the figure opens the
+    // player and walks there.
+    townScene->setLastMoveTap(0);
+    vantor::TouchInjector().tap(point0);
+    EXPECT_EQ(tapped, (std::vector<int>{kOther, kOther}));
+    ASSERT_EQ(layer->getOutgoingCommands().size(), sent + 1);
+    EXPECT_EQ(layer->getOutgoingCommands().back(), "move:12345,2,0,1");
+    // The own figure is no player to open.
+    townScene->setLastMoveTap(0);
+    vantor::TouchInjector().tap(layer->convertFromMesh2DToLayer(layer->getModel(kOwn)->getNowPoint()) + vantor::Vec2(0, 45));
+    EXPECT_EQ(tapped.size(), 2u);
 }
 
 TEST_F(TownSceneTest, ABoardUnderTheOwnAvatarOpensAtOnce) {

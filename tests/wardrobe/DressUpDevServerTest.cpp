@@ -26,6 +26,7 @@
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
 #include "ClassesTestSupport.h"
+#include "GameWaits.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
 #include "Mesh2D.h"
@@ -180,16 +181,9 @@ public:
         return manager;
     }
 
-    /// Frames of 10 ms (and 10 ms of real time each) until pred holds, at most 20 s.
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            director()->mainLoop(0.01f);
-        }
-        return true;
-    }
+    /// Frames of 10 ms of game time until pred holds, at most 20 s of game time while nothing
+    /// is under way at the server (see qm::test::runGameUntil).
+    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 20, 0.01f); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) director()->mainLoop(0.01f);
     }
@@ -222,9 +216,7 @@ public:
         if (!view) return;
         const std::string dir = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/wardrobe/screenshots/";
         fs::create_directories(dir);
-        bool done = false;
-        vantor::utils::captureScreen([&](bool ok, const std::string&) { done = ok || true; }, dir + name);
-        ASSERT_TRUE(runUntil([&] { return done; }));
+        ASSERT_TRUE(qm::test::captureScreen(dir + name, 0.01f).answered) << name << " was never captured";
         EXPECT_TRUE(fs::exists(dir + name)) << name;
     }
 

@@ -22,6 +22,7 @@
 #include "ClassesTestSupport.h"
 #include "image/Image.h"
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "JvmTestSupport.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Common/Layer/MediaList/PhotoSlideLayer.h"
@@ -113,31 +114,21 @@ public:
         SaveData::saveString("user_master_id", std::to_string(u["user_master_id"].int_value()));
         SaveData::saveString("password", u["password"].string_value());
     }
-    /// Frames of 1/60 s with as much real time, until pred holds (at most 20 s).
+    /// Frames of 1/60 s of game time until pred holds, at most `seconds` of game time while
+    /// nothing is under way at the server (see qm::test::runGameUntil).
     bool runUntil(const std::function<bool()>& pred, double seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            director()->mainLoop(1.f / 60);
-        }
-        return true;
+        return qm::test::runGameUntil(pred, seconds, kFrame);
     }
-    void runFor(double seconds) { runUntil([] { return false; }, seconds); }
+    /// Exactly `seconds` of game time.
+    void runFor(double seconds) { qm::test::runGameFor(seconds, kFrame); }
     /// The screen as it is now, under tests/media/screens/ (only with a GL view).
     void screenshot(const std::string& name) {
         if (!view) return;
-        std::string path;
-        bool ok = false;
-        vantor::utils::captureScreen(
-            [&](bool saved, const std::string& full) {
-                ok = saved;
-                path = full;
-            },
-            screens + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }));
-        EXPECT_TRUE(ok) << path;
+        const qm::test::Capture shot = qm::test::captureScreen(screens + name, kFrame);
+        ASSERT_TRUE(shot.answered) << name << " was never captured";
+        EXPECT_TRUE(shot.saved) << shot.path;
     }
+    static constexpr float kFrame = 1.f / 60;
     /// A quick leftward swipe across the slide (frames between the moves).
     void swipeLeft() {
         vantor::TouchInjector touches;
@@ -184,7 +175,8 @@ TEST_F(MediaDevServerTest, AMemberBrowsesSavesAndPlaysTheRoomsMedia) {
     ASSERT_TRUE(viewer->getDownloadButton()->isEnabled());
     vantor::TouchInjector().tap(viewer->getDownloadButton()->convertToWorldSpace(vantor::Vec2(40, 40)));
     const std::string saved = gallery + "/tmp_download_file_1.png";
-    ASSERT_TRUE(runUntil([&] { return fs::exists(saved) && viewer->getDownloadButton()->isEnabled(); }));
+    // The gallery's stand-in writes the file on a thread of its own.
+    ASSERT_TRUE(qm::test::runGameUntilPeer([&] { return fs::exists(saved) && viewer->getDownloadButton()->isEnabled(); }, kFrame));
     EXPECT_FALSE(fs::exists(writable() + "tmp_download_file_1.png"));
     vantor::RefPtr<vantor::Image> image(new vantor::Image());
     image->release();

@@ -69,19 +69,7 @@ public:
         return found;
     }
     void capture(const std::string& name) {
-        if (!haveArt || !view) return;
-        runFor(0.3);
-        bool saved = false;
-        std::string path;
-        const std::string out = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/profile/screens/" + name;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            out);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
+        if (haveArt) saveScreen("tests/profile/screens/" + name, 0.3);
     }
     /// Saves text through the open popup's editor and waits for the reload.
     void editComment(ProfilePopupLayer* popup, const std::string& text, const std::string& screenshot = "") {

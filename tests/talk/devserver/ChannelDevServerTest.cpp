@@ -115,7 +115,7 @@ public:
     ChannelDevServerTest() : TownDevServerFixture("channel", seedIndexOf(kOwnId)) {}
     void SetUp() override {
         TownDevServerFixture::SetUp();
-        SaveData::saveInt("town_id", kTown);
+        storeTown(kTown);
         SaveData::saveInt("channel_no", 1);
     }
     void screenshot(const std::string& name) { saveScreen("tests/talk/screens/" + name); }

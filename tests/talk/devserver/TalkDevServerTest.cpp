@@ -102,6 +102,9 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
     EXPECT_EQ(talk->getParent(), town);
     EXPECT_EQ(talk->getLocalZOrder(), 10);
     EXPECT_FLOAT_EQ(talk->getPositionY(), -1124);
+    // The area chat is titled with the town the store names, as the town map leaves it.
+    ASSERT_FALSE(town_devserver::seedTownName(1).empty());
+    EXPECT_EQ(talk->getAreaTitle()->getString(), "エリアチャット（" + town_devserver::seedTownName(1) + "）");
     // The rooms listed and their thumbnails in, so the queue holds only what this case asks.
     auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(s, "TalkScrollLayer"));
     ASSERT_NE(list, nullptr);

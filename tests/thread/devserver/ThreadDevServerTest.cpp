@@ -94,17 +94,7 @@ public:
 
     /// Saves the screen under tests/thread/screens/ when it can be drawn.
     void saveScreen(const std::string& name) {
-        if (!haveArt || !view) return;
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/tests/thread/screens/" + name);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
+        if (haveArt) TownDevServerFixture::saveScreen("tests/thread/screens/" + name);
     }
 };
 
@@ -137,7 +127,9 @@ TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
     // The first poll lists the newest page, newest at the top of the view.
     ASSERT_TRUE(runUntil([&] { return panel->getThreadScrollLayer()->getBlocks().size() == 20; }, 20))
         << "no first page";
-    ThreadScrollLayer* list = panel->getThreadScrollLayer();
+    // The lists are held so that a replaced one cannot be freed and its address reused by
+    // the list that replaces it.
+    const vantor::RefPtr<ThreadScrollLayer> list(panel->getThreadScrollLayer());
     const auto& blocks = list->getBlocks();
     for (size_t i = 1; i < blocks.size(); ++i) EXPECT_LT(blocks[i - 1]->getNumericId(), blocks[i]->getNumericId());
     const long long newest = blocks.back()->getNumericId();
@@ -151,15 +143,15 @@ TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
     view->setContentOffset(vantor::Vec2(0, 0));
     ASSERT_TRUE(runUntil([&] { return list->getBlocks().size() == 25; }, 20)) << "no older page";
     EXPECT_EQ(list->getBlocks().front()->_write_thread_id, std::to_string(newest - 24));
-    EXPECT_EQ(panel->getThreadScrollLayer(), list);
+    EXPECT_EQ(panel->getThreadScrollLayer(), list.get());
 
     // A search lists only the matching posts, in a list of its own.
     auto* header = dynamic_cast<HeaderLayer*>(panel->getChildByTag(ThreadListLayer::TAG_HEADER));
     ASSERT_NE(header, nullptr);
     header->getHeaderData()->getOnInputSearchBox()("カフェ");
     ASSERT_TRUE(runUntil([&] { return panel->getThreadScrollLayer()->getSearchText() == "カフェ"; }, 20));
-    ThreadScrollLayer* found = panel->getThreadScrollLayer();
-    EXPECT_NE(found, list);
+    const vantor::RefPtr<ThreadScrollLayer> found(panel->getThreadScrollLayer());
+    EXPECT_NE(found.get(), list.get());
     ASSERT_FALSE(found->getBlocks().empty());
     for (auto* block : found->getBlocks()) EXPECT_NE(block->getComment().find("カフェ"), std::string::npos);
     runFor(0.5);
@@ -170,7 +162,7 @@ TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
     ASSERT_TRUE(runUntil(
         [&] {
             ThreadScrollLayer* l = panel->getThreadScrollLayer();
-            return l != found && l->getSearchText().empty() && l->getBlocks().size() == 20;
+            return l != found.get() && l->getSearchText().empty() && l->getBlocks().size() == 20;
         },
         20));
 

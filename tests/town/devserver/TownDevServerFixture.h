@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "2d/Sprite.h"
 #include "AvatarFixture.h"
 #include "DevServer.h"
+#include "GameWaits.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListScrollLayer.h"
@@ -67,6 +67,15 @@ inline json11::Json seedUser(int index) {
     return json11::Json::parse(text.str(), err)["users"][index];
 }
 
+/// The seeded name of a town of the server ("towns.json"), "" when it has none.
+inline std::string seedTownName(int town) {
+    std::ifstream in(qm::test::devServerDataDir() + "/towns.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string err;
+    return json11::Json::parse(text.str(), err)["towns"][std::to_string(town)]["name"].string_value();
+}
+
 class TownDevServerFixture : public ::testing::Test {
 public:
     explicit TownDevServerFixture(const char* viewName, int userIndex = 0) : viewName(viewName), userIndex(userIndex) {}
@@ -103,7 +112,7 @@ public:
         own = user["user_master_id"].int_value();
         SaveData::saveString("user_master_id", std::to_string(own));
         SaveData::saveString("password", user["password"].string_value());
-        SaveData::saveInt("town_id", 1);
+        storeTown(1);
         SaveData::saveInt("channel_no", 0);
         for (int i = 1; i <= 4; ++i) SaveData::saveInt(("tutirial_explnation" + std::to_string(i)).c_str(), 1);
         SaveData::saveInt("tutorial_explanation_all_finish", 1);
@@ -128,36 +137,31 @@ public:
         vantor::Renderer::instance().reset();
     }
 
-    /// Frames of 20 ms (and as much real time) until pred holds, at most `seconds` (the
-    /// machine the suite runs on may be busy with much else).
+    /// Stores the town to enter as the town map does: its id and its name, which titles the
+    /// area chat.
+    static void storeTown(int town) {
+        SaveData::saveInt("town_id", town);
+        SaveData::saveString("town_name", seedTownName(town));
+    }
+
+    /// Frames of 20 ms of game time until pred holds: at most `seconds` of game time while
+    /// nothing is under way at the server, and while something is (a request, a socket open),
+    /// until the server stalls for minutes.
     bool runUntil(const std::function<bool()>& pred, double seconds = 60) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            vantor::Director::getInstance()->mainLoop(0.02f);
-        }
-        return true;
+        return qm::test::runGameUntil(pred, seconds, kFrame);
     }
-    void runFor(double seconds) {
-        runUntil([] { return false; }, seconds);
-    }
+    /// Exactly `seconds` of game time.
+    void runFor(double seconds) { qm::test::runGameFor(seconds, kFrame); }
 
     /// Saves what the view shows as QM_BINARY_DIR/<relative> (nothing without a GL view),
     /// after `settle` seconds of frames for pictures still on their way.
     void saveScreen(const std::string& relative, double settle = 0) {
         if (!view) return;
         if (settle > 0) runFor(settle);
-        bool saved = false;
-        std::string path;
-        vantor::utils::captureScreen(
-            [&](bool ok, const std::string& full) {
-                saved = ok;
-                path = full;
-            },
-            std::string(std::getenv("QM_BINARY_DIR")) + "/" + relative);
-        ASSERT_TRUE(runUntil([&] { return !path.empty(); }, 20));
-        EXPECT_TRUE(saved) << path;
+        const std::string out = std::string(std::getenv("QM_BINARY_DIR")) + "/" + relative;
+        const qm::test::Capture shot = qm::test::captureScreen(out, kFrame);
+        ASSERT_TRUE(shot.answered) << out << " was never captured";
+        EXPECT_TRUE(shot.saved) << shot.path;
     }
 
     /// Once the town data is in: when the login bonus came, waits for today's reward popup,
@@ -184,6 +188,9 @@ public:
         const vantor::Size s = node->getContentSize();
         return node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));
     }
+
+    /// Game seconds per frame.
+    static constexpr float kFrame = 0.02f;
 
     const char* viewName;
     int userIndex = 0;
