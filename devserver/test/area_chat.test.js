@@ -2,24 +2,17 @@
 // The area chat and the chat's stamps on the area socket: pages per town channel, the
 // broadcast of a new message to the channel only, the checks on what a message may carry,
 // and the owned stamp packages.
-const { describe, it, before, after, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, socketsOf } = require('./support/harness');
+const { seedUsers, request, serverForEachTest } = require('./support/harness');
 const { placeholderPng } = require('../lib/png');
 
 const [sakura, takeru, mizuki] = seedUsers();
 
 describe('area chat', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForEachTest((s) => (srv = s));
   const { socket, next } = sockets;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
 
   // Nothing arrives on c within a short while.
   async function quiet(c, ms = 150) {

@@ -2,9 +2,9 @@
 // A block between two players, tried along every way one can reach the other: while it
 // stands nothing arrives (and the blocked player sees no more than an ordinary refusal),
 // and once it is lifted the same act arrives again.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, socketsOf } = require('./support/harness');
+const { seedUsers, serverForEachTest } = require('./support/harness');
 
 const users = seedUsers();
 const byId = (id) => users.find((u) => u.user_master_id === id);
@@ -159,14 +159,7 @@ const PAIRS = [
 
 describe('blocks on every way to reach the other player', { timeout: 120000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
+  const sockets = serverForEachTest((s) => (srv = s));
 
   for (const [pairName, pair] of PAIRS) {
     for (const way of WAYS) {

@@ -3,9 +3,9 @@
 // owns), the sender hears the kind's penalty, other players are not held up, one player's
 // sockets are bounded, and the area sockets and the relay serve only real channels and
 // players who entered them.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, socketsOf } = require('./support/harness');
+const { seedUsers, serverForEachTest } = require('./support/harness');
 const { SioClient, ConnectError } = require('./support/sio-client');
 const { DEFAULT_LIMITS, loadLimits } = require('../lib/fair_use');
 
@@ -17,17 +17,12 @@ const GROUP = 3; // sakura, takeru, mizuki and haruto
 describe('fair use of the sockets', { timeout: 60000 }, () => {
   let srv;
   let clock;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForEachTest((s) => (srv = s), () => {
+    clock = 1_000_000;
+    return { now: () => clock };
+  });
   const { room, next, silent } = sockets;
   const area = (u, town = 1, channel = 1) => sockets.socket(u, `/area/${town}/${channel}`);
-  beforeEach(async () => {
-    clock = 1_000_000;
-    srv = await startServer({ now: () => clock });
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
 
   const talkCount = (userId) =>
     srv.app.state.db.prepare('SELECT COUNT(*) AS n FROM talk_messages WHERE user_master_id = ? AND comment LIKE ?').get(userId, 'flood%').n;

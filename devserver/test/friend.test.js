@@ -1,9 +1,9 @@
 'use strict';
 // The friend family: recommendations, the invitation reward, and friend requests and
 // removals over the room socket with their pushes.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF, socketsOf } = require('./support/harness');
+const { seedUsers, request, basic, SUF, serverForEachTest } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
@@ -11,20 +11,13 @@ const [sakura, takeru, mizuki, haruto, newcomer] = users;
 
 describe('friend family', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForEachTest((s) => (srv = s), {
+    setup(app) {
+      // haruto has blocked mizuki.
+      app.state.ngUsers.add(haruto.user_master_id, mizuki.user_master_id);
+    },
+  });
   const { room, next, silent } = sockets;
-  beforeEach(async () => {
-    srv = await startServer({
-      setup(app) {
-        // haruto has blocked mizuki.
-        app.state.ngUsers.add(haruto.user_master_id, mizuki.user_master_id);
-      },
-    });
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
 
   function post(user, path, fields) {
     const body = Object.entries({ user_master_id: user.user_master_id, ...fields })

@@ -4,7 +4,7 @@
 // a player from a room, kept once per reporter, player and room.
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF, socketsOf } = require('./support/harness');
+const { startServer, seedUsers, request, basic, SUF, serverForEachTest } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
@@ -13,15 +13,8 @@ const [sakura, takeru, mizuki, haruto, newcomer] = users;
 
 describe('talk groups over the room socket', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForEachTest((s) => (srv = s));
   const { room, next, silent } = sockets;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
 
   const ids = (list) => list.map((u) => u.user_master_id);
   const members = (groupId) => srv.app.state.rooms.members(groupId);

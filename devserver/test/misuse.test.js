@@ -2,9 +2,9 @@
 // Misuses that each got through once: an upload with someone else's credential in its
 // header, likes toggled for a stream of notices, and a reply under a removed post edited
 // or fetched for editing.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, socketsOf, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForEachTest } = require('./support/harness');
 const { placeholderPng } = require('../lib/png');
 
 const [sakura, takeru] = seedUsers();
@@ -21,15 +21,8 @@ function multipart(data) {
 
 describe('misuses', { timeout: 60000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForEachTest((s) => (srv = s));
   const { room, next, silent } = sockets;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
   const board = () => [...srv.app.state.towns.values()][0].boards[0].category_sub_id;
 
   const HEADERS = [

@@ -8,8 +8,7 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const zlib = require('zlib');
-const { startServer, request, seedUsers, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { startServer, request, seedUsers, socketsOf, SUF } = require('./support/harness');
 const { placeholderPng, decodePng, chunk, SIGNATURE } = require('../lib/png');
 
 const [alice] = seedUsers();
@@ -64,19 +63,14 @@ describe('the header check of pictures from players', () => {
 
 describe('every route that takes or gives a picture', { timeout: 30000 }, () => {
   let srv;
-  let socket;
+  const sockets = socketsOf(() => srv);
   before(async () => {
     srv = await startServer();
-    socket = await SioClient.connect(`${srv.base.replace(/\/$/, '')}/room`, {
-      user_master_id: String(alice.user_master_id),
-      password: alice.password,
-    });
-    assert.equal((await socket.next()).event, 'connection_ok');
-    socket.emit('user_auth', [alice.user_master_id]);
-    assert.equal((await socket.next()).event, 'user_auth_ok');
+    // The upload counts only for a player with a live, authenticated socket.
+    await sockets.room(alice);
   });
   after(async () => {
-    socket?.close();
+    sockets.closeAll();
     await srv.close();
   });
 

@@ -1,9 +1,9 @@
 'use strict';
 // The profile family: the profile card's buttons for each relation, the comment read and
 // save with their form decoding, and blocks over the room socket.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF, socketsOf } = require('./support/harness');
+const { seedUsers, request, basic, SUF, serverForEachTest } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
@@ -11,15 +11,8 @@ const [sakura, takeru, mizuki, haruto, newcomer] = users;
 
 describe('profile family', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForEachTest((s) => (srv = s));
   const { room, next, silent } = sockets;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
 
   // A raw body, as the client writes it (the comment editor's bodies start with "&").
   function postRaw(user, path, body, auth = user) {

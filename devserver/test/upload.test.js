@@ -4,7 +4,7 @@
 // player with a live authenticated socket may upload.
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, seedUsers, SUF } = require('./support/harness');
+const { startServer, request, seedUsers, socketsOf, SUF } = require('./support/harness');
 const { SioClient } = require('./support/sio-client');
 const { placeholderPng, decodePng } = require('../lib/png');
 const { parseMultipart } = require('../lib/multipart');
@@ -66,16 +66,13 @@ describe('PNG check', () => {
 
 describe('chat uploads', { timeout: 30000 }, () => {
   let srv;
-  let socket;
+  const sockets = socketsOf(() => srv);
   before(async () => {
     srv = await startServer();
-    socket = await SioClient.connect(`${srv.base.replace(/\/$/, '')}/room`, authOf(alice));
-    assert.equal((await socket.next()).event, 'connection_ok');
-    socket.emit('user_auth', [alice.user_master_id]);
-    assert.equal((await socket.next()).event, 'user_auth_ok');
+    await sockets.room(alice);
   });
   after(async () => {
-    socket?.close();
+    sockets.closeAll();
     await srv.close();
   });
   const upload = (path, userId, form) =>

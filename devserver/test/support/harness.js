@@ -140,4 +140,23 @@ function socketsOf(server) {
   };
 }
 
-module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, SUF, SEED, STALL_MS };
+// A fresh server for each test of the enclosing suite: started before the test and handed to
+// `keep` (the suite's own `srv`), closed after it with every socket opened through the
+// returned helpers (socketsOf's). `options` goes to startServer; a function is called before
+// each test for them, so that a suite can reset what they close over.
+function serverForEachTest(keep, options = {}) {
+  const { beforeEach, afterEach } = require('node:test');
+  let current;
+  const sockets = socketsOf(() => current);
+  beforeEach(async () => {
+    current = await startServer(typeof options === 'function' ? options() : options);
+    keep(current);
+  });
+  afterEach(async () => {
+    sockets.closeAll();
+    await current.close();
+  });
+  return sockets;
+}
+
+module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, serverForEachTest, SUF, SEED, STALL_MS };
