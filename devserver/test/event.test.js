@@ -1,23 +1,16 @@
 'use strict';
 // The town events: the running event of a town per player, pickups counted once, the
 // finish granting its reward once per run, and the category list of the town map.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF, socketsOf } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
 
 const [sakura, takeru, mizuki, haruto] = seedUsers();
 const camera = seedUsers().find((u) => u.user_master_id === 43);
 
 describe('town events', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    sockets.closeAll();
-    await srv.close();
-  });
+  const sockets = serverForTheSuite((s) => (srv = s));
   // The player enters channel 1 of the town on an area socket, as the town layer does.
   const enterTown = async (u, town) => {
     const c = await sockets.socket(u, `/area/${town}/1`);

@@ -5,10 +5,10 @@
 // that claim huge pictures, other formats and broken files are refused before anything is
 // stored. Thread posts, area chat and the media viewer only name uploads by id, and every
 // other picture the server answers with is one it drew itself: those pass the same check.
-const { describe, it, before, after } = require('node:test');
+const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
 const zlib = require('zlib');
-const { startServer, request, seedUsers, socketsOf, SUF } = require('./support/harness');
+const { request, seedUsers, serverForTheSuite, SUF } = require('./support/harness');
 const { placeholderPng, decodePng, chunk, SIGNATURE } = require('../lib/png');
 
 const [alice] = seedUsers();
@@ -63,15 +63,10 @@ describe('the header check of pictures from players', () => {
 
 describe('every route that takes or gives a picture', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForTheSuite((s) => (srv = s));
   before(async () => {
-    srv = await startServer();
     // The upload counts only for a player with a live, authenticated socket.
     await sockets.room(alice);
-  });
-  after(async () => {
-    sockets.closeAll();
-    await srv.close();
   });
 
   function upload(data) {

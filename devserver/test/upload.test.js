@@ -2,9 +2,9 @@
 // The chat uploads: a picture or movie posted by the platform uploader is stored for its
 // player and served back by the media reads; the uploader carries no credential, so only a
 // player with a live authenticated socket may upload.
-const { describe, it, before, after } = require('node:test');
+const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, seedUsers, socketsOf, SUF } = require('./support/harness');
+const { request, seedUsers, serverForTheSuite, SUF } = require('./support/harness');
 const { SioClient } = require('./support/sio-client');
 const { placeholderPng, decodePng } = require('../lib/png');
 const { parseMultipart } = require('../lib/multipart');
@@ -66,14 +66,9 @@ describe('PNG check', () => {
 
 describe('chat uploads', { timeout: 30000 }, () => {
   let srv;
-  const sockets = socketsOf(() => srv);
+  const sockets = serverForTheSuite((s) => (srv = s));
   before(async () => {
-    srv = await startServer();
     await sockets.room(alice);
-  });
-  after(async () => {
-    sockets.closeAll();
-    await srv.close();
   });
   const upload = (path, userId, form) =>
     request(`${srv.base}${path}?user_master_id=${userId}`, { body: form.body, headers: form.headers });

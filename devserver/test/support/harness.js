@@ -140,23 +140,31 @@ function socketsOf(server) {
   };
 }
 
-// A fresh server for each test of the enclosing suite: started before the test and handed to
-// `keep` (the suite's own `srv`), closed after it with every socket opened through the
-// returned helpers (socketsOf's). `options` goes to startServer; a function is called before
-// each test for them, so that a suite can reset what they close over.
-function serverForEachTest(keep, options = {}) {
-  const { beforeEach, afterEach } = require('node:test');
+// A server for the tests of the enclosing suite, handed to `keep` (the suite's own `srv`) once
+// started and closed afterwards with every socket opened through the returned helpers
+// (socketsOf's). serverForEachTest starts a fresh one before each test, serverForTheSuite one
+// for the whole suite. `options` goes to startServer; a function is called at each start for
+// them, so that a suite can reset what they close over.
+function serverFor(start, stop, keep, options) {
   let current;
   const sockets = socketsOf(() => current);
-  beforeEach(async () => {
+  start(async () => {
     current = await startServer(typeof options === 'function' ? options() : options);
     keep(current);
   });
-  afterEach(async () => {
+  stop(async () => {
     sockets.closeAll();
     await current.close();
   });
   return sockets;
 }
+const serverForEachTest = (keep, options = {}) => {
+  const { beforeEach, afterEach } = require('node:test');
+  return serverFor(beforeEach, afterEach, keep, options);
+};
+const serverForTheSuite = (keep, options = {}) => {
+  const { before, after } = require('node:test');
+  return serverFor(before, after, keep, options);
+};
 
-module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, serverForEachTest, SUF, SEED, STALL_MS };
+module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, SUF, SEED, STALL_MS };
