@@ -83,6 +83,10 @@ protected:
     LDVector<int>* pivotDrawOrder = nullptr;
     LDVector<float>* pivotOpacity = nullptr;
     bool drawOrdersInLimits = true;
+    // Every pivot combination has the same draw order (opacity): fixed per drawable, so the
+    // frame takes it as it is instead of blending equal values.
+    bool sameDrawOrders = false;
+    bool sameOpacities = false;
 };
 
 class IDrawContext : public LDObject {

@@ -11,10 +11,7 @@
 
 namespace mesh2d {
 
-namespace {
-
-// False (and *outside set) when an index of the table lies past the entries.
-bool tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
+bool UtInterpolate::tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
     const unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
     for (int k = 0; k < (1 << m); ++k) {
         if (indices[k] >= entryCount) {
@@ -24,6 +21,8 @@ bool tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
     }
     return true;
 }
+
+namespace {
 
 // Float to int as the blend steps truncate, held to the int range (NaN gives 0).
 int truncToInt(float v) {
