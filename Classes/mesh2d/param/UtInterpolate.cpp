@@ -47,12 +47,12 @@ void cornerWeights(const float* t, int m, float* w) {
 // The packed blends of one, two and three interpolating parameters. The destination is
 // the object's own array and never one of the shared pivot arrays: with that said to the
 // compiler, each is one vectorised pass without run-time overlap checks.
-void blend2(float* __restrict dst, const float* __restrict a, const float* __restrict b, const float* w, int n) {
+MESH2D_POINT_LOOP void blend2(float* __restrict dst, const float* __restrict a, const float* __restrict b, const float* w, int n) {
     const float w0 = w[0], w1 = w[1];
     for (int i = 0; i < n; ++i) dst[i] = w0 * a[i] + w1 * b[i];
 }
 
-void blend4(float* __restrict dst, const float* const* src, const float* w, int n) {
+MESH2D_POINT_LOOP void blend4(float* __restrict dst, const float* const* src, const float* w, int n) {
     const float* __restrict a = src[0];
     const float* __restrict b = src[1];
     const float* __restrict c = src[2];
@@ -61,7 +61,7 @@ void blend4(float* __restrict dst, const float* const* src, const float* w, int 
     for (int i = 0; i < n; ++i) dst[i] = w0 * a[i] + w1 * b[i] + w2 * c[i] + w3 * d[i];
 }
 
-void blend8(float* __restrict dst, const float* const* src, const float* w, int n) {
+MESH2D_POINT_LOOP void blend8(float* __restrict dst, const float* const* src, const float* w, int n) {
     const float* __restrict a = src[0];
     const float* __restrict b = src[1];
     const float* __restrict c = src[2];
