@@ -53,10 +53,6 @@ void IDrawData::readV2(BReader& reader, MemoryParam* param) {
     sameOpacities = allSame(pivotOpacity) && std::isfinite((*pivotOpacity)[0]);
 }
 
-bool IDrawData::needTransform() const {
-    return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::DST_BASE_ID();
-}
-
 void IDrawData::setupInterpolate(ModelContext& ctx, IDrawContext* context) { interpolateOrderAndOpacity(ctx, context); }
 
 int IDrawData::interpolateOrderAndOpacity(ModelContext& ctx, IDrawContext* context) {
