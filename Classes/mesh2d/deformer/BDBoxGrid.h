@@ -47,7 +47,7 @@ public:
     int getCol() const { return col; }
     int getRow() const { return row; }
     int getNumPts() const { return (col + 1) * (row + 1); }
-    PivotManager* getPivotManager() const { return pivotManager; }
+    PivotManager* getPivotManager() const override { return pivotManager; }
     // One lattice per pivot combination; point (i, j) at index i + j (col + 1).
     LDVector<LDVector<float>*>* getPivotPoints() const { return pivotPoints; }
 

@@ -41,6 +41,8 @@ public:
     virtual void transformPoints(ModelContext& ctx, IBaseContext* context, float* src, float* dst, int numPoint,
                                  int ptOffset, int ptStep) = 0;
     virtual int getType() const = 0;
+    // The deformer's pivots, null for none.
+    virtual PivotManager* getPivotManager() const { return nullptr; }
 
     // True when the parent is a deformer (neither null nor "DST_BASE"); asked several times
     // per object and frame, so inline.

@@ -83,9 +83,28 @@ float* scratchFloats(int count) {
 }  // namespace
 
 int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices) {
-    int m = manager.calcPivotValue(ctx, outside, indices);
-    manager.calcPivotIndexies(ctx.getTmpPivotTableIndicesRef(), ctx.getTmpPivotTableWeightsRef(), m);
+    unsigned short* table = ctx.getTmpPivotTableIndicesRef();
+    float* ratios = ctx.getTmpPivotTableWeightsRef();
+    ModelContext::SharedPivotTable* shared = indices ? ctx.getSharedPivotTable(indices->sharedTable) : nullptr;
+    if (shared && shared->tableStamp == ctx.getUpdateStamp()) {
+        // Another object with the same pivots filled it in this update.
+        std::memcpy(table, shared->indices, sizeof(unsigned short) * ((size_t{1} << shared->m) + 1));
+        std::memcpy(ratios, shared->ratios, sizeof(float) * static_cast<size_t>(shared->m + 1));
+        if (shared->outside && outside) *outside = true;
+        return shared->m;
+    }
+    bool own = false;
+    int m = manager.calcPivotValue(ctx, &own, indices);
+    manager.calcPivotIndexies(table, ratios, m);
     if (m > DEF::MAX_INTERPOLATING_PARAMS) m = DEF::MAX_INTERPOLATING_PARAMS;
+    if (own && outside) *outside = true;
+    if (shared) {
+        shared->tableStamp = ctx.getUpdateStamp();
+        shared->m = m;
+        shared->outside = own;
+        std::memcpy(shared->indices, table, sizeof(unsigned short) * ((size_t{1} << m) + 1));
+        std::memcpy(shared->ratios, ratios, sizeof(float) * static_cast<size_t>(m + 1));
+    }
     return m;
 }
 
