@@ -301,11 +301,15 @@ void warpEach(const Triangles& triangles, const float* g, int col, int row, cons
 }
 
 #if defined(__SSE2__)
-// Packed points (x, y pairs) four at a time: the cell, the triangle and (s, t) in vector
-// registers, then per point its triangle's two rows and (C + s S) + t T, the same operations
-// in the same order as the loop above, so the same bits. Points outside the grid are held
-// to it for the lookup and warped apart afterwards. Returns the points done.
+// Packed points (x, y pairs) in runs of up to kRun, in two passes. The first takes four
+// points at a time through the cell rule in vector registers and keeps per point its
+// triangle and (s, s, t, t); the second makes each point (C + s S) + t T from its
+// triangle's two rows, the same operations in the same order as the loop above, so the
+// same bits. Points outside the grid look up triangle 0 and are warped apart at the end of
+// the run, from their coordinates kept by the first pass (dst may be src). Returns the
+// points done.
 int warpPackedSSE2(const float* table, const float* g, int col, int row, const float* src, float* dst, int numPoint) {
+    constexpr int kRun = 64;
     bool haveFrame = false;
     Frame frame{};
     const __m128 fcol = _mm_set1_ps(static_cast<float>(col));
@@ -315,66 +319,76 @@ int warpPackedSSE2(const float* table, const float* g, int col, int row, const f
     const __m128i lastCol = _mm_set1_epi32(col - 1);
     const __m128i lastRow = _mm_set1_epi32(row - 1);
     const __m128i colCount = _mm_set1_epi32(col);
-    int k = 0;
-    for (; k + 4 <= numPoint; k += 4) {
-        const __m128 a = _mm_loadu_ps(src + 2 * k);      // x0 y0 x1 y1
-        const __m128 b = _mm_loadu_ps(src + 2 * k + 4);  // x2 y2 x3 y3
-        const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 X = _mm_mul_ps(x, fcol);
-        const __m128 Y = _mm_mul_ps(y, frow);
-        const __m128 insideScaled = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, zero), _mm_cmplt_ps(X, fcol)),
-                                               _mm_and_ps(_mm_cmpge_ps(Y, zero), _mm_cmplt_ps(Y, frow)));
-        const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
-                                             _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
-        const int inside = _mm_movemask_ps(_mm_or_ps(insideScaled, insideUnit));
-        __m128i i = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(X, zero), fcol));
-        __m128i j = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(Y, zero), frow));
-        i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
-        j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
-        const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
-        const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
-        // Triangle number 2 (i + j col) + upper. A grid with a table has fewer than 0x10000
-        // cells, so j col fits the low 16 bits of each lane and the high ones stay zero.
-        const __m128i jcol = _mm_mullo_epi16(j, colCount);
-        const __m128i upper = _mm_castps_si128(_mm_cmpge_ps(_mm_add_ps(s, t), one));  // all ones: -1
-        const __m128i tri = _mm_sub_epi32(_mm_add_epi32(_mm_add_epi32(i, jcol), _mm_add_epi32(i, jcol)), upper);
-        alignas(16) int tris[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(tris), tri);
-        if (inside != 0xF) {
-            // The lanes outside look up triangle 0, always there; their results are replaced.
-            for (int l = 0; l < 4; ++l) {
-                if (!((inside >> l) & 1)) tris[l] = 0;
+    alignas(16) float sstt[4 * kRun];
+    alignas(16) int first[kRun];
+    int outsideAt[kRun];
+    float outsideX[kRun], outsideY[kRun];
+    const int whole = numPoint & ~3;
+    for (int run = 0; run < whole; run += kRun) {
+        const int n = whole - run < kRun ? whole - run : kRun;
+        const float* in = src + 2 * run;
+        int outside = 0;
+        for (int k = 0; k < n; k += 4) {
+            const __m128 a = _mm_loadu_ps(in + 2 * k);      // x0 y0 x1 y1
+            const __m128 b = _mm_loadu_ps(in + 2 * k + 4);  // x2 y2 x3 y3
+            const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 X = _mm_mul_ps(x, fcol);
+            const __m128 Y = _mm_mul_ps(y, frow);
+            __m128 insideMask = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, zero), _mm_cmplt_ps(X, fcol)),
+                                           _mm_and_ps(_mm_cmpge_ps(Y, zero), _mm_cmplt_ps(Y, frow)));
+            int insideBits = _mm_movemask_ps(insideMask);
+            if (insideBits != 0xF) {
+                // The unit-square test too, for the points the scaled test rounds out.
+                const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
+                                                     _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
+                insideMask = _mm_or_ps(insideMask, insideUnit);
+                insideBits = _mm_movemask_ps(insideMask);
+            }
+            // Lanes outside may convert to anything: their triangle is masked to 0 below.
+            __m128i i = _mm_cvttps_epi32(X);
+            __m128i j = _mm_cvttps_epi32(Y);
+            i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
+            j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
+            const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
+            const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
+            // The triangle's first float, 8 (2 (i + j col) + upper). A grid with a table has
+            // fewer than 0x10000 cells, so j col fits the low 16 bits of each lane and the
+            // high ones stay zero.
+            const __m128i cell = _mm_add_epi32(i, _mm_mullo_epi16(j, colCount));
+            const __m128i upper = _mm_castps_si128(_mm_cmpge_ps(_mm_add_ps(s, t), one));  // all ones: -1
+            const __m128i at = _mm_slli_epi32(_mm_sub_epi32(_mm_add_epi32(cell, cell), upper), 3);
+            _mm_store_si128(reinterpret_cast<__m128i*>(first + k), _mm_and_si128(at, _mm_castps_si128(insideMask)));
+            const __m128 st01 = _mm_unpacklo_ps(s, t);  // s0 t0 s1 t1
+            const __m128 st23 = _mm_unpackhi_ps(s, t);
+            _mm_store_ps(sstt + 4 * k, _mm_shuffle_ps(st01, st01, _MM_SHUFFLE(1, 1, 0, 0)));
+            _mm_store_ps(sstt + 4 * k + 4, _mm_shuffle_ps(st01, st01, _MM_SHUFFLE(3, 3, 2, 2)));
+            _mm_store_ps(sstt + 4 * k + 8, _mm_shuffle_ps(st23, st23, _MM_SHUFFLE(1, 1, 0, 0)));
+            _mm_store_ps(sstt + 4 * k + 12, _mm_shuffle_ps(st23, st23, _MM_SHUFFLE(3, 3, 2, 2)));
+            if (insideBits != 0xF) {
+                for (int l = 0; l < 4; ++l) {
+                    if ((insideBits >> l) & 1) continue;
+                    outsideAt[outside] = k + l;
+                    outsideX[outside] = in[2 * (k + l)];
+                    outsideY[outside] = in[2 * (k + l) + 1];
+                    ++outside;
+                }
             }
         }
-        const __m128 st01 = _mm_unpacklo_ps(s, t);  // s0 t0 s1 t1
-        const __m128 st23 = _mm_unpackhi_ps(s, t);
-        auto one_point = [table](int triangle, __m128 sstt) {
-            const float* c = table + 8 * triangle;
-            const __m128 prod = _mm_mul_ps(_mm_loadu_ps(c + 4), sstt);  // Sx s, Sy s, Tx t, Ty t
-            return _mm_add_ps(_mm_add_ps(_mm_loadu_ps(c), prod), _mm_movehl_ps(prod, prod));
-        };
-        const __m128 r0 = one_point(tris[0], _mm_shuffle_ps(st01, st01, _MM_SHUFFLE(1, 1, 0, 0)));
-        const __m128 r1 = one_point(tris[1], _mm_shuffle_ps(st01, st01, _MM_SHUFFLE(3, 3, 2, 2)));
-        const __m128 r2 = one_point(tris[2], _mm_shuffle_ps(st23, st23, _MM_SHUFFLE(1, 1, 0, 0)));
-        const __m128 r3 = one_point(tris[3], _mm_shuffle_ps(st23, st23, _MM_SHUFFLE(3, 3, 2, 2)));
-        alignas(16) float xv[4], yv[4];  // kept: dst may be src
-        if (inside != 0xF) {
-            _mm_store_ps(xv, x);
-            _mm_store_ps(yv, y);
+        float* out = dst + 2 * run;
+        for (int k = 0; k < n; ++k) {
+            const float* c = table + first[k];
+            const __m128 prod = _mm_mul_ps(_mm_loadu_ps(c + 4), _mm_load_ps(sstt + 4 * k));  // Sx s, Sy s, Tx t, Ty t
+            const __m128 r = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(c), prod), _mm_movehl_ps(prod, prod));
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * k), r);
         }
-        _mm_storeu_ps(dst + 2 * k, _mm_movelh_ps(r0, r1));
-        _mm_storeu_ps(dst + 2 * k + 4, _mm_movelh_ps(r2, r3));
-        if (inside != 0xF) {
-            for (int l = 0; l < 4; ++l) {
-                if ((inside >> l) & 1) continue;
-                const Vec v = warpOutside(g, col, row, frame, haveFrame, xv[l], yv[l]);
-                dst[2 * (k + l)] = v.x;
-                dst[2 * (k + l) + 1] = v.y;
-            }
+        for (int o = 0; o < outside; ++o) {
+            const Vec v = warpOutside(g, col, row, frame, haveFrame, outsideX[o], outsideY[o]);
+            out[2 * outsideAt[o]] = v.x;
+            out[2 * outsideAt[o] + 1] = v.y;
         }
     }
-    return k;
+    return whole;
 }
 #endif
 
