@@ -303,8 +303,8 @@ void warpEach(const Triangles& triangles, const float* g, int col, int row, cons
 #if defined(__SSE2__)
 // Packed points (x, y pairs) in runs of up to kRun, in two passes. The first takes four
 // points at a time through the cell rule in vector registers and keeps per point its
-// triangle and (s, s, t, t); the second makes each point (C + s S) + t T from its
-// triangle's two rows, the same operations in the same order as the loop above, so the
+// triangle and (s, t); the second makes two points at a time (C + s S) + t T from their
+// triangles' entries, the same operations in the same order as the loop above, so the
 // same bits. Points outside the grid look up triangle 0 and are warped apart at the end of
 // the run, from their coordinates kept by the first pass (dst may be src). Returns the
 // points done.
@@ -319,7 +319,7 @@ int warpPackedSSE2(const float* table, const float* g, int col, int row, const f
     const __m128i lastCol = _mm_set1_epi32(col - 1);
     const __m128i lastRow = _mm_set1_epi32(row - 1);
     const __m128i colCount = _mm_set1_epi32(col);
-    alignas(16) float sstt[4 * kRun];
+    alignas(16) float ss[2 * kRun], tt[2 * kRun];
     alignas(16) int first[kRun];
     int outsideAt[kRun];
     float outsideX[kRun], outsideY[kRun];
@@ -359,12 +359,11 @@ int warpPackedSSE2(const float* table, const float* g, int col, int row, const f
             const __m128i upper = _mm_castps_si128(_mm_cmpge_ps(_mm_add_ps(s, t), one));  // all ones: -1
             const __m128i at = _mm_slli_epi32(_mm_sub_epi32(_mm_add_epi32(cell, cell), upper), 3);
             _mm_store_si128(reinterpret_cast<__m128i*>(first + k), _mm_and_si128(at, _mm_castps_si128(insideMask)));
-            const __m128 st01 = _mm_unpacklo_ps(s, t);  // s0 t0 s1 t1
-            const __m128 st23 = _mm_unpackhi_ps(s, t);
-            _mm_store_ps(sstt + 4 * k, _mm_shuffle_ps(st01, st01, _MM_SHUFFLE(1, 1, 0, 0)));
-            _mm_store_ps(sstt + 4 * k + 4, _mm_shuffle_ps(st01, st01, _MM_SHUFFLE(3, 3, 2, 2)));
-            _mm_store_ps(sstt + 4 * k + 8, _mm_shuffle_ps(st23, st23, _MM_SHUFFLE(1, 1, 0, 0)));
-            _mm_store_ps(sstt + 4 * k + 12, _mm_shuffle_ps(st23, st23, _MM_SHUFFLE(3, 3, 2, 2)));
+            // Per two points s0 s0 s1 s1 and t0 t0 t1 t1, each beside the x y x y it weighs.
+            _mm_store_ps(ss + 2 * k, _mm_unpacklo_ps(s, s));
+            _mm_store_ps(ss + 2 * k + 4, _mm_unpackhi_ps(s, s));
+            _mm_store_ps(tt + 2 * k, _mm_unpacklo_ps(t, t));
+            _mm_store_ps(tt + 2 * k + 4, _mm_unpackhi_ps(t, t));
             if (insideBits != 0xF) {
                 for (int l = 0; l < 4; ++l) {
                     if ((insideBits >> l) & 1) continue;
@@ -376,11 +375,17 @@ int warpPackedSSE2(const float* table, const float* g, int col, int row, const f
             }
         }
         float* out = dst + 2 * run;
-        for (int k = 0; k < n; ++k) {
-            const float* c = table + first[k];
-            const __m128 prod = _mm_mul_ps(_mm_loadu_ps(c + 4), _mm_load_ps(sstt + 4 * k));  // Sx s, Sy s, Tx t, Ty t
-            const __m128 r = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(c), prod), _mm_movehl_ps(prod, prod));
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * k), r);
+        for (int k = 0; k < n; k += 2) {
+            const float* c0 = table + first[k];
+            const float* c1 = table + first[k + 1];
+            auto pair = [](const float* a, const float* b) {
+                return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                                    reinterpret_cast<const __m64*>(b));
+            };
+            const __m128 C = pair(c0, c1), S = pair(c0 + 4, c1 + 4), T = pair(c0 + 6, c1 + 6);
+            const __m128 r = _mm_add_ps(_mm_add_ps(C, _mm_mul_ps(S, _mm_load_ps(ss + 2 * k))),
+                                        _mm_mul_ps(T, _mm_load_ps(tt + 2 * k)));
+            _mm_storeu_ps(out + 2 * k, r);
         }
         for (int o = 0; o < outside; ++o) {
             const Vec v = warpOutside(g, col, row, frame, haveFrame, outsideX[o], outsideY[o]);
