@@ -217,14 +217,19 @@ float UtInterpolate::interpolateFloatFromTable(ModelContext& ctx, int m, bool* o
 
 void UtInterpolate::interpolatePointsFromTable(ModelContext& ctx, int m, bool* outside, int numPoints,
                                                LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step) {
-    if (!tableCovers(ctx, m, pointArrays.size(), outside) || numPoints <= 0) return;
+    if (numPoints <= 0) {
+        tableCovers(ctx, m, pointArrays.size(), outside);
+        return;
+    }
     const unsigned short* idx = ctx.getTmpPivotTableIndicesRef();
     const float* t = ctx.getTmpPivotTableWeightsRef();
     const int count = 1 << m;
 
+    // Every entry the table names, there and long enough, or nothing is written.
     const float* src[DEF::PIVOT_TABLE_SIZE];
+    const int entries = pointArrays.size();
     for (int k = 0; k < count; ++k) {
-        const LDVector<float>* array = pointArrays[idx[k]];
+        const LDVector<float>* array = idx[k] < entries ? pointArrays[idx[k]] : nullptr;
         if (!array || array->size() / 2 < numPoints) {
             if (outside) *outside = true;
             return;
