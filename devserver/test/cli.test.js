@@ -90,6 +90,7 @@ describe('command line', () => {
     ['a port that is not a number', ['--port', 'x'], 2, /needs a number/],
     ['a port out of range', ['--port', '70000'], 2, /0\.\.65535/],
     ['a missing value', ['--data'], 2, /needs a value/],
+    ['no silence at all', ['--silence', '0'], 2, /--silence must be 1 or more/],
     ['a data folder without users', ['--port', '0', '--data', os.tmpdir() + '/qm-no-such-dir'], 1, /users\.json/],
   ];
   for (const [name, args, code, message] of failures) {
