@@ -9,16 +9,13 @@ const { placeholderPng } = require('../lib/png');
 
 const [sakura, takeru, mizuki] = seedUsers();
 
-describe('area chat', { timeout: 30000 }, () => {
+describe('area chat', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
   const { socket, next } = sockets;
 
-  // Nothing arrives on c within a short while.
-  async function quiet(c, ms = 150) {
-    const got = await Promise.race([c.next(), new Promise((r) => setTimeout(() => r(null), ms))]);
-    assert.equal(got, null, `unexpected ${got && got.event}`);
-  }
+  // Nothing arrives on c for what was sent so far.
+  const quiet = sockets.silent;
   const say = (c, comment, extra = {}) => c.emit('area_chat', { channel_no: 1, comment, town_id: 1, ...extra });
 
   it('pushes a text to every socket of the channel, the sender included, and pages it back without a balloon', async () => {

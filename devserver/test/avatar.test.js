@@ -1,10 +1,10 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startServer, request, basic, seedUsers, SUF, SEED } = require('./support/harness');
+const { startServer, request, basic, seedUsers, SUF, SEED, serverForTheSuite } = require('./support/harness');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 const { SioClient } = require('./support/sio-client');
@@ -27,12 +27,9 @@ const LOOKS = {
 const TOKEN_A = '0123456789abcdef0123456789abcdef';
 const TOKEN_B = 'fedcba9876543210fedcba9876543210';
 
-describe('wardrobe endpoints', { timeout: 30000 }, () => {
+describe('wardrobe endpoints', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const post = (url, u, body, headers = {}) => request(srv.base + url, { body, authorization: auth(u), headers });
   const list = async (u) => (await post('user/get_user_avatar_list.php?a=a', u, `&resource_version=1&user_master_id=${u.user_master_id}${SUF}`)).json;
@@ -188,7 +185,7 @@ describe('wardrobe endpoints', { timeout: 30000 }, () => {
   });
 });
 
-describe('a saved look in the town', { timeout: 20000 }, () => {
+describe('a saved look in the town', () => {
   it('every other player\'s avatar_data shows the look as last saved', async () => {
     const srv = await startServer();
     const clients = [];
@@ -225,7 +222,7 @@ describe('a saved look in the town', { timeout: 20000 }, () => {
   });
 });
 
-describe('wardrobe state across a restart', { timeout: 20000 }, () => {
+describe('wardrobe state across a restart', () => {
   it('keeps the changed look, the spent coins and the used request tokens', async () => {
     const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-'));
     fs.cpSync(SEED, dataDir, { recursive: true });

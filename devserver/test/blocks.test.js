@@ -157,7 +157,7 @@ const PAIRS = [
   ['sakura blocked by takeru', { blocker: 2, blocked: 1 }],
 ];
 
-describe('blocks on every way to reach the other player', { timeout: 120000 }, () => {
+describe('blocks on every way to reach the other player', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
 

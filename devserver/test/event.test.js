@@ -8,7 +8,7 @@ const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support
 const [sakura, takeru, mizuki, haruto] = seedUsers();
 const camera = seedUsers().find((u) => u.user_master_id === 43);
 
-describe('town events', { timeout: 30000 }, () => {
+describe('town events', () => {
   let srv;
   const sockets = serverForTheSuite((s) => (srv = s));
   // The player enters channel 1 of the town on an area socket, as the town layer does.

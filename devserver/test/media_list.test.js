@@ -10,7 +10,7 @@ const { startServer, request, basic, seedUsers, SUF } = require('./support/harne
 // talk_ids 43, 45 and 46 among its text messages.
 const ROOM_MEDIA = { upload_image_reference_ids: { 0: '4', 1: '5', 2: '6' }, types: { 0: 'picture', 1: 'picture', 2: 'movie' } };
 
-describe('media list', { timeout: 30000 }, () => {
+describe('media list', () => {
   let srv;
   const users = seedUsers();
   const [sakura, takeru, mizuki] = users;

@@ -12,7 +12,7 @@ const [sakura, , , haruto] = users;
 const byId = (id) => users.find((u) => u.user_master_id === id);
 const [aoi, rin, yui] = [byId(6), byId(7), byId(8)];
 
-describe('block family', { timeout: 30000 }, () => {
+describe('block family', () => {
   let srv;
   beforeEach(async () => {
     // haruto's block of rin comes over the room socket's "register_ng".

@@ -1,7 +1,7 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForEachTest } = require('./support/harness');
 const { TEXT } = require('../routes/present');
 
 // Seed user 41 holds three presents of 100, 50 and 30 coins, two to a page.
@@ -15,12 +15,9 @@ const LIST = 'present/get_present_list.php?a=a';
 const ONE = 'present/receive_specific_one_present.php';
 const ALL = 'present/receive_all_present_in_one_page.php';
 
-describe('present box endpoints', { timeout: 20000 }, () => {
+describe('present box endpoints', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(() => srv.close());
+  serverForEachTest((s) => (srv = s));
 
   const post = async (path, id, body, token) =>
     (

@@ -8,7 +8,7 @@ const byId = (id) => users.find((u) => u.user_master_id === id);
 const auth = (id) => basic(id, byId(id).password);
 const FLAGS = ['&flg_age_over_20=true', '&flg_age_between_16_19=true', '&flg_age_under_15=true'];
 
-describe('coin store endpoints', { timeout: 30000 }, () => {
+describe('coin store endpoints', () => {
   let srv;
   let clock;
   beforeEach(async () => {

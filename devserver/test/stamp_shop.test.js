@@ -1,7 +1,7 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForEachTest } = require('./support/harness');
 const { TEXT } = require('../routes/stamp_shop');
 
 const users = seedUsers();
@@ -12,12 +12,9 @@ const TOKEN_B = 'fedcba9876543210fedcba9876543210';
 const TICKETS = 'stamp_shop/purchase_stamp_package.php';
 const COINS = 'stamp_shop/purchase_stamp_package_by_coin.php';
 
-describe('stamp shop endpoints', { timeout: 20000 }, () => {
+describe('stamp shop endpoints', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(() => srv.close());
+  serverForEachTest((s) => (srv = s));
 
   const post = async (path, id, body, token) =>
     (
