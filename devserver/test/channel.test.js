@@ -4,11 +4,9 @@
 // and the "leave:" a channel hears when a player's area socket closes to change channel.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { request, basic, seedUsers, SUF, serverForTheSuite, until } = require('./support/harness');
+const { request, basic, seededUser: byId, SUF, serverForTheSuite, until } = require('./support/harness');
 const { trafficOf } = require('../routes/town');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const [akane, sota, hinata] = [50, 51, 52].map(byId);
 
 describe('town channels', () => {

@@ -1,10 +1,9 @@
 'use strict';
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
+const { request, basic, seedUsers, seededUser: byId, SUF, serverForTheSuite } = require('./support/harness');
 
 const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const auth = (u) => basic(u.user_master_id, u.password);
 const now = () => Math.floor(Date.now() / 1000);
 

@@ -3,13 +3,12 @@
 // seeded blocks as the town data and the recommendations see them.
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
+const { startServer, seedUsers, seededUser: byId, request, basic, SUF } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, , , haruto] = users;
 // Seeded blocks (data/blocks.json), among players of their own: aoi (6) -> rin (7) on
 // 2026-12-20 and aoi -> yui (8) on 2026-12-24.
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const [aoi, rin, yui] = [byId(6), byId(7), byId(8)];
 
 describe('block family', () => {

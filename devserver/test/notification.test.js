@@ -9,12 +9,10 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { request, basic, seedUsers, SUF, SEED, seedFile, serverForTheSuite, until } = require('./support/harness');
+const { request, basic, seededUser: byId, SUF, SEED, seedFile, serverForTheSuite, until } = require('./support/harness');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 // The notification players: つむぎ writes the posts, れん and ゆい answer them.
 const [tsumugi, ren, yui] = [70, 71, 72].map(byId);
 const now = () => Math.floor(Date.now() / 1000);

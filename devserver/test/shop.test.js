@@ -1,10 +1,8 @@
 'use strict';
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { startServer, request, basic, seededUser: byId, SUF } = require('./support/harness');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const auth = (id) => basic(id, byId(id).password);
 const FLAGS = ['&flg_age_over_20=true', '&flg_age_between_16_19=true', '&flg_age_under_15=true'];
 

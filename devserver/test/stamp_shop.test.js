@@ -1,14 +1,9 @@
 'use strict';
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { request, basic, seedUsers, SUF, serverForEachTest } = require('./support/harness');
+const { seededUser: byId, postAs, TOKEN_A, TOKEN_B, SUF, serverForEachTest } = require('./support/harness');
 const { TEXT } = require('../routes/stamp_shop');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
-const auth = (id) => basic(id, byId(id).password);
-const TOKEN_A = '0123456789abcdef0123456789abcdef';
-const TOKEN_B = 'fedcba9876543210fedcba9876543210';
 const TICKETS = 'stamp_shop/purchase_stamp_package.php';
 const COINS = 'stamp_shop/purchase_stamp_package_by_coin.php';
 
@@ -16,14 +11,7 @@ describe('stamp shop endpoints', () => {
   let srv;
   serverForEachTest((s) => (srv = s));
 
-  const post = async (path, id, body, token) =>
-    (
-      await request(`${srv.base}${path}`, {
-        body: `${body}${SUF}`,
-        authorization: auth(id),
-        headers: token === undefined ? {} : { 'X-Request-Token': token },
-      })
-    ).json;
+  const post = (path, id, body, token) => postAs(srv, path, id, `${body}${SUF}`, token);
   const detail = (id, pkg) => post('stamp_shop/get_stamp_list.php', id, `user_master_id=${id}&id=${pkg}`);
   const buy = (path, id, pkg, token) => post(path, id, `user_master_id=${id}&id=${pkg}`, token);
   const coins = (id) => srv.app.state.users.get(id).coins;

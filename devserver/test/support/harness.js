@@ -77,6 +77,21 @@ function basic(id, password) {
   return `Basic ${Buffer.from(`${id}:${password}`).toString('base64')}`;
 }
 
+// The seeded player of an id, and its Basic credential.
+const seededUser = (id) => seedUsers().find((u) => u.user_master_id === id);
+const basicOf = (id) => basic(id, seededUser(id).password);
+
+// Two request tokens for the spending requests ("X-Request-Token"), a first and another.
+const TOKEN_A = '0123456789abcdef0123456789abcdef';
+const TOKEN_B = 'fedcba9876543210fedcba9876543210';
+
+// The seeded player `id` posts `body` to rel on srv's server with its credential and, where
+// given, a request token; → the answer's JSON.
+async function postAs(srv, rel, id, body, token) {
+  const headers = token === undefined ? {} : { 'X-Request-Token': token };
+  return (await request(`${srv.base}${rel}`, { body, authorization: basicOf(id), headers })).json;
+}
+
 // request(url, {method, body, authorization, headers}) → {status, headers, text, json}
 function request(url, { method = 'POST', body, authorization, headers = {} } = {}) {
   return new Promise((resolve, reject) => {
@@ -178,4 +193,4 @@ const serverForTheSuite = (keep, options = {}) => {
   return serverFor(before, after, keep, options);
 };
 
-module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, until, SUF, SEED, STALL_MS };
+module.exports = { startServer, request, basic, basicOf, seededUser, postAs, TOKEN_A, TOKEN_B, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, until, SUF, SEED, STALL_MS };
