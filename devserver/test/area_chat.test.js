@@ -4,7 +4,7 @@
 // and the owned stamp packages.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { seedUsers, request, serverForEachTest } = require('./support/harness');
+const { seedUsers, request, serverForEachTest, assertFieldTypes } = require('./support/harness');
 const { placeholderPng } = require('../lib/png');
 
 const [sakura, takeru, mizuki] = seedUsers();
@@ -89,8 +89,7 @@ describe('area chat', () => {
     const packages = await next(a, 'get_possession_stamp');
     assert.ok(Array.isArray(packages) && packages.length >= 1);
     const [first] = packages;
-    assert.equal(typeof first.stamp_package_list_id, 'number');
-    assert.equal(typeof first.name, 'string');
+    assertFieldTypes(first, { stamp_package_list_id: 'number', name: 'string' });
     assert.match(first.image_path_thumbnail, /^download\/stamp\/\d+\/thumbnail\.png$/);
     assert.match(first.image_path_thumbnail_gray, /^download\/stamp\/\d+\/thumbnail_gray\.png$/);
     const stamp = first.stamp_list[1];

@@ -1,7 +1,7 @@
 'use strict';
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { seededUser: byId, postAs, TOKEN_A, TOKEN_B, SUF, serverForEachTest } = require('./support/harness');
+const { seededUser: byId, postAs, TOKEN_A, TOKEN_B, SUF, serverForEachTest, assertFieldTypes } = require('./support/harness');
 const { TEXT } = require('../routes/stamp_shop');
 
 const TICKETS = 'stamp_shop/purchase_stamp_package.php';
@@ -26,16 +26,14 @@ describe('stamp shop endpoints', () => {
       for (const [k, v] of Object.entries(row)) assert.equal(typeof v, 'string', k);
       assert.equal(row.image_path_preview.split('/')[2], row.stamp_package_list_id);
     }
-    assert.equal(typeof reply.ticket_image_path, 'string');
-    assert.equal(typeof reply.coin_image_path, 'string');
+    assertFieldTypes(reply, { ticket_image_path: 'string', coin_image_path: 'string' });
   });
 
   it('one package: one object, the wallet with ticket_count a number and user_coin text, its stamps', async () => {
     const reply = await detail(1, 2);
     assert.equal(reply.error_message, '');
-    assert.equal(typeof reply.stamp_package_list, 'object');
-    assert.equal(typeof reply.stamp_package_list.name, 'string');
-    assert.equal(typeof reply.ticket_count, 'number');
+    assertFieldTypes(reply, { stamp_package_list: 'object', ticket_count: 'number' });
+    assertFieldTypes(reply.stamp_package_list, { name: 'string' });
     assert.equal(reply.user_coin, String(byId(1).coins));
     assert.equal(reply.purchase_flg, false);
     const ownedOne = await detail(1, 1);

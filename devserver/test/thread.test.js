@@ -4,7 +4,7 @@
 // answers only the asker with the asker's likes, and ignores payloads of another shape.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { seedUsers, serverForTheSuite } = require('./support/harness');
+const { seedUsers, serverForTheSuite, assertFieldTypes } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru] = users;
@@ -45,11 +45,7 @@ describe('bulletin boards over the area socket', () => {
     const c = await areaSocket();
     const { talk_list: posts } = await ask(c, { category_sub_id: 1, last_id: 0, search_text: '' });
     for (const p of posts) {
-      assert.equal(typeof p.write_thread_id, 'string');
-      assert.equal(typeof p.user_master_id, 'number');
-      assert.equal(typeof p.reply_count, 'number');
-      assert.equal(typeof p.like_count, 'number');
-      assert.equal(typeof p.like_sended, 'boolean');
+      assertFieldTypes(p, { write_thread_id: 'string', user_master_id: 'number', reply_count: 'number', like_count: 'number', like_sended: 'boolean' });
       assert.ok(Array.isArray(p.write_thread_images));
       assert.equal(Object.keys(p.reply_user_master_ids).length, p.reply_count);
       assert.ok(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/.test(p.insert_date));

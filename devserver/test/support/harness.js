@@ -92,6 +92,14 @@ async function postAs(srv, rel, id, body, token) {
   return (await request(`${srv.base}${rel}`, { body, authorization: basicOf(id), headers })).json;
 }
 
+// Each field of record named in types has the JSON type given there ("string", "number",
+// "boolean", "object"), as the client reads it.
+function assertFieldTypes(record, types, what) {
+  const assert = require('node:assert/strict');
+  const got = Object.fromEntries(Object.keys(types).map((k) => [k, typeof record[k]]));
+  assert.deepEqual(got, types, what);
+}
+
 // request(url, {method, body, authorization, headers}) → {status, headers, text, json}
 function request(url, { method = 'POST', body, authorization, headers = {} } = {}) {
   return new Promise((resolve, reject) => {
@@ -193,4 +201,4 @@ const serverForTheSuite = (keep, options = {}) => {
   return serverFor(before, after, keep, options);
 };
 
-module.exports = { startServer, request, basic, basicOf, seededUser, postAs, TOKEN_A, TOKEN_B, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, until, SUF, SEED, STALL_MS };
+module.exports = { assertFieldTypes, startServer, request, basic, basicOf, seededUser, postAs, TOKEN_A, TOKEN_B, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, until, SUF, SEED, STALL_MS };
