@@ -159,9 +159,10 @@ function socketsOf(server) {
       return got.payload;
     },
     // Nothing arrives on c before the answer to an event sent after everything so far: the
-    // server handles a socket's events in order and answers a repeated "user_auth" with
-    // "user_auth_ok" alone, so whatever the earlier events sent to c comes first. (Sent
-    // after the other player's event has had its own answer, it speaks for that one too.)
+    // server handles a socket's events in order, each to its end at once (the handlers do
+    // not wait on anything), and answers a repeated "user_auth" with "user_auth_ok" alone,
+    // so whatever the earlier events sent to c comes first. (Sent after the other player's
+    // event has had its own answer, it speaks for that one too.)
     async silent(c) {
       c.emit('user_auth', [Number(c.auth.user_master_id)]);
       const got = await c.next();
