@@ -1,9 +1,9 @@
 'use strict';
 // The block family: the block list with its plain-text name search, unblocking, and the
 // seeded blocks as the town data and the recommendations see them.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, seededUser: byId, request, basic, SUF } = require('./support/harness');
+const { serverForEachTest, seedUsers, seededUser: byId, request, basic, SUF } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, , , haruto] = users;
@@ -13,13 +13,8 @@ const [aoi, rin, yui] = [byId(6), byId(7), byId(8)];
 
 describe('block family', () => {
   let srv;
-  beforeEach(async () => {
-    // haruto's block of rin comes over the room socket's "register_ng".
-    srv = await startServer({ setup: (app) => app.state.ngUsers.add(haruto.user_master_id, rin.user_master_id) });
-  });
-  afterEach(async () => {
-    await srv.close();
-  });
+  // haruto's block of rin comes over the room socket's "register_ng".
+  serverForEachTest((s) => (srv = s), { setup: (app) => app.state.ngUsers.add(haruto.user_master_id, rin.user_master_id) });
 
   function post(user, path, fields) {
     const body = Object.entries({ user_master_id: user.user_master_id, ...fields })

@@ -1,7 +1,7 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seededUser: byId, SUF, assertFieldTypes } = require('./support/harness');
+const { serverForEachTest, request, basic, seededUser: byId, SUF, assertFieldTypes } = require('./support/harness');
 
 const auth = (id) => basic(id, byId(id).password);
 const FLAGS = ['&flg_age_over_20=true', '&flg_age_between_16_19=true', '&flg_age_under_15=true'];
@@ -9,15 +9,10 @@ const FLAGS = ['&flg_age_over_20=true', '&flg_age_between_16_19=true', '&flg_age
 describe('coin store endpoints', () => {
   let srv;
   let clock;
-  beforeEach(async () => {
+  serverForEachTest((s) => (srv = s), () => {
     clock = new Date(Date.UTC(2026, 11, 15));
-    srv = await startServer({
-      setup(app) {
-        app.state.shopClock = () => clock;
-      },
-    });
+    return { setup: (app) => (app.state.shopClock = () => clock) };
   });
-  afterEach(() => srv.close());
 
   const post = async (path, id, body = '', authorization = auth(id)) =>
     (await request(`${srv.base}${path}`, { body: `user_master_id=${id}${body}${SUF}`, authorization })).json;
