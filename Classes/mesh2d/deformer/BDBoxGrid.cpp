@@ -237,6 +237,16 @@ namespace {
 // Cx Cy 0 0 Sx Sy Tx Ty: the first (s + t < 1) a (1 - s - t) + G(i + 1, j) s + G(i, j + 1) t,
 // the second G(i + 1, j + 1) (s + t - 1) + G(i, j + 1) (1 - s) + G(i + 1, j) (1 - t).
 inline void cellTriangles(const float* a, const float* b, float* lo, float* hi) {
+#if defined(__SSE2__)
+    // The same sums as below, a cell's two triangles in six vector operations.
+    const __m128 A = _mm_loadu_ps(a);  // G(i, j), G(i + 1, j)
+    const __m128 B = _mm_loadu_ps(b);  // G(i, j + 1), G(i + 1, j + 1)
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(lo, _mm_movelh_ps(A, zero));
+    _mm_storeu_ps(lo + 4, _mm_sub_ps(_mm_shuffle_ps(A, B, _MM_SHUFFLE(1, 0, 3, 2)), _mm_movelh_ps(A, A)));
+    _mm_storeu_ps(hi, _mm_movelh_ps(_mm_sub_ps(_mm_add_ps(B, _mm_movehl_ps(A, A)), _mm_movehl_ps(B, B)), zero));
+    _mm_storeu_ps(hi + 4, _mm_sub_ps(_mm_movehl_ps(B, B), _mm_shuffle_ps(B, A, _MM_SHUFFLE(3, 2, 1, 0))));
+#else
     for (int c = 0; c < 2; ++c) {
         lo[c] = a[c];
         lo[4 + c] = a[2 + c] - a[c];
@@ -246,6 +256,7 @@ inline void cellTriangles(const float* a, const float* b, float* lo, float* hi) 
         hi[6 + c] = b[2 + c] - a[2 + c];
     }
     lo[2] = lo[3] = hi[2] = hi[3] = 0;
+#endif
 }
 
 // The triangles of cell (i, j) from a made table.
