@@ -1,6 +1,7 @@
 #include "model/ModelContext.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "AMesh2DModel.h"
@@ -364,6 +365,15 @@ void ModelContext::draw(DrawParam& dp) {
     const int nextCount = nextList->size();
     const unsigned short* next = nextList->getPtr();
     for (int k = 0; k < orders; ++k) {
+        // Most order values have no drawable: four empty slots (all bits set) at a time.
+        if ((k & 3) == 0 && k + 4 <= orders) {
+            uint64_t four;
+            std::memcpy(&four, first + k, sizeof four);
+            if (four == ~uint64_t{0}) {
+                k += 3;
+                continue;
+            }
+        }
         int j = first[k];
         while (j != NOT_USED_ORDER && j < drawCount) {
             IDrawContext* c = (*drawContextList)[j];
