@@ -94,6 +94,7 @@ void Label::relayout(bool newLetters) {
     options.width = width_;
     options.height = height_;
     options.maxLineWidth = maxLineWidth_;
+    options.lineHeight = lineHeight_;
     options.hAlign = hAlign_;
     options.vAlign = vAlign_;
     layout_ = layoutText(text_, *metrics, options);
@@ -182,6 +183,11 @@ void Label::setDimensions(float width, float height) {
 
 void Label::setMaxLineWidth(float width) {
     maxLineWidth_ = std::max(width, 0.f);
+    relayout(false);
+}
+
+void Label::setLineHeight(float height) {
+    lineHeight_ = std::max(height, 0.f);
     relayout(false);
 }
 

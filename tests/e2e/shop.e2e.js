@@ -3,8 +3,9 @@
 // uses them. Two devices (two writable folders, seed players 40 and 41, whom no other run
 // plays), each started from the Java side as on the phone against one fresh development
 // server serving the art set, each entering town 1 from a stored account:
-//   - すず buys a stamp package with her ticket and one with coins (shop-stamps.txt); the
-//     server then holds both as hers and her coins 150 fewer;
+//   - すず opens the menu's device transfer and buys a stamp package with her ticket and one
+//     with coins (shop-stamps.txt); the server then holds both as hers and her coins 150
+//     fewer;
 //   - こはる pages through her presents and receives one, then the rest of the page
 //     (shop-presents.txt); her box is then empty and her coins 180 more.
 //   node shop.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
@@ -41,7 +42,7 @@ describe('the stamp shop and the present box in the host', () => {
     ]);
     assert.equal(stamps.code, 0, stamps.lines.slice(-20).join('\n'));
     assert.equal(presents.code, 0, presents.lines.slice(-20).join('\n'));
-    run.assertShots(['stamps-shop', 'stamps-detail', 'stamps-confirm-ticket', 'stamps-bought-ticket', 'stamps-detail-owned',
+    run.assertShots(['stamps-menu', 'stamps-menu-transfer', 'stamps-shop', 'stamps-detail', 'stamps-confirm-ticket', 'stamps-bought-ticket', 'stamps-detail-owned',
       'stamps-confirm-coin', 'stamps-bought-coin', 'stamps-gacha-after', 'presents-page1', 'presents-page2',
       'presents-received-one', 'presents-received-all', 'presents-empty']);
 
