@@ -13,12 +13,7 @@ namespace {
 
 template <class F>
 Sprite* make(Sprite* sprite, F&& initialise) {
-    if (!initialise(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleaseIfInit(sprite, initialise(sprite));
 }
 
 void setTexCoord(Vertex& v, float u, float vv) {

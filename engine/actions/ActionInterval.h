@@ -48,12 +48,7 @@ protected:
 /// Autoreleases a freshly made action after init; deletes it and gives null when init fails.
 template <class T>
 T* makeAction(T* action, bool ok) {
-    if (ok) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return autoreleaseIfInit(action, ok);
 }
 
 /// The arguments of a variadic create, up to the first null.
