@@ -18,10 +18,8 @@ namespace vantor {
 namespace {
 
 constexpr size_t kMaxBatchVertices = 65536;
-constexpr GLuint kPositionAttrib = 0;
-constexpr GLuint kColorAttrib = 1;
-constexpr GLuint kTexCoordAttrib = 2;
-constexpr GLuint kFirstUnusedAttrib = 3;
+// The vertex attribute slots, in order; the ones from kFirstUnusedAttrib on stay off.
+enum Attrib : GLuint { kPositionAttrib, kColorAttrib, kTexCoordAttrib, kFirstUnusedAttrib };
 constexpr int kMaxStencilLayers = 8;
 
 // Programs by index: base shader * 2 + alpha test.
