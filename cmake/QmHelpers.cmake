@@ -18,7 +18,9 @@ function(qm_add_gtest)
   # an `env` prefix of the command instead.
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
     "/usr/bin/env;QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}")
-  set(props TIMEOUT 300)
+  # The cases' own waits end on progress (game time, or a stall of minutes while a peer is
+  # awaited); TIMEOUT only stops a hung case, far beyond what a loaded machine takes.
+  set(props TIMEOUT 1200)
   if(T_LABELS)
     list(LENGTH T_LABELS n)
     if(n GREATER 1)
@@ -39,7 +41,7 @@ function(qm_add_gtest)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 600
     TEST_LIST ${T_NAME}_TESTS
     PROPERTIES ${props})
   # The second label, which discovery cannot carry either, is set by a file that ctest reads

@@ -186,7 +186,10 @@ function checkConnectAuth(app, socket, next) {
 }
 
 function attachSockets(app, httpServer) {
-  const io = new Server(httpServer, { serveClient: false, cleanupEmptyChildNamespaces: true, maxHttpBufferSize: 1e6 });
+  // A client has a minute, not socket.io's 20 s, to answer a ping: a development machine
+  // that stalls (a build beside the server taking all its memory) would otherwise drop every
+  // socket at once, since after a stall the timers run before the pongs are read.
+  const io = new Server(httpServer, { serveClient: false, cleanupEmptyChildNamespaces: true, maxHttpBufferSize: 1e6, pingTimeout: 60000 });
   // Nothing is served on the main namespace.
   io.use((socket, next) => next(new Error('unknown namespace')));
   for (const [kind, nsp] of [['room', io.of(ROOM_NAMESPACE)], ['area', io.of(AREA_NAMESPACE)]]) {
