@@ -20,6 +20,7 @@
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
 #include "GameWaits.h"
+#include "SeedData.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
@@ -75,19 +76,14 @@ public:
 
     /// Plays as the seed user of that id (its id and password in the store); its seeded coins.
     int playAs(int id) {
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json seed = json11::Json::parse(text.str(), err);
-        for (const json11::Json& u : seed["users"].array_items()) {
-            if (u["user_master_id"].int_value() != id) continue;
-            SaveData::saveString("user_master_id", std::to_string(id));
-            SaveData::saveString("password", u["password"].string_value());
-            return u["coins"].int_value();
+        const json11::Json u = qm::test::seedUserWithId(id);
+        if (u.is_null()) {
+            ADD_FAILURE() << "no seed user " << id;
+            return 0;
         }
-        ADD_FAILURE() << "no seed user " << id;
-        return 0;
+        SaveData::saveString("user_master_id", std::to_string(id));
+        SaveData::saveString("password", u["password"].string_value());
+        return u["coins"].int_value();
     }
 
     /// The server's reply to a GET (no body) or a POST of body, with these header lines.

@@ -17,7 +17,7 @@
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "Common/NewMarkSprite.h"
-#include "DevServer.h"
+#include "SeedData.h"
 #include "GameWaits.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
@@ -68,11 +68,7 @@ public:
         HostManager::getInstance()->setHostName(base);
 
         // The first seed user: さくら, with notices and every news item.
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json u = json11::Json::parse(text.str(), err)["users"][0];
+        const json11::Json u = qm::test::seedUser(0);
         ASSERT_EQ(u["user_master_id"].int_value(), 1);
         SaveData::saveString("user_master_id", "1");
         SaveData::saveString("password", u["password"].string_value());

@@ -187,15 +187,8 @@ TEST_F(StampShopTest, AnErrorReplyShowsItsPopupWhoseOkClosesTheShop) {
 }
 
 TEST_F(StampShopTest, TheShopSwallowsTouchesAndItsHeaderReturnClosesIt) {
-    auto* below = vantor::Layer::create();
     int touchesBelow = 0;
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](vantor::Touch*, vantor::Event*) {
-        ++touchesBelow;
-        return true;
-    };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-    scene->addChild(below, 0);
+    addTouchCounter(scene, touchesBelow);
     vantor::RefPtr<StampShopLayer> shop(openShop());
     tap(Vec2(360, 640));
     EXPECT_EQ(touchesBelow, 0);

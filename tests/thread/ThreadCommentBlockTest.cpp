@@ -57,13 +57,7 @@ Json images(int n, const std::string& type = "picture") {
     return Json(out);
 }
 
-template <class T>
-std::vector<T*> childrenOf(vantor::Node* node) {
-    std::vector<T*> out;
-    for (vantor::Node* child : node->getChildren())
-        if (auto* t = dynamic_cast<T*>(child)) out.push_back(t);
-    return out;
-}
+using classestest::childrenOf;
 
 class ThreadCommentBlockTest : public ThreadTest {
 public:

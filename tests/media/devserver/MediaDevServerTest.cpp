@@ -21,7 +21,7 @@
 #include "2d/Sprite.h"
 #include "ClassesTestSupport.h"
 #include "image/Image.h"
-#include "DevServer.h"
+#include "SeedData.h"
 #include "GameWaits.h"
 #include "JvmTestSupport.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
@@ -52,13 +52,7 @@ namespace fs = std::filesystem;
 // movie 6 message 46.
 constexpr const char* kFirstPictureTalkId = "43";
 
-json11::Json seedUser(int index) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    return json11::Json::parse(text.str(), err)["users"][index];
-}
+using qm::test::seedUser;
 
 class MediaDevServerTest : public classestest::GameTest {
 public:

@@ -148,10 +148,7 @@ public:
 };
 
 TEST_F(StoreDevServerTest, APurchaseFromTheTownIsCreditedOnceAndPlaysTheStageChain) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = startTown();
     ASSERT_NE(town, nullptr);
     ASSERT_TRUE(runUntil([&] { return town->getTownLayer()->getOwnModel() != nullptr; })) << "not in town";
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";

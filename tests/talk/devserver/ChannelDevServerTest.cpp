@@ -33,14 +33,7 @@ constexpr int kOwnId = 50;
 constexpr int kPeerId = 51;
 constexpr int kTown = 2;
 
-// A seeded player's place in users.json.
-int seedIndexOf(int userMasterId) {
-    for (int i = 0;; ++i) {
-        const json11::Json user = seedUser(i);
-        if (user.is_null()) return -1;
-        if (user["user_master_id"].int_value() == userMasterId) return i;
-    }
-}
+using qm::test::seedIndexOf;
 
 // The second player: tests/talk/devserver/area_peer.js as a child process, present in the
 // channel from "entered" on until it is stopped.
@@ -119,7 +112,6 @@ public:
         SaveData::saveInt("channel_no", 1);
     }
     void screenshot(const std::string& name) { saveScreen("tests/talk/screens/" + name); }
-    void tapNode(vantor::Node* node) { vantor::TouchInjector().tap(centreOf(node)); }
 };
 
 TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesTheTownToAnotherChannel) {
@@ -127,14 +119,9 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     AreaPeer peer(base, seedUser(seedIndexOf(kPeerId)), kTown, 1);
     ASSERT_TRUE(peer.waitEntered()) << "the second player never entered";
 
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = enterTown();
     ASSERT_NE(town, nullptr);
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
-    closeLoginBonus(town);
-    town->removeChildByTag(TownScene::kReviewTag);
+    ASSERT_FALSE(HasFailure()) << "the town never settled";
     ASSERT_EQ(SaveData::loadInt("channel_no"), 1);
     TownLayer* layer = town->getTownLayer();
     ASSERT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr && layer->getModel(peerId) != nullptr; }))
@@ -143,9 +130,9 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     // The town menu's channel button opens the list.
     auto* menu = dynamic_cast<TownMenuLayer*>(town->getChildByTag(TownScene::kMenuTag));
     ASSERT_NE(menu, nullptr);
-    tapNode(menu->getStrip()->getChildByTag(TownMenuLayer::kClosedTabTag));
+    tap(menu->getStrip()->getChildByTag(TownMenuLayer::kClosedTabTag));
     runFor(0.4);
-    tapNode(Utility::searchNodeByName(menu, "ChannelButton"));
+    tap(Utility::searchNodeByName(menu, "ChannelButton"));
     ChannelListLayer* list = nullptr;
     ASSERT_TRUE(runUntil([&] {
         list = dynamic_cast<ChannelListLayer*>(town->getChildByTag(TownMenuLayer::kChannelListTag));
@@ -160,7 +147,7 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     screenshot("channel_list.png");
 
     // Channel 2: the peer's avatar goes, the own one enters there, the stored channel follows.
-    tapNode(list->getServerButtons().at(1));
+    tap(list->getServerButtons().at(1));
     ASSERT_TRUE(runUntil([&] { return town->getChildByTag(TownMenuLayer::kChannelListTag) == nullptr; })) << "the list stayed";
     EXPECT_EQ(SaveData::loadInt("channel_no"), 2);
     EXPECT_EQ(layer->getModel(peerId), nullptr);
@@ -197,7 +184,7 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     talk->scrollLayers.push_back(edit);
     edit->setScroll(rooms->getRooms());
     ASSERT_FALSE(edit->getRows().empty());
-    tapNode(edit->getRows()[0]->getTapItem());
+    tap(edit->getRows()[0]->getTapItem());
     runFor(1.0);
     EXPECT_TRUE(edit->getRows()[0]->checked);
     screenshot("channel_talk_edit.png");
