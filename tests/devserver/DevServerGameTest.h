@@ -5,7 +5,6 @@
 // Include it from suites linked with curl and with tests/classes on their include path.
 #pragma once
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "DevServer.h"
 #include "GameWaits.h"
 #include "SeedData.h"
+#include "ServerFetch.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
@@ -88,20 +88,7 @@ public:
 
     /// The server's reply to a GET (no body) or a POST of body, with these header lines.
     static std::string fetch(const std::string& url, const std::string* body, const std::vector<std::string>& lines) {
-        CURL* curl = curl_easy_init();
-        std::string reply;
-        curl_slist* headers = nullptr;
-        for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        if (body) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-        curl_easy_perform(curl);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
-        return reply;
+        return qm::test::fetch(url, body, lines);
     }
     /// A POST as the player the game plays (its credential, and the request token when
     /// given), with the game's suffix; the parsed reply.
@@ -138,11 +125,6 @@ public:
     vantor::Scene* scene = nullptr;
     vantor::Layer* host = nullptr;
 
-private:
-    static size_t collect(char* data, size_t size, size_t count, void* out) {
-        static_cast<std::string*>(out)->append(data, size * count);
-        return size * count;
-    }
 };
 
 } // namespace classestest
