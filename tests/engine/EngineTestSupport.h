@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "text/Fonts.h"
 #include "vantor.h"
 
 namespace enginetest {
@@ -80,6 +81,20 @@ protected:
     /// Runs n frames of dt.
     void frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+    }
+};
+
+/// An engine test whose text is measured with the fake font metrics (ASCII letters half the
+/// size wide, others the size, lines 1.2 sizes high), put back afterwards.
+class FakeFontsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        vantor::Fonts::instance().setFakeMetrics(true);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        vantor::Fonts::instance().reset();
     }
 };
 
