@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ClassesTestSupport.h"
+#include "Common/HeaderData.h"
+#include "Common/HeaderLayer.h"
 #include "2d/MenuItem.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -92,6 +94,17 @@ public:
     static bool buttonShows(vantor::Node* node, const std::string& rel) {
         auto* button = dynamic_cast<vantor::Button*>(node);
         return button != nullptr && shows(button->getNormalSprite(), rel);
+    }
+
+    /// The screen's header bar (at tag) stands at z with the title, and its return closes the
+    /// screen. Run under ASSERT_NO_FATAL_FAILURE.
+    static void expectHeaderReturnCloses(vantor::Node* screen, int tag, int z, const std::string& title) {
+        auto* header = dynamic_cast<HeaderLayer*>(screen->getChildByTag(tag));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->getLocalZOrder(), z);
+        EXPECT_EQ(header->getHeaderData()->getTitle(), title);
+        header->getHeaderData()->getOnTouchReturnButton()();
+        EXPECT_EQ(screen->getParent(), nullptr);
     }
 
     /// The body the request queue sends for a screen's body.

@@ -221,12 +221,7 @@ TEST_F(PresentListTest, ABackgroundTapClosesTheBoxOnlyWhileNoListIsShown) {
 TEST_F(PresentListTest, TheHeaderIsTheTitleAndItsReturnClosesTheBox) {
     vantor::RefPtr<PresentListLayer> box(openBox());
     answerList(page(1));
-    auto* header = dynamic_cast<HeaderLayer*>(box->getChildByTag(PresentListLayer::kHeaderTag));
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->getLocalZOrder(), PresentListLayer::kHeaderZ);
-    EXPECT_EQ(header->getHeaderData()->getTitle(), "プレゼント一覧");
-    header->getHeaderData()->getOnTouchReturnButton()();
-    EXPECT_EQ(box->getParent(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectHeaderReturnCloses(box.get(), PresentListLayer::kHeaderTag, PresentListLayer::kHeaderZ, "プレゼント一覧"));
 }
 
 TEST_F(PresentListTest, BothReceivesBlockTapsCarryOneTokenAndReloadOnlyAfterASuccess) {

@@ -192,12 +192,7 @@ TEST_F(StampShopTest, TheShopSwallowsTouchesAndItsHeaderReturnClosesIt) {
     vantor::RefPtr<StampShopLayer> shop(openShop());
     tap(Vec2(360, 640));
     EXPECT_EQ(touchesBelow, 0);
-    auto* header = dynamic_cast<HeaderLayer*>(shop->getChildByTag(StampShopLayer::kHeaderTag));
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->getLocalZOrder(), StampShopLayer::kHeaderZ);
-    EXPECT_EQ(header->getHeaderData()->getTitle(), "スタンプショップ");
-    header->getHeaderData()->getOnTouchReturnButton()();
-    EXPECT_EQ(shop->getParent(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectHeaderReturnCloses(shop.get(), StampShopLayer::kHeaderTag, StampShopLayer::kHeaderZ, "スタンプショップ"));
 }
 
 TEST_F(StampShopTest, LeavingBeforeTheReplyDropsIt) {

@@ -6,7 +6,6 @@
 // The pictures are kept under the build tree as tests/talk/screens/channel_*.png.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +21,7 @@
 #include "Scene/Talk/Layer/TalkGroup/TalkGroupEdit.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
 #include "../../town/devserver/TownDevServerFixture.h"
-
-extern char** environ;
+#include "NodeProcess.h"
 
 namespace {
 
@@ -40,30 +38,10 @@ using qm::test::seedIndexOf;
 class AreaPeer {
 public:
     AreaPeer(const std::string& base, const json11::Json& user, int town, int channel) {
-        signal(SIGPIPE, SIG_IGN);
         const std::string script = std::string(std::getenv("QM_SOURCE_DIR")) + "/tests/talk/devserver/area_peer.js";
-        const std::string id = std::to_string(user["user_master_id"].int_value());
-        const std::string password = user["password"].string_value();
-        const std::string townText = std::to_string(town);
-        const std::string channelText = std::to_string(channel);
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv = {const_cast<char*>("node"), const_cast<char*>(script.c_str()), const_cast<char*>(base.c_str()),
-                                   const_cast<char*>(id.c_str()), const_cast<char*>(password.c_str()),
-                                   const_cast<char*>(townText.c_str()), const_cast<char*>(channelText.c_str()), nullptr};
-        const int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        out_ = out[0];
-        if (rc != 0) pid_ = -1;
+        qm::test::spawnNode({script, base, std::to_string(user["user_master_id"].int_value()), user["password"].string_value(),
+                             std::to_string(town), std::to_string(channel)},
+                            pid_, stdin_, out_);
     }
     ~AreaPeer() { stop(); }
 
