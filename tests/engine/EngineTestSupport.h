@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "MediaTestSupport.h"
+#include "base/Log.h"
+#include "image/SpriteFrameCache.h"
+#include "image/TextureCache.h"
 #include "text/Fonts.h"
 #include "vantor.h"
 
@@ -96,6 +100,23 @@ protected:
         EngineTest::TearDown();
         vantor::Fonts::instance().reset();
     }
+};
+
+/// A suite of the picture caches: both caches empty before and after each case, a temporary
+/// folder for its files and the engine's log kept quiet (and readable).
+class PictureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vantor::SpriteFrameCache::instance().reset();
+        vantor::TextureCache::instance().reset();
+    }
+    void TearDown() override {
+        vantor::SpriteFrameCache::instance().reset();
+        vantor::TextureCache::instance().reset();
+        vantor::AutoreleasePool::instance().drain();
+    }
+    media_test::TempDir dir;
+    vantor::LogCapture quiet;
 };
 
 } // namespace enginetest
