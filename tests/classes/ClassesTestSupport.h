@@ -30,6 +30,16 @@ std::vector<T*> childrenOf(vantor::Node* parent) {
     return out;
 }
 
+/// The texts of every label at or under node, depth first in child order.
+inline std::vector<std::string> textsUnder(vantor::Node* node) {
+    std::vector<std::string> out;
+    if (node == nullptr) return out;
+    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
+    for (vantor::Node* child : node->getChildren())
+        for (const std::string& t : textsUnder(child)) out.push_back(t);
+    return out;
+}
+
 class GameTest : public ::testing::Test {
 public:
     void SetUp() override {

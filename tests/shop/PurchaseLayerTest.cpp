@@ -43,15 +43,7 @@ const char* kList = R"({"stage_data": {"stage_progress_data": {"message_type": "
     "2": {"name": "コイン2500枚", "price": "4800", "product_id": "coin_4800", "sum_coin_and_bonus": 2500,
           "is_over_limit": true, "message_over_limit": "今月はこれ以上購入できません"}}})";
 
-std::vector<std::string> textsUnder(Node* node) {
-    std::vector<std::string> out;
-    if (node == nullptr) return out;
-    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
-    for (Node* child : node->getChildren()) {
-        for (const std::string& t : textsUnder(child)) out.push_back(t);
-    }
-    return out;
-}
+using classestest::textsUnder;
 
 bool showsText(Node* node, const std::string& text) {
     for (const std::string& t : textsUnder(node))

@@ -62,14 +62,7 @@ std::string detailReply(bool owned, int stamps, const std::string& comment = "„Å
         "ticket_button_image_path": "init/StampShop/bt_buy_ticket.png", "stamp_list": {)" + list + "}}";
 }
 
-std::vector<std::string> textsUnder(Node* node) {
-    std::vector<std::string> out;
-    if (node == nullptr) return out;
-    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
-    for (Node* child : node->getChildren())
-        for (const std::string& t : textsUnder(child)) out.push_back(t);
-    return out;
-}
+using classestest::textsUnder;
 
 void collectButtons(Node* node, std::vector<Node*>& out) {
     for (Node* child : node->getChildren()) {
