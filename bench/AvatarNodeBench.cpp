@@ -218,6 +218,9 @@ public:
             return nullptr;
         }
         town->autorelease();
+        // What the town starts once its data has come, which this one never asks for: the
+        // walkers' notices run and leave the list each frame instead of piling up in it.
+        town->schedule(VANTOR_SCHEDULE_SELECTOR(TownLayer::runNotices));
         return town;
     }
     void getTownDataRequest() override {}

@@ -102,7 +102,8 @@ void BM_AvatarModelsUpdateAndDraw(benchmark::State& state) {
     state.counters["vertices_per_model"] = vertices;
 }
 
-// The box-grid warp alone, per warped point: a 4 x 4 grid and points inside it, either the
+// The box-grid warp alone, per warped point (its triangle table made beforehand): a 4 x 4
+// grid and points inside it, either the
 // regular 7 x 7 mesh of the avatar model (the same points every call, whose triangle sides
 // a branch predictor learns) or 4096 scattered ones.
 void BM_BoxGridWarp(benchmark::State& state) {
@@ -125,8 +126,12 @@ void BM_BoxGridWarp(benchmark::State& state) {
     }
     std::vector<float> dst(src.size());
     const int n = static_cast<int>(src.size() / 2);
+    // The lattice's triangle table, made once as the runtime makes it once a frame for all
+    // the children of a grid.
+    std::vector<float> table(static_cast<size_t>(BDBoxGrid::triangleTableFloats(4, 4)));
+    BDBoxGrid::buildTriangleTable(lattice.data(), 4, 4, table.data());
     for (auto _ : state) {
-        BDBoxGrid::warpPoints(lattice.data(), 4, 4, src.data(), dst.data(), n, 0, 2);
+        BDBoxGrid::warpPoints(table.data(), lattice.data(), 4, 4, src.data(), dst.data(), n, 0, 2);
         benchmark::ClobberMemory();
     }
     state.counters["point"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |

@@ -1,6 +1,16 @@
 // Sizes and tolerances shared by the model runtime.
 #pragma once
 
+// The per-point loops over packed floats are built twice on x86-64, for AVX2 and for the
+// baseline, and the loader picks one by the processor: the same operations on the same
+// values (AVX2 brings no fused multiply-add), so the same bits, eight floats an
+// instruction instead of four.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define MESH2D_POINT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define MESH2D_POINT_LOOP
+#endif
+
 namespace mesh2d {
 
 struct DEF {

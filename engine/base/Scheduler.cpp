@@ -312,10 +312,11 @@ void Scheduler::update(float dt) {
     frameBegun_ = false;
     updating_ = true;
     // Snapshots: callbacks may schedule and unschedule anything while we walk.
-    auto updates = updates_;
-    for (auto& t : updates) stepTimer(t, dt);
-    auto timers = timers_;
-    for (auto& t : timers) stepTimer(t, dt);
+    snapshot_.assign(updates_.begin(), updates_.end());
+    for (auto& t : snapshot_) stepTimer(t, dt);
+    snapshot_.assign(timers_.begin(), timers_.end());
+    for (auto& t : snapshot_) stepTimer(t, dt);
+    snapshot_.clear();  // the references go, the room stays
     updating_ = false;
     compact();
 }

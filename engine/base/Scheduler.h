@@ -145,6 +145,9 @@ private:
 
     std::vector<TimerPtr> updates_;  // per-frame updates, by priority then arrival
     std::vector<TimerPtr> timers_;   // interval timers, in arrival order
+    // What update walks: a copy of one of the lists above, kept so that its room is
+    // reused and a frame allocates nothing once the lists stop growing.
+    std::vector<TimerPtr> snapshot_;
     std::unordered_map<const void*, std::shared_ptr<TargetState>> targets_;
     uint64_t frame_ = 0;
     bool updating_ = false;

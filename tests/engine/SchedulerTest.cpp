@@ -1,7 +1,36 @@
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <thread>
 
 #include "EngineTestSupport.h"
+
+// Heap allocations of this test program while counting is on (the frame test below).
+namespace {
+std::atomic<bool> gCountHeap{false};
+std::atomic<unsigned long> gHeapAllocations{0};
+
+void* countedAlloc(std::size_t size) {
+    if (gCountHeap.load(std::memory_order_relaxed)) gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return countedAlloc(size); }
+void* operator new[](std::size_t size) { return countedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (gCountHeap.load(std::memory_order_relaxed)) gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace vantor;
 using namespace enginetest;
@@ -282,4 +311,30 @@ TEST_F(SchedulerTest, CallbackThatRemovesItsOwnNodeFinishesSafely) {
     EXPECT_FALSE(weakK.alive());
     EXPECT_EQ(keyedAfterRemoval, 1);
     EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);
+}
+
+// A scene whose nodes run per-frame updates and interval timers, as the town's layer does,
+// allocates nothing in its frames once they run: the scheduler walks its timers without
+// copying its lists anew each frame.
+TEST_F(SchedulerTest, FramesOfRunningTimersAllocateNothing) {
+    Scene* scene = runScene();
+    Ticker* a = Ticker::create();
+    Ticker* b = Ticker::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    a->scheduleUpdate();
+    a->schedule(VANTOR_SCHEDULE_SELECTOR(Ticker::tick), 0.1f);
+    b->schedule(VANTOR_SCHEDULE_SELECTOR(Ticker::tick));
+    b->schedule(VANTOR_SCHEDULE_SELECTOR(Ticker::other), 1.f);
+    a->dts.reserve(200);  // what the tickers keep is not the scheduler's
+    b->dts.reserve(200);
+    frames(5, kFrame);
+    gHeapAllocations = 0;
+    gCountHeap = true;
+    frames(120, kFrame);
+    gCountHeap = false;
+    EXPECT_EQ(gHeapAllocations.load(), 0u);
+    EXPECT_EQ(a->updates, 125);
+    EXPECT_EQ(b->ticks, 125);
+    EXPECT_EQ(b->others, 2);
 }

@@ -9,6 +9,7 @@
 #include "deformer/BDAffine.h"
 #include "deformer/BDBoxGrid.h"
 #include "id/ID.h"
+#include "model/IDrawData.h"
 #include "model/ModelContext.h"
 #include "support/ModelFixtures.h"
 #include "support/Runtime.h"
@@ -242,4 +243,65 @@ TEST(GoldenVertices, PartsGroupsHangOnEachOthersDeformersAndFadeAsAPose) {
     EXPECT_EQ(dp.find("ARM_B")->opacity, 0.75f);
     EXPECT_EQ(m.model->getPartsOpacity("PARTS_ARM_B"), 0.75f);
     EXPECT_EQ(m.model->getPartsOpacity("PARTS_NONE"), 0.0f);
+}
+
+// Meshes and deformers with the same pivots share one pivot table per update; ones whose
+// pivots differ only in their values keep their own, and each frame's table is the
+// frame's: a stale or wrongly shared table would place the quads below elsewhere.
+TEST(GoldenVertices, ObjectsWithTheSamePivotsFollowTheirParametersEachFrame) {
+    auto shaped = [](const std::string& id, const std::string& target, std::vector<float> pivots) {
+        auto m = quadMesh(id, target, 0, 0, 10, 10);
+        m->pivots.params.push_back({"PARAM_S", pivots});
+        std::vector<float> moved = m->points[0];
+        for (size_t i = 0; i < moved.size(); i += 2) moved[i] += 10;
+        m->points.push_back(moved);
+        m->drawOrders.assign(2, 500);
+        m->opacities.assign(2, 1.0f);
+        return m;
+    };
+    // A deformer with the pivots of SAME_A and SAME_B, turning 0 .. 90 degrees.
+    auto turn = std::make_shared<fixture::AffineDesc>();
+    turn->id = "TURN";
+    turn->target = "DST_BASE";
+    turn->pivots.params.push_back({"PARAM_S", {0, 1}});
+    turn->entries = {AffineEntDesc{100, 100, 1, 1, 0}, AffineEntDesc{100, 100, 1, 1, 90}};
+    ModelDesc desc;
+    desc.params = {{"PARAM_S", 0, 2, 0}};
+    desc.parts = {{"PARTS_S",
+                   true,
+                   false,
+                   {turn},
+                   {shaped("SAME_A", "DST_BASE", {0, 1}), shaped("SAME_B", "DST_BASE", {0, 1}),
+                    shaped("OTHER", "DST_BASE", {0, 2}), quadMesh("ON_TURN", "TURN", 10, 0, 10, 0)}}};
+    Model m(desc);
+    ASSERT_TRUE(m.model);
+    const int s = m.model->getParamIndex("PARAM_S");
+    auto quadAt = [](float x) { return std::vector<float>{x, 0, x + 10, 0, x, 10, x + 10, 10}; };
+    struct Frame {
+        float s;
+        float same, other, turned;  // x of the shaped quads, degrees of the turn
+    };
+    const Frame frames[] = {{0.5f, 5, 2.5f, 45}, {1, 10, 5, 90}, {1, 10, 5, 90}, {0.25f, 2.5f, 1.25f, 22.5f}, {2, 10, 10, 90}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.s);
+        m.model->setParamFloat(s, f.s);
+        m.model->update();
+        expectPoints(m.points("OTHER"), quadAt(f.other));
+        if (f.s <= 1) {  // past the deformer's pivots its mesh is not placed again
+            const float r = f.turned * 3.14159265f / 180;
+            const std::vector<float> turned = m.points("ON_TURN");
+            ASSERT_EQ(turned.size(), 8u);
+            EXPECT_NEAR(turned[0], 100 + 10 * std::cos(r), 1e-3f);
+            EXPECT_NEAR(std::fabs(turned[1] - 100), 10 * std::sin(r), 1e-3f);
+        }
+        ModelContext* ctx = m.model->getModelContext();
+        for (const char* name : {"SAME_A", "SAME_B"}) {
+            SCOPED_TRACE(name);
+            const IDrawContext* c = ctx->getDrawContext(ctx->getDrawDataIndex(DrawDataID::getID(LDString(name))));
+            ASSERT_NE(c, nullptr);
+            // Past the last pivot of {0, 1}: outside, not drawn; OTHER still inside.
+            EXPECT_EQ(c->isOutsideParam(), f.s > 1);
+            if (f.s <= 1) expectPoints(m.points(name), quadAt(f.same));
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/DrawParam_OpenGLES2.h"
 #include "support/GLRecorder.h"
@@ -128,6 +129,56 @@ TEST(DrawParamGL, EveryDrawSetsItsStateAndNothingIsDrawnWithoutOpacityOrTexture)
     dp.setCulling(false);
     drawOne(dp, 1, 0, 3);
     EXPECT_EQ(gl.last(GLCall::Disable)->i[0], GL_CULL_FACE);
+}
+
+// Within one setup a draw sets only the state that differs from the draw before (the
+// vertex pointers and the draw always); a new setup, after which other drawing may have
+// changed anything, sets it all again.
+TEST(DrawParamGL, DrawsSetTheStateThatChangedSinceTheLastDrawOfTheSetup) {
+    GLRecorder gl;
+    DrawParam_OpenGLES2 dp;
+    dp.setTexture(0, 41);
+    dp.setTexture(1, 42);
+    const std::vector<GLCall> always = {GLCall::VertexAttribPointer, GLCall::VertexAttribPointer, GLCall::DrawElements};
+    const std::vector<GLCall> full = {GLCall::Enable,        GLCall::BlendFuncSeparate, GLCall::VertexAttribPointer,
+                                      GLCall::VertexAttribPointer, GLCall::BindTexture, GLCall::UniformMatrix4fv,
+                                      GLCall::Uniform4f,     GLCall::DrawElements};
+    struct Step {
+        const char* what;
+        bool setup;
+        int texture;
+        float opacity;
+        int type;
+        bool matrixMoved;
+        std::vector<GLCall> expected;
+    };
+    const Step steps[] = {
+        {"first draw", true, 0, 1, 0, false, full},
+        {"the same again", false, 0, 1, 0, false, always},
+        {"another texture", false, 1, 1, 0, false,
+         {GLCall::VertexAttribPointer, GLCall::VertexAttribPointer, GLCall::BindTexture, GLCall::DrawElements}},
+        {"another opacity", false, 1, 0.5f, 0, false,
+         {GLCall::VertexAttribPointer, GLCall::VertexAttribPointer, GLCall::Uniform4f, GLCall::DrawElements}},
+        {"additive", false, 1, 0.5f, 1, false,
+         {GLCall::BlendFuncSeparate, GLCall::VertexAttribPointer, GLCall::VertexAttribPointer, GLCall::DrawElements}},
+        {"a moved matrix", false, 1, 0.5f, 1, true,
+         {GLCall::VertexAttribPointer, GLCall::VertexAttribPointer, GLCall::UniformMatrix4fv, GLCall::DrawElements}},
+        {"a new setup", true, 1, 0.5f, 1, false, full},
+    };
+    dp.setCulling(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.setup) dp.setupDraw();
+        if (step.matrixMoved) {
+            float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            dp.setMatrix(m);
+        }
+        gl.clear();
+        drawOne(dp, step.opacity, step.type, step.texture);
+        std::vector<GLCall> calls;
+        for (const auto& c : gl.calls()) calls.push_back(c.call);
+        EXPECT_EQ(calls, step.expected);
+    }
 }
 
 TEST(DrawParamGL, SetupBuildsTheProgramOnceAndAnisotropyOnlyAboveZero) {

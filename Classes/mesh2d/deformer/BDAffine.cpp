@@ -289,7 +289,7 @@ void BDAffine::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
 
 namespace {
 
-void transformPacked(const float* __restrict src, float* __restrict dst, int numPoint, float m00, float m01, float m10,
+MESH2D_POINT_LOOP void transformPacked(const float* __restrict src, float* __restrict dst, int numPoint, float m00, float m01, float m10,
                      float m11, float tx, float ty) {
     for (int i = 0; i < numPoint; ++i) {
         const float x = src[2 * i], y = src[2 * i + 1];

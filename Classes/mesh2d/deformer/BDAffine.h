@@ -61,7 +61,7 @@ public:
                          int ptStep) override;
     int getType() const override { return TYPE_BD_AFFINE; }
 
-    PivotManager* getPivotManager() const { return pivotManager; }
+    PivotManager* getPivotManager() const override { return pivotManager; }
     // One entry per pivot combination, in the pivot manager's table order.
     LDVector<AffineEnt*>* getAffines() const { return affines; }
 

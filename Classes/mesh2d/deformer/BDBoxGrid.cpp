@@ -20,6 +20,7 @@
 namespace mesh2d {
 
 BDBoxGridContext::~BDBoxGridContext() {
+    UtMemory::free_exe(triangles);
     UtMemory::free_exe(transformedPoints);
     UtMemory::free_exe(interpolatedPoints);
 }
@@ -69,6 +70,10 @@ IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
     const int numPts = sized ? getNumPts() : 0;
     context->interpolatedPoints = zeroedPoints(param, numPts);
     if (needTransform()) context->transformedPoints = zeroedPoints(param, numPts);
+    if (numPts > 0) {
+        context->triangles = static_cast<float*>(
+            UtMemory::malloc_exe(param, sizeof(float) * static_cast<size_t>(triangleTableFloats(col, row))));
+    }
     return context;
 }
 
@@ -78,6 +83,7 @@ void BDBoxGrid::setupInterpolate(ModelContext& ctx, IBaseContext* baseContext) {
     if (!pivotManager || !pivotPoints || !context->interpolatedPoints) return;
     if (!pivotManager->checkParamUpdated(ctx, &context->pivotParams)) return;
     context->setChanged(true);
+    context->trianglesCurrent = false;
     bool outside = false;
     const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside, &context->pivotParams);
     UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, getNumPts(), *pivotPoints, context->interpolatedPoints, 0, 2);
@@ -114,6 +120,7 @@ void BDBoxGrid::setupTransform(ModelContext& ctx, IBaseContext* baseContext) {
     }
     context->setTotalScale(parentContext->getTotalScale());
     context->setTotalOpacity(parentContext->getTotalOpacity() * context->getInterpolatedOpacity());
+    context->trianglesCurrent = false;
     parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints, getNumPts(), 0, 2);
     context->setAvailable(true);
 }
@@ -124,7 +131,15 @@ void BDBoxGrid::transformPoints(ModelContext& ctx, IBaseContext* baseContext, fl
     BDBoxGridContext* context = static_cast<BDBoxGridContext*>(baseContext);
     const float* g = context->transformedPoints ? context->transformedPoints : context->interpolatedPoints;
     if (!g) return;
-    warpPoints(g, col, row, src, dst, numPoint, ptOffset, ptStep);
+    if (!context->triangles) {
+        warpPoints(g, col, row, src, dst, numPoint, ptOffset, ptStep);
+        return;
+    }
+    if (!context->trianglesCurrent) {
+        buildTriangleTable(g, col, row, context->triangles);
+        context->trianglesCurrent = true;
+    }
+    warpPoints(context->triangles, g, col, row, src, dst, numPoint, ptOffset, ptStep);
 }
 
 namespace {
@@ -217,18 +232,68 @@ __attribute__((noinline)) Vec warpOutside(const float* g, int col, int row, Fram
 
 namespace {
 
-// One point after the other, for any layout: the cell rule inside the grid, the frame and
-// the bands around it outside.
-void warpEach(const float* g, int col, int row, const float* src, float* dst, int from, int numPoint, int ptOffset,
-              int ptStep, Frame& frame, bool& haveFrame) {
-    const int stride = col + 1;
+// The two triangles of the cell whose corners are a = G(i, j), a + 2 = G(i + 1, j),
+// b = G(i, j + 1) and b + 2 = G(i + 1, j + 1), each as C + s S + t T laid out
+// Cx Cy 0 0 Sx Sy Tx Ty: the first (s + t < 1) a (1 - s - t) + G(i + 1, j) s + G(i, j + 1) t,
+// the second G(i + 1, j + 1) (s + t - 1) + G(i, j + 1) (1 - s) + G(i + 1, j) (1 - t).
+inline void cellTriangles(const float* a, const float* b, float* lo, float* hi) {
+#if defined(__SSE2__)
+    // The same sums as below, a cell's two triangles in six vector operations.
+    const __m128 A = _mm_loadu_ps(a);  // G(i, j), G(i + 1, j)
+    const __m128 B = _mm_loadu_ps(b);  // G(i, j + 1), G(i + 1, j + 1)
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(lo, _mm_movelh_ps(A, zero));
+    _mm_storeu_ps(lo + 4, _mm_sub_ps(_mm_shuffle_ps(A, B, _MM_SHUFFLE(1, 0, 3, 2)), _mm_movelh_ps(A, A)));
+    _mm_storeu_ps(hi, _mm_movelh_ps(_mm_sub_ps(_mm_add_ps(B, _mm_movehl_ps(A, A)), _mm_movehl_ps(B, B)), zero));
+    _mm_storeu_ps(hi + 4, _mm_sub_ps(_mm_movehl_ps(B, B), _mm_shuffle_ps(B, A, _MM_SHUFFLE(3, 2, 1, 0))));
+#else
+    for (int c = 0; c < 2; ++c) {
+        lo[c] = a[c];
+        lo[4 + c] = a[2 + c] - a[c];
+        lo[6 + c] = b[c] - a[c];
+        hi[c] = b[c] + a[2 + c] - b[2 + c];
+        hi[4 + c] = b[2 + c] - b[c];
+        hi[6 + c] = b[2 + c] - a[2 + c];
+    }
+    lo[2] = lo[3] = hi[2] = hi[3] = 0;
+#endif
+}
+
+// The triangles of cell (i, j) from a made table.
+struct TableTriangles {
+    const float* table;
+    int col;
+    const float* cell(int i, int j) const { return table + 16 * (i + j * col); }
+};
+
+// The triangles of cell (i, j) worked out from the lattice, for a warp without a table:
+// the same operations on the same corners, so the same bits.
+struct LatticeTriangles {
+    const float* g;
+    int col;
+    mutable float scratch[16];
+    const float* cell(int i, int j) const {
+        const float* a = g + 2 * (i + j * (col + 1));
+        cellTriangles(a, a + 2 * (col + 1), scratch, scratch + 8);
+        return scratch;
+    }
+};
+
+// One point after the other, for any layout: the cell rule inside the grid (no branch but
+// the one for points outside it, which is as good as never taken for a mesh inside its
+// grid), the frame and the bands around it outside.
+template <class Triangles>
+void warpEach(const Triangles& triangles, const float* g, int col, int row, const float* src, float* dst, int numPoint,
+              int ptOffset, int ptStep) {
+    bool haveFrame = false;
+    Frame frame{};
     const float fcol = static_cast<float>(col);
     const float frow = static_cast<float>(row);
     const int end = numPoint * ptStep;
-    for (int k = ptOffset + from * ptStep; k < end; k += ptStep) {
+    for (int k = ptOffset; k < end; k += ptStep) {
         const float x = src[k], y = src[k + 1];
         const float X = x * fcol, Y = y * frow;
-        if (!((X >= 0 && X < fcol && Y >= 0 && Y < frow) || (x > 0 && x < 1 && y > 0 && y < 1))) {
+        if (__builtin_expect(!((X >= 0 && X < fcol && Y >= 0 && Y < frow) || (x > 0 && x < 1 && y > 0 && y < 1)), 0)) {
             const Vec r = warpOutside(g, col, row, frame, haveFrame, x, y);
             dst[k] = r.x;
             dst[k + 1] = r.y;
@@ -237,128 +302,150 @@ void warpEach(const float* g, int col, int row, const float* src, float* dst, in
         // Inside; a point the scaled test puts on the far edge is warped in the last cell.
         int i = static_cast<int>(X);
         int j = static_cast<int>(Y);
-        if (i >= col) i = col - 1;
-        if (j >= row) j = row - 1;
+        i = i < col ? i : col - 1;
+        j = j < row ? j : row - 1;
         const float s = X - static_cast<float>(i), t = Y - static_cast<float>(j);
-        const float* a = g + 2 * (i + j * stride);  // G(i, j), G(i + 1, j) follows
-        const float* b = a + 2 * stride;            // G(i, j + 1), G(i + 1, j + 1) follows
-        if (s + t < 1) {
-            const float w = 1 - s - t;
-            dst[k] = a[0] * w + a[2] * s + b[0] * t;
-            dst[k + 1] = a[1] * w + a[3] * s + b[1] * t;
-        } else {
-            const float w = s + t - 1, u = 1 - s, v = 1 - t;
-            dst[k] = b[2] * w + b[0] * u + a[2] * v;
-            dst[k + 1] = b[3] * w + b[1] * u + a[3] * v;
-        }
+        const float* c = triangles.cell(i, j) + (s + t < 1 ? 0 : 8);
+        dst[k] = c[0] + c[4] * s + c[6] * t;
+        dst[k + 1] = c[1] + c[5] * s + c[7] * t;
     }
 }
 
 #if defined(__SSE2__)
-// Packed points (x, y pairs) four at a time: the cell, the triangle and the weights in vector registers, the
-// corners read per point, the weighted sums again four at a time. The same operations
-// on the same values as the scalar code, so the results are the same bits.
-int warpPackedSSE2(const float* g, int col, int row, const float* src, float* dst, int numPoint, Frame& frame,
-                    bool& haveFrame) {
-    const int stride = col + 1;
+// Packed points (x, y pairs) in runs of up to kRun, in two passes. The first takes four
+// points at a time through the cell rule in vector registers and keeps per point its
+// triangle and (s, t); the second makes two points at a time (C + s S) + t T from their
+// triangles' entries, the same operations in the same order as the loop above, so the
+// same bits. Points outside the grid look up triangle 0 and are warped apart at the end of
+// the run, from their coordinates kept by the first pass (dst may be src). Returns the
+// points done.
+int warpPackedSSE2(const float* table, const float* g, int col, int row, const float* src, float* dst, int numPoint) {
+    constexpr int kRun = 64;
+    bool haveFrame = false;
+    Frame frame{};
     const __m128 fcol = _mm_set1_ps(static_cast<float>(col));
     const __m128 frow = _mm_set1_ps(static_cast<float>(row));
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128i lastCol = _mm_set1_epi32(col - 1);
     const __m128i lastRow = _mm_set1_epi32(row - 1);
-    int k = 0;
-    for (; k + 4 <= numPoint; k += 4) {
-        const __m128 a = _mm_loadu_ps(src + 2 * k);      // x0 y0 x1 y1
-        const __m128 b = _mm_loadu_ps(src + 2 * k + 4);  // x2 y2 x3 y3
-        const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 X = _mm_mul_ps(x, fcol);
-        const __m128 Y = _mm_mul_ps(y, frow);
-        const __m128 insideScaled = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, zero), _mm_cmplt_ps(X, fcol)),
-                                               _mm_and_ps(_mm_cmpge_ps(Y, zero), _mm_cmplt_ps(Y, frow)));
-        const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
-                                             _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
-        const int inside = _mm_movemask_ps(_mm_or_ps(insideScaled, insideUnit));
-        alignas(16) float xv[4], yv[4];  // kept: dst may be src
-        _mm_store_ps(xv, x);
-        _mm_store_ps(yv, y);
-        // Cells of points outside are held to the grid, so that every lane reads corners
-        // inside the lattice; those lanes are warped apart below.
-        const __m128 Xc = _mm_min_ps(_mm_max_ps(X, zero), fcol);
-        const __m128 Yc = _mm_min_ps(_mm_max_ps(Y, zero), frow);
-        __m128i i = _mm_cvttps_epi32(Xc);
-        __m128i j = _mm_cvttps_epi32(Yc);
-        i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
-        j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
-        const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
-        const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
-        const __m128 sum = _mm_add_ps(s, t);
-        const __m128 lowerMask = _mm_cmplt_ps(sum, one);
-        auto pick = [lowerMask](__m128 lo, __m128 hi) {
-            return _mm_or_ps(_mm_and_ps(lowerMask, lo), _mm_andnot_ps(lowerMask, hi));
-        };
-        const __m128 wp = pick(_mm_sub_ps(_mm_sub_ps(one, s), t), _mm_sub_ps(sum, one));
-        const __m128 wq = pick(s, _mm_sub_ps(one, s));
-        const __m128 wr = pick(t, _mm_sub_ps(one, t));
-        // The corners' offsets from G(i, j) by the triangle, with masks: which side of the
-        // diagonal a point lies is as good as random.
-        const __m128i lowerInt = _mm_castps_si128(lowerMask);
-        const __m128i two = _mm_set1_epi32(2), rowStep = _mm_set1_epi32(2 * stride);
-        const __m128i offP = _mm_andnot_si128(lowerInt, _mm_add_epi32(rowStep, two));
-        const __m128i offQ = _mm_or_si128(_mm_and_si128(lowerInt, two), _mm_andnot_si128(lowerInt, rowStep));
-        const __m128i offR = _mm_or_si128(_mm_and_si128(lowerInt, rowStep), _mm_andnot_si128(lowerInt, two));
-
-        alignas(16) int is[4], js[4], ps[4], qs[4], rs[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(is), i);
-        _mm_store_si128(reinterpret_cast<__m128i*>(js), j);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ps), offP);
-        _mm_store_si128(reinterpret_cast<__m128i*>(qs), offQ);
-        _mm_store_si128(reinterpret_cast<__m128i*>(rs), offR);
-        alignas(16) float px[4], py[4], qx[4], qy[4], rx[4], ry[4];
-        for (int l = 0; l < 4; ++l) {
-            const float* c = g + 2 * (is[l] + js[l] * stride);  // G(i, j)
-            const float* p = c + ps[l];
-            const float* q = c + qs[l];
-            const float* r = c + rs[l];
-            px[l] = p[0];
-            py[l] = p[1];
-            qx[l] = q[0];
-            qy[l] = q[1];
-            rx[l] = r[0];
-            ry[l] = r[1];
-        }
-        const __m128 ox = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(px), wp), _mm_mul_ps(_mm_load_ps(qx), wq)),
-                                     _mm_mul_ps(_mm_load_ps(rx), wr));
-        const __m128 oy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(py), wp), _mm_mul_ps(_mm_load_ps(qy), wq)),
-                                     _mm_mul_ps(_mm_load_ps(ry), wr));
-        _mm_storeu_ps(dst + 2 * k, _mm_unpacklo_ps(ox, oy));
-        _mm_storeu_ps(dst + 2 * k + 4, _mm_unpackhi_ps(ox, oy));
-        if (inside != 0xF) {
-            for (int l = 0; l < 4; ++l) {
-                if ((inside >> l) & 1) continue;
-                const int m = k + l;
-                const Vec v = warpOutside(g, col, row, frame, haveFrame, xv[l], yv[l]);
-                dst[2 * m] = v.x;
-                dst[2 * m + 1] = v.y;
+    const __m128i colCount = _mm_set1_epi32(col);
+    alignas(16) float ss[2 * kRun], tt[2 * kRun];
+    alignas(16) int first[kRun];
+    int outsideAt[kRun];
+    float outsideX[kRun], outsideY[kRun];
+    const int whole = numPoint & ~3;
+    for (int run = 0; run < whole; run += kRun) {
+        const int n = whole - run < kRun ? whole - run : kRun;
+        const float* in = src + 2 * run;
+        int outside = 0;
+        for (int k = 0; k < n; k += 4) {
+            const __m128 a = _mm_loadu_ps(in + 2 * k);      // x0 y0 x1 y1
+            const __m128 b = _mm_loadu_ps(in + 2 * k + 4);  // x2 y2 x3 y3
+            const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 X = _mm_mul_ps(x, fcol);
+            const __m128 Y = _mm_mul_ps(y, frow);
+            __m128 insideMask = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, zero), _mm_cmplt_ps(X, fcol)),
+                                           _mm_and_ps(_mm_cmpge_ps(Y, zero), _mm_cmplt_ps(Y, frow)));
+            int insideBits = _mm_movemask_ps(insideMask);
+            if (insideBits != 0xF) {
+                // The unit-square test too, for the points the scaled test rounds out.
+                const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
+                                                     _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
+                insideMask = _mm_or_ps(insideMask, insideUnit);
+                insideBits = _mm_movemask_ps(insideMask);
+            }
+            // Lanes outside may convert to anything: their triangle is masked to 0 below.
+            __m128i i = _mm_cvttps_epi32(X);
+            __m128i j = _mm_cvttps_epi32(Y);
+            i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
+            j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
+            const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
+            const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
+            // The triangle's first float, 8 (2 (i + j col) + upper). A grid with a table has
+            // fewer than 0x10000 cells, so j col fits the low 16 bits of each lane and the
+            // high ones stay zero.
+            const __m128i cell = _mm_add_epi32(i, _mm_mullo_epi16(j, colCount));
+            const __m128i upper = _mm_castps_si128(_mm_cmpge_ps(_mm_add_ps(s, t), one));  // all ones: -1
+            const __m128i at = _mm_slli_epi32(_mm_sub_epi32(_mm_add_epi32(cell, cell), upper), 3);
+            _mm_store_si128(reinterpret_cast<__m128i*>(first + k), _mm_and_si128(at, _mm_castps_si128(insideMask)));
+            // Per two points s0 s0 s1 s1 and t0 t0 t1 t1, each beside the x y x y it weighs.
+            _mm_store_ps(ss + 2 * k, _mm_unpacklo_ps(s, s));
+            _mm_store_ps(ss + 2 * k + 4, _mm_unpackhi_ps(s, s));
+            _mm_store_ps(tt + 2 * k, _mm_unpacklo_ps(t, t));
+            _mm_store_ps(tt + 2 * k + 4, _mm_unpackhi_ps(t, t));
+            if (insideBits != 0xF) {
+                for (int l = 0; l < 4; ++l) {
+                    if ((insideBits >> l) & 1) continue;
+                    outsideAt[outside] = k + l;
+                    outsideX[outside] = in[2 * (k + l)];
+                    outsideY[outside] = in[2 * (k + l) + 1];
+                    ++outside;
+                }
             }
         }
+        float* out = dst + 2 * run;
+        for (int k = 0; k < n; k += 2) {
+            const float* c0 = table + first[k];
+            const float* c1 = table + first[k + 1];
+            auto pair = [](const float* a, const float* b) {
+                return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                                    reinterpret_cast<const __m64*>(b));
+            };
+            const __m128 C = pair(c0, c1), S = pair(c0 + 4, c1 + 4), T = pair(c0 + 6, c1 + 6);
+            const __m128 r = _mm_add_ps(_mm_add_ps(C, _mm_mul_ps(S, _mm_load_ps(ss + 2 * k))),
+                                        _mm_mul_ps(T, _mm_load_ps(tt + 2 * k)));
+            _mm_storeu_ps(out + 2 * k, r);
+        }
+        for (int o = 0; o < outside; ++o) {
+            const Vec v = warpOutside(g, col, row, frame, haveFrame, outsideX[o], outsideY[o]);
+            out[2 * outsideAt[o]] = v.x;
+            out[2 * outsideAt[o] + 1] = v.y;
+        }
     }
-    return k;
+    return whole;
 }
 #endif
 
+// Grids up to this many cells make their table on the stack for a one-off warp.
+constexpr int kStackTableCells = 64;
+
 }  // namespace
+
+void BDBoxGrid::buildTriangleTable(const float* g, int col, int row, float* table) {
+    const int stride = col + 1;
+    for (int j = 0; j < row; ++j) {
+        for (int i = 0; i < col; ++i) {
+            const float* a = g + 2 * (i + j * stride);
+            float* cell = table + 16 * (i + j * col);
+            cellTriangles(a, a + 2 * stride, cell, cell + 8);
+        }
+    }
+}
+
+void BDBoxGrid::warpPoints(const float* table, const float* g, int col, int row, const float* src, float* dst,
+                           int numPoint, int ptOffset, int ptStep) {
+#if defined(__SSE2__)
+    if (ptOffset == 0 && ptStep == 2) {
+        const int done = warpPackedSSE2(table, g, col, row, src, dst, numPoint);
+        src += 2 * done;
+        dst += 2 * done;
+        numPoint -= done;
+    }
+#endif
+    warpEach(TableTriangles{table, col}, g, col, row, src, dst, numPoint, ptOffset, ptStep);
+}
 
 void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, float* dst, int numPoint, int ptOffset,
                            int ptStep) {
-    bool haveFrame = false;
-    Frame frame{};
-    int done = 0;
-#if defined(__SSE2__)
-    if (ptOffset == 0 && ptStep == 2) done = warpPackedSSE2(g, col, row, src, dst, numPoint, frame, haveFrame);
-#endif
-    warpEach(g, col, row, src, dst, done, numPoint, ptOffset, ptStep, frame, haveFrame);
+    if (col >= 1 && row >= 1 && col * row <= kStackTableCells && numPoint > 2 * col * row) {
+        alignas(16) float table[16 * kStackTableCells];
+        buildTriangleTable(g, col, row, table);
+        warpPoints(table, g, col, row, src, dst, numPoint, ptOffset, ptStep);
+        return;
+    }
+    warpEach(LatticeTriangles{g, col, {}}, g, col, row, src, dst, numPoint, ptOffset, ptStep);
 }
 
 }  // namespace mesh2d

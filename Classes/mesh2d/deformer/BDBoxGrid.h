@@ -20,6 +20,11 @@ public:
     float* interpolatedPoints = nullptr;
     // The lattice in canvas space; only for a grid under another deformer.
     float* transformedPoints = nullptr;
+    // The warp of each cell triangle of the current lattice (BDBoxGrid::buildTriangleTable),
+    // made on the first warp after the lattice moved and used by every child until it
+    // moves again.
+    float* triangles = nullptr;
+    bool trianglesCurrent = false;
 };
 
 class BDBoxGrid : public IBaseData {
@@ -42,13 +47,20 @@ public:
     int getCol() const { return col; }
     int getRow() const { return row; }
     int getNumPts() const { return (col + 1) * (row + 1); }
-    PivotManager* getPivotManager() const { return pivotManager; }
+    PivotManager* getPivotManager() const override { return pivotManager; }
     // One lattice per pivot combination; point (i, j) at index i + j (col + 1).
     LDVector<LDVector<float>*>* getPivotPoints() const { return pivotPoints; }
 
     // The warp itself over a lattice g of (col + 1) x (row + 1) points.
     static void warpPoints(const float* g, int col, int row, const float* src, float* dst, int numPoint, int ptOffset,
                            int ptStep);
+    // The same warp with the lattice's triangle table made beforehand: inside the grid a
+    // point is the affine map of its cell triangle, C + s S + t T for its place (s, t) in
+    // the cell, so that each point costs a lookup and four multiply-adds.
+    static int triangleTableFloats(int col, int row) { return 16 * col * row; }
+    static void buildTriangleTable(const float* g, int col, int row, float* table);
+    static void warpPoints(const float* table, const float* g, int col, int row, const float* src, float* dst, int numPoint,
+                           int ptOffset, int ptStep);
 
 private:
     int col = 0;

@@ -35,10 +35,6 @@ void DrawParam::setMatrix(const float m[16]) {
     for (int i = 0; i < 16; ++i) matrix[i] = m[i];
 }
 
-bool DrawParam::enabledTextureInfo(int no) const {
-    return textureInfoList && no >= 0 && no < textureInfoList->size() && (*textureInfoList)[no] != nullptr;
-}
-
 void DrawParam::setTextureColor(int no, float r, float g, float b, float a) {
     if (TextureInfo* info = getTextureInfo(no)) {
         info->r = r;

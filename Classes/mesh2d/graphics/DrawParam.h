@@ -60,7 +60,9 @@ public:
     int getAnisotropy() const { return anisotropy; }
 
     // True when no is below the size of the texture info list and has an entry.
-    bool enabledTextureInfo(int no) const;
+    bool enabledTextureInfo(int no) const {
+        return textureInfoList && no >= 0 && no < textureInfoList->size() && (*textureInfoList)[no] != nullptr;
+    }
     TextureInfo* getTextureInfo(int no) const { return enabledTextureInfo(no) ? (*textureInfoList)[no] : nullptr; }
     int getTextureInfoCount() const { return textureInfoList ? textureInfoList->size() : 0; }
     // Write the texture info of no when it exists; otherwise nothing.

@@ -1,6 +1,7 @@
 #include "graphics/DrawParam_OpenGLES2.h"
 
 #include <climits>
+#include <cstring>
 
 #include "graphics/GLApi.h"
 #include "memory/UtMemory.h"
@@ -134,6 +135,7 @@ void DrawParam_OpenGLES2::setupDraw() {
             gl.texParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(anisotropy));
         }
     }
+    drawn = DrawnState{};
 }
 
 void DrawParam_OpenGLES2::drawTexture(int no, int indexCount, int vertexCount, unsigned short* indices, float* vertices,
@@ -142,37 +144,54 @@ void DrawParam_OpenGLES2::drawTexture(int no, int indexCount, int vertexCount, u
     if (!(opacity > 0.0f) || !enabledTextureInfo(no) || !textures || no >= textures->size()) return;
     const GLApi& gl = GLApi::current();
 
-    if (culling) {
-        gl.enable(GL_CULL_FACE);
-    } else {
-        gl.disable(GL_CULL_FACE);
+    if (drawn.cullFace != (culling ? 1 : 0)) {
+        drawn.cullFace = culling ? 1 : 0;
+        if (culling) {
+            gl.enable(GL_CULL_FACE);
+        } else {
+            gl.disable(GL_CULL_FACE);
+        }
     }
 
-    switch (colorCompositionType) {
-        case 1:  // additive
-            gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case 2:  // multiplicative
-            if (premultipliedAlpha) {
-                gl.blendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-            } else {
-                gl.blendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
-            }
-            break;
-        default:  // normal
-            if (premultipliedAlpha) {
-                gl.blendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            } else {
-                gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-            break;
+    const int blend = (colorCompositionType == 1 || colorCompositionType == 2 ? colorCompositionType : 0) * 2 +
+                      (premultipliedAlpha ? 1 : 0);
+    if (drawn.blend != blend) {
+        drawn.blend = blend;
+        switch (colorCompositionType) {
+            case 1:  // additive
+                gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case 2:  // multiplicative
+                if (premultipliedAlpha) {
+                    gl.blendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+                } else {
+                    gl.blendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+                }
+                break;
+            default:  // normal
+                if (premultipliedAlpha) {
+                    gl.blendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                } else {
+                    gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                }
+                break;
+        }
     }
 
     if (locPosition >= 0) gl.vertexAttribPointer(static_cast<GLuint>(locPosition), 2, GL_FLOAT, GL_FALSE, 8, vertices);
     if (locTexCoord >= 0) gl.vertexAttribPointer(static_cast<GLuint>(locTexCoord), 2, GL_FLOAT, GL_FALSE, 8, uvs);
 
-    gl.bindTexture(GL_TEXTURE_2D, (*textures)[no]);
-    gl.uniformMatrix4fv(locMatrix, 1, GL_FALSE, matrix);
+    const GLuint texture = (*textures)[no];
+    if (!drawn.textureSet || drawn.texture != texture) {
+        drawn.textureSet = true;
+        drawn.texture = texture;
+        gl.bindTexture(GL_TEXTURE_2D, texture);
+    }
+    if (!drawn.matrixSet || std::memcmp(drawn.matrix, matrix, sizeof matrix) != 0) {
+        drawn.matrixSet = true;
+        std::memcpy(drawn.matrix, matrix, sizeof matrix);
+        gl.uniformMatrix4fv(locMatrix, 1, GL_FALSE, matrix);
+    }
 
     const TextureInfo* info = (*textureInfoList)[no];
     float r = info->scale * info->r * baseRed;
@@ -184,7 +203,12 @@ void DrawParam_OpenGLES2::drawTexture(int no, int indexCount, int vertexCount, u
         g *= opacity;
         b *= opacity;
     }
-    gl.uniform4f(locBaseColor, r, g, b, a);
+    const float color[4] = {r, g, b, a};
+    if (!drawn.colorSet || std::memcmp(drawn.color, color, sizeof color) != 0) {
+        drawn.colorSet = true;
+        std::memcpy(drawn.color, color, sizeof color);
+        gl.uniform4f(locBaseColor, r, g, b, a);
+    }
     gl.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
 }
 

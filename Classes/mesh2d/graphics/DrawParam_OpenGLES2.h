@@ -54,6 +54,21 @@ public:
 private:
     LDVector<unsigned int>* textures = nullptr;
 
+    // The state the draws since the last setupDraw have set. Nothing else draws between two
+    // meshes of a model, so a mesh sets only what differs from the mesh before it; setupDraw
+    // forgets it all, since other drawing may have run since.
+    struct DrawnState {
+        int cullFace = -1;  // 0 off, 1 on
+        int blend = -1;     // colour composition * 2 + premultiplied
+        bool textureSet = false;
+        GLuint texture = 0;
+        bool matrixSet = false;
+        float matrix[16] = {};
+        bool colorSet = false;
+        float color[4] = {};
+    };
+    DrawnState drawn;
+
     static GLuint shaderProgram;
     static bool extMode;
     static bool extPAMode;

@@ -14,10 +14,6 @@ void IBaseData::readV2(BReader& reader, MemoryParam* param) {
     targetBaseDataID = reader.readObjectAs<BaseDataID>(param);
 }
 
-bool IBaseData::needTransform() const {
-    return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::DST_BASE_ID();
-}
-
 void IBaseData::readV2_opacity(BReader& reader, MemoryParam* param) {
     pivotOpacity = reader.readArrayFloatAsVector(param);
 }

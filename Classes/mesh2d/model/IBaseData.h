@@ -7,6 +7,7 @@
 // setupTransform for each, in that order.
 #pragma once
 
+#include "id/ID.h"
 #include "io/ISerializableV2.h"
 #include "param/PivotManager.h"
 #include "type/LDVector.h"
@@ -40,9 +41,14 @@ public:
     virtual void transformPoints(ModelContext& ctx, IBaseContext* context, float* src, float* dst, int numPoint,
                                  int ptOffset, int ptStep) = 0;
     virtual int getType() const = 0;
+    // The deformer's pivots, null for none.
+    virtual PivotManager* getPivotManager() const { return nullptr; }
 
-    // True when the parent is a deformer (neither null nor "DST_BASE").
-    bool needTransform() const;
+    // True when the parent is a deformer (neither null nor "DST_BASE"); asked several times
+    // per object and frame, so inline.
+    bool needTransform() const {
+        return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::DST_BASE_ID();
+    }
 
     BaseDataID* getBaseDataID() const { return baseDataID; }
     BaseDataID* getTargetBaseDataID() const { return targetBaseDataID; }

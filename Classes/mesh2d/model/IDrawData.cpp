@@ -1,5 +1,7 @@
 #include "model/IDrawData.h"
 
+#include <cmath>
+
 #include "id/ID.h"
 #include "io/BReader.h"
 #include "param/PivotManager.h"
@@ -40,10 +42,15 @@ void IDrawData::readV2(BReader& reader, MemoryParam* param) {
             widenOrderRange(order);
         }
     }
-}
-
-bool IDrawData::needTransform() const {
-    return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::DST_BASE_ID();
+    auto allSame = [](const auto* list) {
+        if (!list || list->size() == 0) return false;
+        for (int k = 1; k < list->size(); ++k) {
+            if (!((*list)[k] == (*list)[0])) return false;
+        }
+        return true;
+    };
+    sameDrawOrders = drawOrdersInLimits && allSame(pivotDrawOrder);
+    sameOpacities = allSame(pivotOpacity) && std::isfinite((*pivotOpacity)[0]);
 }
 
 void IDrawData::setupInterpolate(ModelContext& ctx, IDrawContext* context) { interpolateOrderAndOpacity(ctx, context); }
@@ -55,10 +62,23 @@ int IDrawData::interpolateOrderAndOpacity(ModelContext& ctx, IDrawContext* conte
         return -1;
     }
     const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &context->outsideParam, &context->pivotParams);
-    context->drawOrder = UtInterpolate::interpolateIntFromTable(ctx, m, &context->outsideParam, *pivotDrawOrder);
+    // Equal draw orders within the limits blend to themselves exactly in the nested steps
+    // (up to four interpolating parameters), and so do equal finite opacities over at most
+    // one (a + (a - a) t); otherwise the blend, whose products may round.
+    if (sameDrawOrders && m <= 4) {
+        const bool covered = UtInterpolate::tableCovers(ctx, m, pivotDrawOrder->size(), &context->outsideParam);
+        context->drawOrder = covered ? (*pivotDrawOrder)[0] : 0;
+    } else {
+        context->drawOrder = UtInterpolate::interpolateIntFromTable(ctx, m, &context->outsideParam, *pivotDrawOrder);
+    }
     if (!context->outsideParam) {
-        context->interpolatedOpacity =
-            UtInterpolate::interpolateFloatFromTable(ctx, m, &context->outsideParam, *pivotOpacity);
+        if (sameOpacities && m <= 1) {
+            const bool covered = UtInterpolate::tableCovers(ctx, m, pivotOpacity->size(), &context->outsideParam);
+            context->interpolatedOpacity = covered ? (*pivotOpacity)[0] : 0.0f;
+        } else {
+            context->interpolatedOpacity =
+                UtInterpolate::interpolateFloatFromTable(ctx, m, &context->outsideParam, *pivotOpacity);
+        }
     }
     return m;
 }

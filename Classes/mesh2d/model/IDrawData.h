@@ -6,6 +6,7 @@
 // draws the available ones in draw-order sequence.
 #pragma once
 
+#include "id/ID.h"
 #include "io/ISerializableV2.h"
 #include "param/PivotManager.h"
 #include "type/LDVector.h"
@@ -54,8 +55,11 @@ public:
         (void)z;
     }
 
-    // True when the parent is a deformer (neither null nor "DST_BASE").
-    bool needTransform() const;
+    // True when the parent is a deformer (neither null nor "DST_BASE"); asked several times
+    // per object and frame, so inline.
+    bool needTransform() const {
+        return targetBaseDataID != nullptr && targetBaseDataID != BaseDataID::DST_BASE_ID();
+    }
 
     DrawDataID* getDrawDataID() const { return drawDataID; }
     BaseDataID* getTargetBaseDataID() const { return targetBaseDataID; }
@@ -83,6 +87,10 @@ protected:
     LDVector<int>* pivotDrawOrder = nullptr;
     LDVector<float>* pivotOpacity = nullptr;
     bool drawOrdersInLimits = true;
+    // Every pivot combination has the same draw order (opacity): fixed per drawable, so the
+    // frame takes it as it is instead of blending equal values.
+    bool sameDrawOrders = false;
+    bool sameOpacities = false;
 };
 
 class IDrawContext : public LDObject {

@@ -1,6 +1,7 @@
 #include "model/ModelContext.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "AMesh2DModel.h"
@@ -152,6 +153,9 @@ void deleteAll(LDVector<T*>* list) {
 
 void ModelContext::release() {
     ++paramLayoutVersion;
+    UtMemory::free_exe(sharedPivotTables);
+    sharedPivotTables = nullptr;
+    sharedPivotTableCount = 0;
     deleteAll(baseContextList);
     deleteAll(drawContextList);
     deleteAll(partsContextList);
@@ -249,10 +253,59 @@ void ModelContext::init(ModelImpl* modelImpl) {
     forceUpdate = true;
     delete pendingContexts;
     delete pending;
+    shareEqualPivots();
+}
+
+void ModelContext::shareEqualPivots() {
+    // Every object's pivots with its record, deformers first.
+    const int baseCount = baseDataList->size();
+    const int count = baseCount + drawDataList->size();
+    if (count == 0) return;
+    auto managerOf = [&](int k) {
+        return k < baseCount ? (*baseDataList)[k]->getPivotManager() : (*drawDataList)[k - baseCount]->getPivotManager();
+    };
+    auto recordOf = [&](int k) -> PivotParamIndices& {
+        return k < baseCount ? (*baseContextList)[k]->pivotParams : (*drawContextList)[k - baseCount]->pivotParams;
+    };
+    // The first object with the same pivots for each (-1: none before), then numbers for
+    // the pivots that more than one object has.
+    int* first = static_cast<int*>(UtMemory::malloc_exe(UtMemory::tmpMemoryParam, sizeof(int) * static_cast<size_t>(count)));
+    if (!first) return;
+    int shared = 0;
+    for (int k = 0; k < count; ++k) {
+        first[k] = -1;
+        recordOf(k).sharedTable = -1;
+        PivotManager* m = managerOf(k);
+        if (!m) continue;
+        for (int j = 0; j < k; ++j) {
+            PivotManager* other = managerOf(j);
+            if (first[j] < 0 && other && (other == m || m->samePivotsAs(*other))) {
+                first[k] = j;
+                break;
+            }
+        }
+        if (first[k] < 0) continue;
+        PivotParamIndices& leader = recordOf(first[k]);
+        if (leader.sharedTable < 0) leader.sharedTable = shared++;
+        recordOf(k).sharedTable = leader.sharedTable;
+    }
+    UtMemory::free_exe(first);
+    if (shared == 0) return;
+    const size_t bytes = sizeof(SharedPivotTable) * static_cast<size_t>(shared);
+    sharedPivotTables = static_cast<SharedPivotTable*>(UtMemory::malloc_exe(memoryParam, bytes));
+    if (!sharedPivotTables) {
+        for (int k = 0; k < count; ++k) recordOf(k).sharedTable = -1;
+        return;
+    }
+    std::memset(static_cast<void*>(sharedPivotTables), 0, bytes);
+    sharedPivotTableCount = shared;
 }
 
 void ModelContext::update() {
     markChangedParams();
+    ++updateStamp;
+    if (updateStamp == 0) ++updateStamp;  // the stamp of no update
+    updating = true;
 
     const int lo = IDrawData::totalMinOrder;
     const int hi = IDrawData::totalMaxOrder;
@@ -300,6 +353,7 @@ void ModelContext::update() {
         last[k] = static_cast<unsigned short>(i);
     }
 
+    updating = false;
     clearChangedParams();
 }
 
@@ -311,6 +365,15 @@ void ModelContext::draw(DrawParam& dp) {
     const int nextCount = nextList->size();
     const unsigned short* next = nextList->getPtr();
     for (int k = 0; k < orders; ++k) {
+        // Most order values have no drawable: four empty slots (all bits set) at a time.
+        if ((k & 3) == 0 && k + 4 <= orders) {
+            uint64_t four;
+            std::memcpy(&four, first + k, sizeof four);
+            if (four == ~uint64_t{0}) {
+                k += 3;
+                continue;
+            }
+        }
         int j = first[k];
         while (j != NOT_USED_ORDER && j < drawCount) {
             IDrawContext* c = (*drawContextList)[j];

@@ -131,7 +131,27 @@ public:
     unsigned short* getTmpPivotTableIndicesRef() { return pivotTableIndices; }
     float* getTmpPivotTableWeightsRef() { return pivotTableRatios; }
 
+    // What the objects of this model with the same pivots (PivotManager::samePivotsAs)
+    // share within one update: whether a parameter changed, and the filled pivot table,
+    // each made by the first of them that asks in the update (stamped with it).
+    struct SharedPivotTable {
+        unsigned checkedStamp;
+        bool updated;
+        unsigned tableStamp;
+        int m;
+        bool outside;
+        unsigned short indices[DEF::PIVOT_TABLE_SIZE + 1];
+        float ratios[DEF::PIVOT_RATIO_TABLE_SIZE];
+    };
+    // The shared table of that number while an update runs, null otherwise.
+    SharedPivotTable* getSharedPivotTable(int number) {
+        return updating && number >= 0 && number < sharedPivotTableCount ? &sharedPivotTables[number] : nullptr;
+    }
+    unsigned getUpdateStamp() const { return updateStamp; }
+
 private:
+    // Numbers the objects' pivot managers that another object shares (at init).
+    void shareEqualPivots();
     int findOrAddParam(ParamID* id);
 
     bool forceUpdate = true;
@@ -163,6 +183,11 @@ private:
 
     unsigned short pivotTableIndices[DEF::PIVOT_TABLE_SIZE + 1];
     float pivotTableRatios[DEF::PIVOT_RATIO_TABLE_SIZE];
+
+    SharedPivotTable* sharedPivotTables = nullptr;
+    int sharedPivotTableCount = 0;
+    unsigned updateStamp = 0;
+    bool updating = false;
 
     MemoryParam* memoryParam;
     MemoryHolderFixed* contextHolder;

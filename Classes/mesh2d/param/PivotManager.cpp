@@ -53,13 +53,40 @@ int paramIndexOf(ModelContext& ctx, const ParamPivots& pivots, int k, PivotParam
 bool PivotManager::checkParamUpdated(ModelContext& ctx, PivotParamIndices* indices) const {
     if (ctx.requireSetup()) return true;
     if (!paramPivotTable) return false;
-    for (int i = paramPivotTable->size() - 1; i >= 0; --i) {
+    ModelContext::SharedPivotTable* shared = indices ? ctx.getSharedPivotTable(indices->sharedTable) : nullptr;
+    if (shared && shared->checkedStamp == ctx.getUpdateStamp()) return shared->updated;
+    bool updated = false;
+    for (int i = paramPivotTable->size() - 1; i >= 0 && !updated; --i) {
         const ParamPivots* pivots = (*paramPivotTable)[i];
         if (!pivots) continue;
         const int index = paramIndexOf(ctx, *pivots, i, indices);
-        if (index >= 0 && index < ctx.getParamCount() && ctx.isParamUpdated(index)) return true;
+        updated = index >= 0 && index < ctx.getParamCount() && ctx.isParamUpdated(index);
     }
-    return false;
+    if (shared) {
+        shared->checkedStamp = ctx.getUpdateStamp();
+        shared->updated = updated;
+    }
+    return updated;
+}
+
+bool PivotManager::samePivotsAs(const PivotManager& other) const {
+    if (!paramPivotTable || !other.paramPivotTable) return false;
+    if (paramPivotTable->size() != other.paramPivotTable->size()) return false;
+    for (int i = 0; i < paramPivotTable->size(); ++i) {
+        const ParamPivots* a = (*paramPivotTable)[i];
+        const ParamPivots* b = (*other.paramPivotTable)[i];
+        if (!a || !b) {
+            if (a != b) return false;
+            continue;
+        }
+        if (a->getParamID() != b->getParamID() || a->getPivotCount() != b->getPivotCount()) return false;
+        const float* va = a->getPivotValues();
+        const float* vb = b->getPivotValues();
+        for (int k = 0; k < a->getPivotCount(); ++k) {
+            if (!(va[k] == vb[k])) return false;  // a NaN is never the same
+        }
+    }
+    return true;
 }
 
 int PivotManager::calcPivotValue(ModelContext& ctx, bool* outside, PivotParamIndices* indices) {

@@ -22,6 +22,9 @@ struct PivotParamIndices {
     static constexpr int kUnresolved = -2;
     int layoutVersion = -1;
     int index[kSlots] = {kUnresolved, kUnresolved, kUnresolved, kUnresolved};
+    // The object's shared pivot table in the model context (ModelContext::SharedPivotTable),
+    // -1 when no other object of the model has the same pivots.
+    int sharedTable = -1;
 };
 
 class ParamPivots : public ISerializableV2 {
@@ -88,6 +91,10 @@ public:
     // its end mark, where m' is m held to DEF::MAX_INTERPOLATING_PARAMS. Parameters past
     // that many take their lower pivot.
     void calcPivotIndexies(unsigned short* indices, float* ratios, int m);
+
+    // True when both have the same parameters in the same order with the same pivots: in
+    // one context they check and fill the same table.
+    bool samePivotsAs(const PivotManager& other) const;
 
     // The parameters; their order fixes the order of the combination index. Entries may
     // be null.

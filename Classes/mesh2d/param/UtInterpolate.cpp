@@ -11,10 +11,7 @@
 
 namespace mesh2d {
 
-namespace {
-
-// False (and *outside set) when an index of the table lies past the entries.
-bool tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
+bool UtInterpolate::tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
     const unsigned short* indices = ctx.getTmpPivotTableIndicesRef();
     for (int k = 0; k < (1 << m); ++k) {
         if (indices[k] >= entryCount) {
@@ -24,6 +21,8 @@ bool tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside) {
     }
     return true;
 }
+
+namespace {
 
 // Float to int as the blend steps truncate, held to the int range (NaN gives 0).
 int truncToInt(float v) {
@@ -48,12 +47,12 @@ void cornerWeights(const float* t, int m, float* w) {
 // The packed blends of one, two and three interpolating parameters. The destination is
 // the object's own array and never one of the shared pivot arrays: with that said to the
 // compiler, each is one vectorised pass without run-time overlap checks.
-void blend2(float* __restrict dst, const float* __restrict a, const float* __restrict b, const float* w, int n) {
+MESH2D_POINT_LOOP void blend2(float* __restrict dst, const float* __restrict a, const float* __restrict b, const float* w, int n) {
     const float w0 = w[0], w1 = w[1];
     for (int i = 0; i < n; ++i) dst[i] = w0 * a[i] + w1 * b[i];
 }
 
-void blend4(float* __restrict dst, const float* const* src, const float* w, int n) {
+MESH2D_POINT_LOOP void blend4(float* __restrict dst, const float* const* src, const float* w, int n) {
     const float* __restrict a = src[0];
     const float* __restrict b = src[1];
     const float* __restrict c = src[2];
@@ -62,7 +61,7 @@ void blend4(float* __restrict dst, const float* const* src, const float* w, int 
     for (int i = 0; i < n; ++i) dst[i] = w0 * a[i] + w1 * b[i] + w2 * c[i] + w3 * d[i];
 }
 
-void blend8(float* __restrict dst, const float* const* src, const float* w, int n) {
+MESH2D_POINT_LOOP void blend8(float* __restrict dst, const float* const* src, const float* w, int n) {
     const float* __restrict a = src[0];
     const float* __restrict b = src[1];
     const float* __restrict c = src[2];
@@ -84,9 +83,28 @@ float* scratchFloats(int count) {
 }  // namespace
 
 int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices) {
-    int m = manager.calcPivotValue(ctx, outside, indices);
-    manager.calcPivotIndexies(ctx.getTmpPivotTableIndicesRef(), ctx.getTmpPivotTableWeightsRef(), m);
+    unsigned short* table = ctx.getTmpPivotTableIndicesRef();
+    float* ratios = ctx.getTmpPivotTableWeightsRef();
+    ModelContext::SharedPivotTable* shared = indices ? ctx.getSharedPivotTable(indices->sharedTable) : nullptr;
+    if (shared && shared->tableStamp == ctx.getUpdateStamp()) {
+        // Another object with the same pivots filled it in this update.
+        std::memcpy(table, shared->indices, sizeof(unsigned short) * ((size_t{1} << shared->m) + 1));
+        std::memcpy(ratios, shared->ratios, sizeof(float) * static_cast<size_t>(shared->m + 1));
+        if (shared->outside && outside) *outside = true;
+        return shared->m;
+    }
+    bool own = false;
+    int m = manager.calcPivotValue(ctx, &own, indices);
+    manager.calcPivotIndexies(table, ratios, m);
     if (m > DEF::MAX_INTERPOLATING_PARAMS) m = DEF::MAX_INTERPOLATING_PARAMS;
+    if (own && outside) *outside = true;
+    if (shared) {
+        shared->tableStamp = ctx.getUpdateStamp();
+        shared->m = m;
+        shared->outside = own;
+        std::memcpy(shared->indices, table, sizeof(unsigned short) * ((size_t{1} << m) + 1));
+        std::memcpy(shared->ratios, ratios, sizeof(float) * static_cast<size_t>(m + 1));
+    }
     return m;
 }
 
@@ -199,14 +217,19 @@ float UtInterpolate::interpolateFloatFromTable(ModelContext& ctx, int m, bool* o
 
 void UtInterpolate::interpolatePointsFromTable(ModelContext& ctx, int m, bool* outside, int numPoints,
                                                LDVector<LDVector<float>*>& pointArrays, float* dst, int offset, int step) {
-    if (!tableCovers(ctx, m, pointArrays.size(), outside) || numPoints <= 0) return;
+    if (numPoints <= 0) {
+        tableCovers(ctx, m, pointArrays.size(), outside);
+        return;
+    }
     const unsigned short* idx = ctx.getTmpPivotTableIndicesRef();
     const float* t = ctx.getTmpPivotTableWeightsRef();
     const int count = 1 << m;
 
+    // Every entry the table names, there and long enough, or nothing is written.
     const float* src[DEF::PIVOT_TABLE_SIZE];
+    const int entries = pointArrays.size();
     for (int k = 0; k < count; ++k) {
-        const LDVector<float>* array = pointArrays[idx[k]];
+        const LDVector<float>* array = idx[k] < entries ? pointArrays[idx[k]] : nullptr;
         if (!array || array->size() / 2 < numPoints) {
             if (outside) *outside = true;
             return;

@@ -31,6 +31,9 @@ public:
     // FromTable forms blend one list each over that table. indices: the calling object's
     // kept parameter indexes for this model, when it has them.
     static int prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices = nullptr);
+    // False (and *outside set) when an index of the filled table lies past entryCount
+    // entries: what the interpolations below do then, without reading the entries.
+    static bool tableCovers(ModelContext& ctx, int m, int entryCount, bool* outside);
     static int interpolateIntFromTable(ModelContext& ctx, int m, bool* outside, LDVector<int>& values);
     static float interpolateFloatFromTable(ModelContext& ctx, int m, bool* outside, LDVector<float>& values);
     static void interpolatePointsFromTable(ModelContext& ctx, int m, bool* outside, int numPoints,
