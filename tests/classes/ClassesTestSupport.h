@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Tools/QelConsoleUtil.h"
 #include "vantor.h"
@@ -19,6 +20,25 @@
 #include "platform/KeyValueStore.h"
 
 namespace classestest {
+
+/// The children of parent that are T, in child order.
+template <class T>
+std::vector<T*> childrenOf(vantor::Node* parent) {
+    std::vector<T*> out;
+    for (vantor::Node* c : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+}
+
+/// The texts of every label at or under node, depth first in child order.
+inline std::vector<std::string> textsUnder(vantor::Node* node) {
+    std::vector<std::string> out;
+    if (node == nullptr) return out;
+    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
+    for (vantor::Node* child : node->getChildren())
+        for (const std::string& t : textsUnder(child)) out.push_back(t);
+    return out;
+}
 
 class GameTest : public ::testing::Test {
 public:
@@ -58,6 +78,28 @@ public:
     static void writeFile(const std::string& path, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
+    }
+
+    /// Makes node claim every touch it is offered and count it in `count`: what lies under
+    /// a screen under test, where a touch the screen lets through shows up.
+    static void countTouches(vantor::Node* node, int& count, bool swallow = false) {
+        auto* listener = vantor::EventListenerTouchOneByOne::create();
+        if (swallow) listener->setSwallowTouches(true);
+        listener->onTouchBegan = [&count](vantor::Touch*, vantor::Event*) {
+            ++count;
+            return true;
+        };
+        vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    }
+    /// The children of parent that are T, in child order.
+    template <class T>
+    static std::vector<T*> childrenOf(vantor::Node* parent) { return classestest::childrenOf<T>(parent); }
+    /// A layer at z of parent that claims and counts every touch it is offered (see countTouches).
+    static vantor::Layer* addTouchCounter(vantor::Node* parent, int& count, int z = 0, bool swallow = false) {
+        auto* below = vantor::Layer::create();
+        countTouches(below, count, swallow);
+        parent->addChild(below, z);
+        return below;
     }
 
     std::string root;

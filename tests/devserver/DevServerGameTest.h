@@ -5,7 +5,6 @@
 // Include it from suites linked with curl and with tests/classes on their include path.
 #pragma once
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +19,8 @@
 #include "ClassesTestSupport.h"
 #include "DevServer.h"
 #include "GameWaits.h"
+#include "SeedData.h"
+#include "ServerFetch.h"
 #include "Tools/SaveData.h"
 #include "input/TouchInjector.h"
 #include "json11.hpp"
@@ -75,37 +76,19 @@ public:
 
     /// Plays as the seed user of that id (its id and password in the store); its seeded coins.
     int playAs(int id) {
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json seed = json11::Json::parse(text.str(), err);
-        for (const json11::Json& u : seed["users"].array_items()) {
-            if (u["user_master_id"].int_value() != id) continue;
-            SaveData::saveString("user_master_id", std::to_string(id));
-            SaveData::saveString("password", u["password"].string_value());
-            return u["coins"].int_value();
+        const json11::Json u = qm::test::seedUserWithId(id);
+        if (u.is_null()) {
+            ADD_FAILURE() << "no seed user " << id;
+            return 0;
         }
-        ADD_FAILURE() << "no seed user " << id;
-        return 0;
+        SaveData::saveString("user_master_id", std::to_string(id));
+        SaveData::saveString("password", u["password"].string_value());
+        return u["coins"].int_value();
     }
 
     /// The server's reply to a GET (no body) or a POST of body, with these header lines.
     static std::string fetch(const std::string& url, const std::string* body, const std::vector<std::string>& lines) {
-        CURL* curl = curl_easy_init();
-        std::string reply;
-        curl_slist* headers = nullptr;
-        for (const std::string& line : lines) headers = curl_slist_append(headers, line.c_str());
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        if (body) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-        curl_easy_perform(curl);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
-        return reply;
+        return qm::test::fetch(url, body, lines);
     }
     /// A POST as the player the game plays (its credential, and the request token when
     /// given), with the game's suffix; the parsed reply.
@@ -142,11 +125,6 @@ public:
     vantor::Scene* scene = nullptr;
     vantor::Layer* host = nullptr;
 
-private:
-    static size_t collect(char* data, size_t size, size_t count, void* out) {
-        static_cast<std::string*>(out)->append(data, size * count);
-        return size * count;
-    }
 };
 
 } // namespace classestest

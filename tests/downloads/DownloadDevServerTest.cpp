@@ -30,12 +30,7 @@ public:
         HostManager::getInstance()->setHostName(base);
         SaveData::saveInt("tutorialStatus", 1);
         SaveData::saveBool("initial_download_complete_flg", true);
-        vantor::Scene* scene = vantor::Scene::create();
-        // A layer in the title's place, without the title's own requests.
-        title = vantor::Layer::create();
-        title->setName("TitleScene");
-        scene->addChild(title);
-        director()->runWithScene(scene);
+        runTitleStandIn();
     }
     void TearDown() override {
         vantor::HttpClient::destroyInstance();
@@ -53,7 +48,6 @@ public:
     }
 
     std::string base;
-    vantor::Layer* title = nullptr;  // where the title holds the download scene
 };
 
 TEST_F(DownloadDevServerTest, FilesArriveWithTheListedSizes) {

@@ -35,12 +35,7 @@ public:
         http = vantor::FakeHttpBackend::install();
         HostManager::getInstance()->setHostName(kBase);
         QelConsoleUtil::setVisibleLog(true);
-        vantor::Scene* scene = vantor::Scene::create();
-        // A layer in the title's place, without the title's own requests.
-        title = vantor::Layer::create();
-        title->setName("TitleScene");
-        scene->addChild(title);
-        director()->runWithScene(scene);
+        runTitleStandIn();
         SaveData::saveInt("tutorialStatus", 1);
     }
     void TearDown() override {
@@ -92,7 +87,6 @@ public:
     vantor::LogCapture log;
     vantor::FakeHttpBackend* http = nullptr;
     RawFileServer files;
-    vantor::Layer* title = nullptr;  // where the title holds the download scene
     DownloadSceneDriver driver;
 };
 

@@ -37,12 +37,7 @@ public:
         fs::create_directories(saveFolder());
         SaveData::saveInt("tutorialStatus", 1);
         SaveData::saveBool("initial_download_complete_flg", false);
-        vantor::Scene* scene = vantor::Scene::create();
-        // A layer in the title's place, without the title's own requests.
-        title = vantor::Layer::create();
-        title->setName("TitleScene");
-        scene->addChild(title);
-        director()->runWithScene(scene);
+        runTitleStandIn();
     }
     void TearDown() override {
         EXPECT_TRUE(waitUntil([&] { return driver.workersIdle(); }));
@@ -73,7 +68,6 @@ public:
 
     JNIEnv* env = nullptr;
     vantor::FakeHttpBackend* http = nullptr;
-    vantor::Layer* title = nullptr;  // where the title holds the download scene
     DownloadSceneDriver driver;
     vantor::LogCapture log;
 };

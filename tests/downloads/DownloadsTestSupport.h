@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "2d/Layer.h"
+#include "2d/Scene.h"
 #include "ClassesTestSupport.h"
 #include "Waits.h"
 
@@ -24,8 +26,20 @@ public:
         vantor::FileUtils::instance().addSearchPath(std::string(binary ? binary : ".") + "/assets");
     }
 
+    /// Runs a scene holding a layer named as the title (`title`), in the title's place but
+    /// without the title's own requests: where the title holds the download scene.
+    void runTitleStandIn() {
+        vantor::Scene* scene = vantor::Scene::create();
+        title = vantor::Layer::create();
+        title->setName("TitleScene");
+        scene->addChild(title);
+        director()->runWithScene(scene);
+    }
+
     /// Waits for the workers (threads of their own) until done holds; see qm::test::awaitPeer.
     static bool waitUntil(const std::function<bool()>& done) { return qm::test::awaitPeer(done); }
+
+    vantor::Layer* title = nullptr;  // where the title holds the download scene
 };
 
 } // namespace downloadstest

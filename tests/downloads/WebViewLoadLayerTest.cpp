@@ -155,14 +155,7 @@ TEST_F(WebViewLoadLayerTest, CcjsCommands) {
 
 TEST_F(WebViewLoadLayerTest, CloseButtonAndSwallowedTouches) {
     int below = 0;
-    auto* under = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](vantor::Touch*, vantor::Event*) {
-        ++below;
-        return true;
-    };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, under);
-    scene->addChild(under);
+    addTouchCounter(scene, below);
 
     WebViewLoadLayer* layer = open();
     advance(0.3f);

@@ -31,16 +31,8 @@ struct RecordingDelegate : EditBoxDelegate {
     }
 };
 
-class EditBoxTest : public enginetest::EngineTest {
+class EditBoxTest : public enginetest::FakeFontsTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Fonts::instance().setFakeMetrics(true);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Fonts::instance().reset();
-    }
     EditBox* makeBox(const std::string& name, RecordingDelegate* delegate) {
         EditBox* box = EditBox::create(Size(400.f, 80.f));
         box->setName(name);

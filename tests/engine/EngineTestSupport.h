@@ -8,6 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "MediaTestSupport.h"
+#include "base/Log.h"
+#include "image/SpriteFrameCache.h"
+#include "image/TextureCache.h"
+#include "text/Fonts.h"
 #include "vantor.h"
 
 namespace enginetest {
@@ -81,6 +86,37 @@ protected:
     void frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) director()->mainLoop(dt);
     }
+};
+
+/// An engine test whose text is measured with the fake font metrics (ASCII letters half the
+/// size wide, others the size, lines 1.2 sizes high), put back afterwards.
+class FakeFontsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        vantor::Fonts::instance().setFakeMetrics(true);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        vantor::Fonts::instance().reset();
+    }
+};
+
+/// A suite of the picture caches: both caches empty before and after each case, a temporary
+/// folder for its files and the engine's log kept quiet (and readable).
+class PictureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vantor::SpriteFrameCache::instance().reset();
+        vantor::TextureCache::instance().reset();
+    }
+    void TearDown() override {
+        vantor::SpriteFrameCache::instance().reset();
+        vantor::TextureCache::instance().reset();
+        vantor::AutoreleasePool::instance().drain();
+    }
+    media_test::TempDir dir;
+    vantor::LogCapture quiet;
 };
 
 } // namespace enginetest

@@ -16,16 +16,8 @@ using namespace enginetest;
 namespace {
 
 // Fake metrics at size 10: ASCII letters 5 wide, others 10, lines 12 high.
-class LabelTest : public EngineTest {
+class LabelTest : public FakeFontsTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Fonts::instance().setFakeMetrics(true);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Fonts::instance().reset();
-    }
     static Label* make(const std::string& text) { return Label::createWithSystemFont(text, "Helvetica", 10.f); }
 
     /// Queues root's subtree and returns the label's commands.

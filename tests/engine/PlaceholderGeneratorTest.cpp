@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
 #include "base/Log.h"
 #include "image/Image.h"
@@ -37,16 +38,7 @@ std::string readText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-class PlaceholderGeneratorTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        SpriteFrameCache::instance().reset();
-        TextureCache::instance().reset();
-        AutoreleasePool::instance().drain();
-    }
-    media_test::TempDir dir;
-    LogCapture quiet;
-};
+class PlaceholderGeneratorTest : public enginetest::PictureCacheTest {};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
 #include "base/Log.h"
 #include "image/PropertyList.h"
@@ -61,20 +62,7 @@ const char* kSheetFormat3 = R"(<plist version="1.0"><dict>
 <key>metadata</key><dict><key>format</key><integer>3</integer></dict>
 </dict></plist>)";
 
-class SpriteFrameCacheTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SpriteFrameCache::instance().reset();
-        TextureCache::instance().reset();
-    }
-    void TearDown() override {
-        SpriteFrameCache::instance().reset();
-        TextureCache::instance().reset();
-        AutoreleasePool::instance().drain();
-    }
-    media_test::TempDir dir;
-    LogCapture quiet;
-};
+class SpriteFrameCacheTest : public enginetest::PictureCacheTest {};
 
 } // namespace
 

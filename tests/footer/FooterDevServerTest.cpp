@@ -1,7 +1,6 @@
 // The footer and the main menu against the development server: the bar and its badges
 // from the real footer data, two notification polls around opening the list, and the
 // menu's profile card.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,9 +14,9 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "2d/Scene.h"
-#include "ClassesTestSupport.h"
+#include "DevServerGameTest.h"
 #include "Common/NewMarkSprite.h"
-#include "DevServer.h"
+#include "SeedData.h"
 #include "GameWaits.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Common/Layer/Menu/MenuLayer.h"
@@ -33,67 +32,14 @@
 
 namespace {
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-// The server's own answer to a POST as the player (its credential as HTTP Basic).
-json11::Json postAs(const std::string& url, const std::string& body, const std::string& user, const std::string& password) {
-    CURL* curl = curl_easy_init();
-    std::string reply;
-    const std::string credential = user + ":" + password;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERPWD, credential.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    std::string err;
-    return json11::Json::parse(reply, err);
-}
-
-class FooterDevServerTest : public classestest::GameTest {
+class FooterDevServerTest : public classestest::DevServerGameTest {
 public:
     void SetUp() override {
-        GameTest::SetUp();
-        const std::string base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName(base);
-
+        DevServerGameTest::SetUp();
         // The first seed user: さくら, with notices and every news item.
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json u = json11::Json::parse(text.str(), err)["users"][0];
-        ASSERT_EQ(u["user_master_id"].int_value(), 1);
-        SaveData::saveString("user_master_id", "1");
-        SaveData::saveString("password", u["password"].string_value());
-
-        scene = vantor::Scene::create();
-        director()->runWithScene(scene);
-        host = vantor::Layer::create();
-        scene->addChild(host);
+        ASSERT_EQ(qm::test::seedUser(0)["user_master_id"].int_value(), 1);
+        playAs(1);
     }
-    void TearDown() override {
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        GameTest::TearDown();
-    }
-
-    /// Frames of 5 ms of game time until pred holds, at most 10 s of game time while nothing
-    /// is under way at the server (see qm::test::runGameUntil).
-    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 10, 0.005f); }
-    /// True once every queued request has been answered.
-    static bool queueIdle() { return HttpConnectNew::getRequestList().empty(); }
 
     void press(FooterLayer* footer, int i) {
         vantor::Node* button = nullptr;
@@ -101,12 +47,8 @@ public:
         for (vantor::Node* child : footer->getChildren())
             if (child->getTag() == FooterLayer::kButtonTag && n++ == i) button = child;
         ASSERT_NE(button, nullptr);
-        const vantor::Size& s = button->getContentSize();
-        vantor::TouchInjector().tap(button->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
+        tapNode(button);
     }
-
-    vantor::Scene* scene = nullptr;
-    vantor::Layer* host = nullptr;
 };
 
 TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
@@ -152,7 +94,7 @@ TEST_F(FooterDevServerTest, OpensTheFooterAndTheMenuAndPollsTwice) {
     EXPECT_EQ(labelText(137, 1100), "さくら");
     // The balance as the server keeps it now (the day's login bonus of a town entry may
     // have added to the seeded 1200).
-    const json11::Json profile = postAs(qm::test::devServerUrl() + "user/get_profile_simple.php?a=a",
+    const json11::Json profile = qm::test::postAs(qm::test::devServerUrl() + "user/get_profile_simple.php?a=a",
                                         "&user_master_id=1&application_version=1.01&os=android", "1",
                                         SaveData::loadString("password"));
     ASSERT_TRUE(profile["coin"].is_string()) << profile.dump();

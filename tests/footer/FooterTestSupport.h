@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "ClassesTestSupport.h"
+#include "Common/HeaderData.h"
+#include "Common/HeaderLayer.h"
 #include "2d/MenuItem.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "Tools/SaveData.h"
 #include "audio/AudioEngine.h"
 #include "image/Image.h"
@@ -21,6 +24,7 @@
 #include "network/HttpClient.h"
 #include "platform/FileUtils.h"
 #include "text/Fonts.h"
+#include "ui/Button.h"
 #include "ui/Widget.h"
 
 namespace footertest {
@@ -78,6 +82,30 @@ public:
     }
     void tap(const vantor::Vec2& p) { vantor::TouchInjector().tap(p); }
     void tap(vantor::Node* node) { tap(centreOf(node)); }
+
+    /// True when the sprite shows the picture whose path ends in rel.
+    static bool shows(vantor::Node* node, const std::string& rel) {
+        auto* sprite = dynamic_cast<vantor::Sprite*>(node);
+        if (sprite == nullptr || sprite->getTexture() == nullptr) return false;
+        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
+        return key.size() >= rel.size() && key.compare(key.size() - rel.size(), rel.size(), rel) == 0;
+    }
+    /// True when the button's normal picture is the one whose path ends in rel.
+    static bool buttonShows(vantor::Node* node, const std::string& rel) {
+        auto* button = dynamic_cast<vantor::Button*>(node);
+        return button != nullptr && shows(button->getNormalSprite(), rel);
+    }
+
+    /// The screen's header bar (at tag) stands at z with the title, and its return closes the
+    /// screen. Run under ASSERT_NO_FATAL_FAILURE.
+    static void expectHeaderReturnCloses(vantor::Node* screen, int tag, int z, const std::string& title) {
+        auto* header = dynamic_cast<HeaderLayer*>(screen->getChildByTag(tag));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->getLocalZOrder(), z);
+        EXPECT_EQ(header->getHeaderData()->getTitle(), title);
+        header->getHeaderData()->getOnTouchReturnButton()();
+        EXPECT_EQ(screen->getParent(), nullptr);
+    }
 
     /// The body the request queue sends for a screen's body.
     static std::string suffixed(const std::string& body) {

@@ -56,12 +56,7 @@ public:
         host = vantor::Layer::create();
         scene->addChild(host);
         // What lies under the footer: it must not see the menu's touches.
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, host);
+        countTouches(host, touchesBelow);
 
         footer = FooterLayer::create([] { return true; }, nullptr, nullptr, host);
         host->addChild(footer, 15, 16);

@@ -103,18 +103,6 @@ public:
     ChoiceGachaLayer* choice() const { return dynamic_cast<ChoiceGachaLayer*>(gacha->getChildByTag(101)); }
     GachaTabBase* tab(const std::string& name) const { return choice()->getTabs().at(name).tab; }
 
-    /// True when the sprite shows the picture whose path ends in rel.
-    static bool shows(vantor::Node* node, const std::string& rel) {
-        auto* sprite = dynamic_cast<vantor::Sprite*>(node);
-        if (sprite == nullptr || sprite->getTexture() == nullptr) return false;
-        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
-        return key.size() >= rel.size() && key.compare(key.size() - rel.size(), rel.size(), rel) == 0;
-    }
-    /// True when the button's normal picture is the one whose path ends in rel.
-    static bool buttonShows(vantor::Node* node, const std::string& rel) {
-        auto* button = dynamic_cast<vantor::Button*>(node);
-        return button != nullptr && shows(button->getNormalSprite(), rel);
-    }
     /// The children of parent with tag (any z), in child order.
     static std::vector<vantor::Node*> tagged(vantor::Node* parent, int tag) {
         std::vector<vantor::Node*> out;

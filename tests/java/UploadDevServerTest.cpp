@@ -12,7 +12,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "BridgeSupport.h"
-#include "DevServer.h"
+#include "SeedData.h"
 #include "JvmTestSupport.h"
 #include "Scene/Talk/MediaTextureKey.h"
 #include "Scene/Talk/TalkScene.h"
@@ -34,18 +34,6 @@ namespace {
 // The seeded player whose room socket carries the upload's right to be taken.
 constexpr int kPlayer = 4;
 
-json11::Json seedPlayer(int id) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    const json11::Json seed = json11::Json::parse(text.str(), error);
-    const json11::Json users = seed["users"];
-    for (const json11::Json& u : users.array_items())
-        if (u["user_master_id"].int_value() == id) return u;
-    return json11::Json();
-}
-
 class UploadDevServer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +44,7 @@ protected:
         std::filesystem::create_directories(dir.file("writable"));
         vantor::FileUtils::instance().setWritablePath(dir.file("writable") + "/");
         vantor::KeyValueStore::instance().reopen();
-        const json11::Json player = seedPlayer(kPlayer);
+        const json11::Json player = qm::test::seedUserWithId(kPlayer);
         ASSERT_TRUE(player.is_object());
         SaveData::saveString("user_master_id", std::to_string(kPlayer));
         SaveData::saveString("password", player["password"].string_value());

@@ -3,6 +3,7 @@
 // input. Every wait has a deadline; the destructor stops the process and reaps it.
 #pragma once
 
+#include "../devserver/NodeProcess.h"
 #include "../devserver/Waits.h"
 
 #include <nlohmann/json.hpp>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <spawn.h>
-#include <signal.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -21,37 +20,16 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace qmtest {
 
 class NodePeer {
 public:
     explicit NodePeer(const nlohmann::json& options = nlohmann::json::object()) {
-        signal(SIGPIPE, SIG_IGN);  // a peer that died must not take the test with it
         const char* src = std::getenv("QM_SOURCE_DIR");
-        std::string script = std::string(src ? src : ".") + "/tests/network/sio_peer.js";
-        std::string opts = options.dump();
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv = {const_cast<char*>("node"), const_cast<char*>(script.c_str()),
-                                   const_cast<char*>(opts.c_str()), nullptr};
-        int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        if (rc != 0) {
-            ::close(out[0]);
-            throw std::runtime_error("cannot start node");
-        }
-        reader_ = std::thread([this, fd = out[0]] { readLines(fd); });
+        const std::string script = std::string(src ? src : ".") + "/tests/network/sio_peer.js";
+        int out = -1;
+        if (!qm::test::spawnNode({script, options.dump()}, pid_, stdin_, out)) throw std::runtime_error("cannot start node");
+        reader_ = std::thread([this, fd = out] { readLines(fd); });
         nlohmann::json first;
         if (!waitFor([](const nlohmann::json& j) { return j.contains("port"); }, &first))
             throw std::runtime_error("the node peer did not start");

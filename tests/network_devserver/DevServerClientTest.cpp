@@ -10,7 +10,7 @@
 
 #include <openssl/evp.h>
 
-#include "DevServer.h"
+#include "SeedData.h"
 #include "TestSupport.h"
 #include "json11.hpp"
 #include "network/HttpClient.h"
@@ -30,12 +30,7 @@ struct SeedUser {
 };
 
 SeedUser seedUser(int index) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    json11::Json users = json11::Json::parse(text.str(), err)["users"];
-    const json11::Json& u = users[static_cast<size_t>(index)];
+    const json11::Json u = qm::test::seedUser(index);
     return {std::to_string(u["user_master_id"].int_value()), u["password"].string_value()};
 }
 

@@ -73,13 +73,6 @@ public:
     vantor::Button* cardButton(ProfilePopupLayer* popup, int tag) const {
         return popup->getCard() ? dynamic_cast<vantor::Button*>(popup->getCard()->getChildByTag(tag)) : nullptr;
     }
-    template <class T>
-    std::vector<T*> childrenOf(vantor::Node* parent) const {
-        std::vector<T*> out;
-        for (vantor::Node* c : parent->getChildren())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        return out;
-    }
     /// Taps Yes on the newest yes/no popup of the popup.
     void yes(ProfilePopupLayer* popup) {
         auto confirms = childrenOf<PopupNoYes>(popup);
@@ -108,12 +101,8 @@ public:
 
 TEST_F(ProfilePopupLayerTest, OpensTheCardThenPlaysTheSoundAndAsksForTheProfile) {
     // A listener below that would claim every touch.
-    auto* below = vantor::Layer::create();
     int touchesBelow = 0;
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](vantor::Touch*, vantor::Event*) { return ++touchesBelow, true; };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-    scene->addChild(below);
+    addTouchCounter(scene, touchesBelow);
 
     ProfilePopupLayer* popup = ProfilePopupLayer::create(kTarget);
     clearSounds();
@@ -249,10 +238,7 @@ bool holds(const QelVector<int>& list, int id) {
 }
 
 TEST_F(ProfilePopupLayerTest, BlockResultsChangeTheTownsListAtOnceUnlessRefusedOrBroken) {
-    vantor::Scene* s = TownScene::createScene();
-    director()->replaceScene(s);
-    frame();
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    auto* town = showTownScene();
     ASSERT_NE(town, nullptr);
     answerTown();  // 77 blocked already
     frame();

@@ -25,12 +25,6 @@ using vantor::Vec2;
 namespace {
 const std::string kSuffix = "&application_version=1.01&os=android";
 
-bool showsPicture(vantor::Node* node, const std::string& rel) {
-    auto* sprite = dynamic_cast<vantor::Sprite*>(node);
-    if (sprite == nullptr || sprite->getTexture() == nullptr) return false;
-    const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
-    return key.size() >= rel.size() && key.compare(key.size() - rel.size(), rel.size(), rel) == 0;
-}
 /// The tag of the picture the strip's check mark stands on, or 0.
 int markedTag(RegistrationScrollLayer* strip) {
     vantor::Node* container = strip ? strip->getContainer() : nullptr;
@@ -186,7 +180,7 @@ TEST_F(RegistrationTest, FaceStripThresholdsTabsAndMarks) {
     EXPECT_EQ(face->getThumbnails().size(), 3);
     EXPECT_EQ(markedTag(face->getStrip()), 1);
     EXPECT_NE(face->getChildByTag(RegistrationSelectAvatarLayer::kPaletteTag), nullptr);
-    EXPECT_TRUE(showsPicture(face->getThumbnails()[1], "download/Avatar/thumbnail/hair/woman/31.png"));
+    EXPECT_TRUE(RegistrationTest::shows(face->getThumbnails()[1], "download/Avatar/thumbnail/hair/woman/31.png"));
 
     // Eyes: 11 thumbnails in 6 columns, two rows filled column by column.
     tap(face->getTabButton(1));
@@ -471,7 +465,7 @@ TEST_F(RegistrationTest, GachaResultTimelineForSetAndSeparatePieces) {
             EXPECT_EQ(capsule->getLocalZOrder(), 100);
             vantor::Node* picture = result->getChildByTag(p.picture);
             ASSERT_NE(picture, nullptr);
-            EXPECT_TRUE(showsPicture(picture, std::string("download/Avatar/thumbnail/clothes/woman/2/") + p.file));
+            EXPECT_TRUE(RegistrationTest::shows(picture, std::string("download/Avatar/thumbnail/clothes/woman/2/") + p.file));
             EXPECT_EQ(picture->getOpacity(), 0);
         }
         float t = 0;

@@ -49,14 +49,7 @@ public:
         scene = vantor::Scene::create();
         director()->runWithScene(scene);
         // A screen below the popups that claims every touch it is offered.
-        auto* below = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-        scene->addChild(below, 0);
+        addTouchCounter(scene, touchesBelow);
         frame();
     }
     void TearDown() override {

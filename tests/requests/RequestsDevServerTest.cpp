@@ -12,7 +12,7 @@
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "ClassesTestSupport.h"
-#include "DevServer.h"
+#include "SeedData.h"
 #include "GameWaits.h"
 #include "Tools/SaveData.h"
 #include "json11.hpp"
@@ -38,11 +38,7 @@ public:
         vantor::HttpClient::destroyInstance();
         HttpConnectNew::resetQueue();
         HttpConnect::reset();
-        std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string err;
-        const json11::Json u = json11::Json::parse(text.str(), err)["users"][0];
+        const json11::Json u = qm::test::seedUser(0);
         id = std::to_string(u["user_master_id"].int_value());
         password = u["password"].string_value();
     }

@@ -57,10 +57,7 @@ public:
 
     /// The town entered with one event entry of kind (none when kind is null).
     TownLayer* enterTownWithEvent(const char* kind) {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        townScene = showTownScene();
         if (townScene == nullptr) return nullptr;
         answerTown();
         run(0.2f);

@@ -98,11 +98,7 @@ TEST_F(CoinLayerTest, TheNumberAndThePlusButtonSitByTheFramesRightEdge) {
 
 TEST_F(CoinLayerTest, TheButtonsActOnTouchDownInTheirOrderAndOtherTouchesPassThrough) {
     int below = 0;
-    auto* under = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](vantor::Touch*, vantor::Event*) { return ++below, true; };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, under);
-    scene->addChild(under, 0);
+    addTouchCounter(scene, below);
 
     struct Case {
         CoinLayer::CoinUIType type;

@@ -79,25 +79,9 @@ class RewardTest : public footertest::FooterTest {
 public:
     void SetUp() override {
         FooterTest::SetUp();
-        town = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->setSwallowTouches(true);
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) { return ++below, true; };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, town);
-        scene->addChild(town, 0);
+        town = addTouchCounter(scene, below, 0, true);
     }
 
-    /// True when the sprite shows the picture whose path ends in rel.
-    static bool shows(vantor::Node* node, const std::string& rel) {
-        auto* sprite = dynamic_cast<vantor::Sprite*>(node);
-        if (sprite == nullptr || sprite->getTexture() == nullptr) return false;
-        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
-        return key.size() >= rel.size() && key.compare(key.size() - rel.size(), rel.size(), rel) == 0;
-    }
-    static bool buttonShows(vantor::Node* node, const std::string& rel) {
-        auto* button = dynamic_cast<vantor::Button*>(node);
-        return button != nullptr && shows(button->getNormalSprite(), rel);
-    }
     /// The children of node showing the picture, in child order.
     static std::vector<vantor::Node*> childrenShowing(vantor::Node* node, const std::string& rel) {
         std::vector<vantor::Node*> out;

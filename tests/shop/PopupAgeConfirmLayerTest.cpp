@@ -21,11 +21,7 @@ class PopupAgeConfirmLayerTest : public FooterTest {
 public:
     void SetUp() override {
         FooterTest::SetUp();
-        auto* under = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) { return ++below, true; };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, under);
-        scene->addChild(under, 0);
+        addTouchCounter(scene, below);
     }
     PopupAgeConfirmLayer* open() {
         popup = PopupAgeConfirmLayer::create();

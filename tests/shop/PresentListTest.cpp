@@ -46,14 +46,7 @@ std::string page(int n, int current = 1, int last = 1, bool next = false, bool p
            (prev ? "true" : "false") + R"(, "present_item_list": {)" + items + "}}";
 }
 
-std::vector<std::string> textsUnder(Node* node) {
-    std::vector<std::string> out;
-    if (node == nullptr) return out;
-    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
-    for (Node* child : node->getChildren())
-        for (const std::string& t : textsUnder(child)) out.push_back(t);
-    return out;
-}
+using classestest::textsUnder;
 
 bool has(const std::vector<std::string>& texts, const std::string& t) {
     return std::find(texts.begin(), texts.end(), t) != texts.end();
@@ -221,12 +214,7 @@ TEST_F(PresentListTest, ABackgroundTapClosesTheBoxOnlyWhileNoListIsShown) {
 TEST_F(PresentListTest, TheHeaderIsTheTitleAndItsReturnClosesTheBox) {
     vantor::RefPtr<PresentListLayer> box(openBox());
     answerList(page(1));
-    auto* header = dynamic_cast<HeaderLayer*>(box->getChildByTag(PresentListLayer::kHeaderTag));
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->getLocalZOrder(), PresentListLayer::kHeaderZ);
-    EXPECT_EQ(header->getHeaderData()->getTitle(), "プレゼント一覧");
-    header->getHeaderData()->getOnTouchReturnButton()();
-    EXPECT_EQ(box->getParent(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectHeaderReturnCloses(box.get(), PresentListLayer::kHeaderTag, PresentListLayer::kHeaderZ, "プレゼント一覧"));
 }
 
 TEST_F(PresentListTest, BothReceivesBlockTapsCarryOneTokenAndReloadOnlyAfterASuccess) {

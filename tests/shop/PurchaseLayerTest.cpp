@@ -43,17 +43,9 @@ const char* kList = R"({"stage_data": {"stage_progress_data": {"message_type": "
     "2": {"name": "コイン2500枚", "price": "4800", "product_id": "coin_4800", "sum_coin_and_bonus": 2500,
           "is_over_limit": true, "message_over_limit": "今月はこれ以上購入できません"}}})";
 
-std::vector<std::string> textsUnder(Node* node) {
-    std::vector<std::string> out;
-    if (node == nullptr) return out;
-    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
-    for (Node* child : node->getChildren()) {
-        for (const std::string& t : textsUnder(child)) out.push_back(t);
-    }
-    return out;
-}
+using classestest::textsUnder;
 
-bool shows(Node* node, const std::string& text) {
+bool showsText(Node* node, const std::string& text) {
     for (const std::string& t : textsUnder(node))
         if (t == text) return true;
     return false;
@@ -192,7 +184,7 @@ TEST_F(PurchaseLayerTest, ThePayCheckListsOnlyOnAPlainTrue) {
         Node* popup = store->getChildByTag(PurchaseLayer::kPopupOkTag);
         EXPECT_EQ(popup != nullptr, c.refused);
         if (popup) {
-            EXPECT_TRUE(shows(popup, "現在コインを購入することはできません"));
+            EXPECT_TRUE(showsText(popup, "現在コインを購入することはできません"));
         }
         leave();
     }
@@ -275,7 +267,7 @@ TEST_F(PurchaseLayerTest, ThePanelShowsTheGaugeAndTheRowsTheirBadges) {
     Node* panel = store->getChildByTag(PurchaseLayer::kStageTag);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getAnchorPoint(), Vec2(0.5f, 0.f));
-    EXPECT_TRUE(shows(panel, "あと1,000円"));
+    EXPECT_TRUE(showsText(panel, "あと1,000円"));
     // Row 1 has a 10 % bonus: the badge with the word, the digits and the percent sign,
     // and the coin count moved up; row 0 has neither.
     const std::vector<Node*> shown = rows();
@@ -333,7 +325,7 @@ TEST_F(PurchaseLayerTest, OnlyAShortReleaseOffThePanelBuys) {
     list()->setContentOffset(Vec2(0, 0));
     tap(priceButton(rows()[2]));
     EXPECT_FALSE(store->isPurchasePending());
-    EXPECT_TRUE(shows(store->getChildByTag(PurchaseLayer::kPopupOkTag), "今月はこれ以上購入できません"));
+    EXPECT_TRUE(showsText(store->getChildByTag(PurchaseLayer::kPopupOkTag), "今月はこれ以上購入できません"));
 }
 
 TEST_F(PurchaseLayerTest, EachPurchaseReportsOnceWithTheBlockerUntilTheStageReply) {
@@ -344,7 +336,7 @@ TEST_F(PurchaseLayerTest, EachPurchaseReportsOnceWithTheBlockerUntilTheStageRepl
     fromStoreThread("");
     advance(0.1f);
     EXPECT_EQ(store->getChildByTag(PurchaseLayer::kModalTag), nullptr);
-    EXPECT_TRUE(shows(store->getChildByTag(PurchaseLayer::kPopupOkTag), "購入を中止しました。"));
+    EXPECT_TRUE(showsText(store->getChildByTag(PurchaseLayer::kPopupOkTag), "購入を中止しました。"));
     EXPECT_TRUE(finished.empty());
     closeOkPopup(PurchaseLayer::kPopupOkTag);
     EXPECT_EQ(finished, std::vector<bool>{false});
@@ -356,7 +348,7 @@ TEST_F(PurchaseLayerTest, EachPurchaseReportsOnceWithTheBlockerUntilTheStageRepl
         buyFirstRow();
         Node* done = store->getChildByTag(PurchaseLayer::kPurchasedPopupTag);
         ASSERT_NE(done, nullptr);
-        EXPECT_TRUE(shows(done, "コイン50枚を購入しました。"));
+        EXPECT_TRUE(showsText(done, "コイン50枚を購入しました。"));
         EXPECT_NE(store->getChildByTag(PurchaseLayer::kModalTag), nullptr) << "still blocked under the popup";
         closeOkPopup(PurchaseLayer::kPurchasedPopupTag);
         ASSERT_EQ(sent("stage/update_user_stage_data.php"), stageCalls + 1);

@@ -62,14 +62,7 @@ std::string detailReply(bool owned, int stamps, const std::string& comment = "�
         "ticket_button_image_path": "init/StampShop/bt_buy_ticket.png", "stamp_list": {)" + list + "}}";
 }
 
-std::vector<std::string> textsUnder(Node* node) {
-    std::vector<std::string> out;
-    if (node == nullptr) return out;
-    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
-    for (Node* child : node->getChildren())
-        for (const std::string& t : textsUnder(child)) out.push_back(t);
-    return out;
-}
+using classestest::textsUnder;
 
 void collectButtons(Node* node, std::vector<Node*>& out) {
     for (Node* child : node->getChildren()) {
@@ -187,24 +180,12 @@ TEST_F(StampShopTest, AnErrorReplyShowsItsPopupWhoseOkClosesTheShop) {
 }
 
 TEST_F(StampShopTest, TheShopSwallowsTouchesAndItsHeaderReturnClosesIt) {
-    auto* below = vantor::Layer::create();
     int touchesBelow = 0;
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](vantor::Touch*, vantor::Event*) {
-        ++touchesBelow;
-        return true;
-    };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-    scene->addChild(below, 0);
+    addTouchCounter(scene, touchesBelow);
     vantor::RefPtr<StampShopLayer> shop(openShop());
     tap(Vec2(360, 640));
     EXPECT_EQ(touchesBelow, 0);
-    auto* header = dynamic_cast<HeaderLayer*>(shop->getChildByTag(StampShopLayer::kHeaderTag));
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->getLocalZOrder(), StampShopLayer::kHeaderZ);
-    EXPECT_EQ(header->getHeaderData()->getTitle(), "スタンプショップ");
-    header->getHeaderData()->getOnTouchReturnButton()();
-    EXPECT_EQ(shop->getParent(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectHeaderReturnCloses(shop.get(), StampShopLayer::kHeaderTag, StampShopLayer::kHeaderZ, "スタンプショップ"));
 }
 
 TEST_F(StampShopTest, LeavingBeforeTheReplyDropsIt) {

@@ -57,13 +57,6 @@ public:
             if (row->getUserMasterId() == id) return row;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> childrenOf(vantor::Node* parent) const {
-        std::vector<T*> out;
-        for (vantor::Node* c : parent->getChildren())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        return out;
-    }
     std::vector<std::string> roomPayloads(const std::string& event) const { return payloads(roomClient(), event); }
 
     FriendScrollLayer* page = nullptr;

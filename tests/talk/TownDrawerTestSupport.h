@@ -25,10 +25,7 @@ public:
     void SetUp() override {
         TownTest::SetUp();
         SaveData::saveInt("channel_no", 3);
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        townScene = showTownScene();
         ASSERT_NE(townScene, nullptr);
         answerTown();
         frame();

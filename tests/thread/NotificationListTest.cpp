@@ -127,10 +127,7 @@ public:
     }
     /// The town scene with its town data in, or null.
     TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        auto* town = showTownScene();
         if (town == nullptr) return nullptr;
         answerTown();
         frame();
@@ -158,15 +155,8 @@ public:
 
 TEST_F(NotificationListTest, OpensWithItsTitleBarAndBackAsksForTheListAndSwallowsTouches) {
     // A layer below that claims every touch it is offered.
-    auto* below = vantor::Layer::create();
     int touchesBelow = 0;
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](vantor::Touch*, vantor::Event*) {
-        ++touchesBelow;
-        return true;
-    };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-    scene->addChild(below, 0);
+    addTouchCounter(scene, touchesBelow);
 
     NotificationListLayer* screen = open();
     vantor::RefPtr<NotificationListLayer> hold(screen);

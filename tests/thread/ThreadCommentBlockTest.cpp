@@ -57,13 +57,7 @@ Json images(int n, const std::string& type = "picture") {
     return Json(out);
 }
 
-template <class T>
-std::vector<T*> childrenOf(vantor::Node* node) {
-    std::vector<T*> out;
-    for (vantor::Node* child : node->getChildren())
-        if (auto* t = dynamic_cast<T*>(child)) out.push_back(t);
-    return out;
-}
+using classestest::childrenOf;
 
 class ThreadCommentBlockTest : public ThreadTest {
 public:
@@ -258,11 +252,7 @@ TEST_F(ThreadCommentBlockTest, TheThumbnailCallsTheDrawersUserCallbackWithTheAut
     Block* block = show(threadtest::post("40", 7));
     tapItem(block->getThumbnailItem());  // no drawer yet: nothing to call
     std::vector<int> called;
-    TalkScene* drawer = TalkScene::create([&called](int id) { called.push_back(id); });
-    ASSERT_NE(drawer, nullptr);
-    drawer->setName("TalkScene");
-    scene->addChild(drawer, -1);
-    frame();
+    ASSERT_NE(addDrawer(called), nullptr);
     tapItem(block->getThumbnailItem());
     EXPECT_EQ(called, std::vector<int>{7});
 }

@@ -49,12 +49,7 @@ public:
         vantor::Node* probe = vantor::Node::create();
         probe->setContentSize(vantor::Size(720, 1280));
         scene->addChild(probe, -1);
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++probeTouches;
-            return true;
-        };
-        vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, probe);
+        countTouches(probe, probeTouches);
         return &probeTouches;
     }
 
@@ -325,10 +320,7 @@ TEST_F(ThreadListLayerTest, APanelOrListMadeAndDroppedWithoutEnteringHearsNothin
 class ThreadListInTownTest : public ThreadTest {
 public:
     TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        town = showTownScene();
         if (town == nullptr) return nullptr;
         answerTown();
         frame();

@@ -312,11 +312,7 @@ TEST_F(ThreadReplyBlockTest, TheAvatarTapCallsTheDrawersUserCallbackWithTheAutho
     tap(detail->getAvatarItem());  // no drawer: nothing to call
     frame();
     std::vector<int> called;
-    TalkScene* drawer = TalkScene::create([&called](int id) { called.push_back(id); });
-    ASSERT_NE(drawer, nullptr);
-    drawer->setName("TalkScene");
-    scene->addChild(drawer, -1);
-    frame();
+    ASSERT_NE(addDrawer(called), nullptr);
     tap(detail->getAvatarItem());
     frame();
     tap(detail->getReplyBlocks()[0]->getThumbnailItem());

@@ -113,10 +113,7 @@ TEST_F(ThreadScrollLayerTest, WhereTheViewGoesAfterAReply) {
 }
 
 TEST_F(ThreadScrollLayerTest, ABlockedAuthorsPostStaysInTheListButTakesNoRoom) {
-    vantor::Scene* s = TownScene::createScene();
-    director()->replaceScene(s);
-    frame();
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    auto* town = showTownScene();
     ASSERT_NE(town, nullptr);
     answerTown();  // blocks user 77
     frame();

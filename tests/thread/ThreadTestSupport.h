@@ -61,6 +61,17 @@ public:
         scene->addChild(town);
         return town;
     }
+    /// A talk drawer under the screens, found by its name as the blocks find the town's;
+    /// its user callback records each id in called. One frame run.
+    TalkScene* addDrawer(std::vector<int>& called) {
+        TalkScene* drawer = TalkScene::create([&called](int id) { called.push_back(id); });
+        EXPECT_NE(drawer, nullptr);
+        if (drawer == nullptr) return nullptr;
+        drawer->setName("TalkScene");
+        scene->addChild(drawer, -1);
+        frame();
+        return drawer;
+    }
     /// Every HTTP request fails as it comes, for frames frames: no fetch calls back.
     void failEveryFetch(int frames = 20) {
         for (int round = 0; round < frames; ++round) {

@@ -27,13 +27,7 @@ using threadtest::ThreadTest;
 
 namespace {
 
-template <class T>
-std::vector<T*> childrenOf(vantor::Node* node) {
-    std::vector<T*> out;
-    for (vantor::Node* child : node->getChildren())
-        if (auto* t = dynamic_cast<T*>(child)) out.push_back(t);
-    return out;
-}
+using classestest::childrenOf;
 
 std::string uploaded(const std::string& id) {
     return R"({"upload_success": true, "upload_image_reference_id": ")" + id + R"("})";

@@ -23,14 +23,7 @@ public:
         calls.clear();
         belowTouches = 0;
         // What lies under the overlay: a layer that claims every touch that reaches it.
-        below = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++belowTouches;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-        scene->addChild(below, 0);
+        below = addTouchCounter(scene, belowTouches);
         anchor = vantor::Sprite::create("init/Talk/bk_edit.png");
         ASSERT_NE(anchor, nullptr);
         anchor->setPosition(vantor::Vec2(360, 100));

@@ -33,10 +33,7 @@ public:
     /// A town scene replacing the test scene with its town reply answered; its event
     /// request (0.1 s later) is left pending.
     TownLayer* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        townScene = showTownScene();
         if (townScene == nullptr) return nullptr;
         answerTown();
         run(0.2f);

@@ -26,10 +26,7 @@ class TownLayerTest : public TownTest {
 public:
     /// A town scene replacing the test scene, entered, with its town reply answered.
     TownScene* enterTown(const json11::Json& town = towntest::cannedTown()) {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        auto* townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        auto* townScene = showTownScene();
         if (townScene == nullptr) return nullptr;
         answerTown(town);
         return townScene;

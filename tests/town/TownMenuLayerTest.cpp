@@ -20,10 +20,7 @@ class TownMenuLayerTest : public TownTest {
 public:
     void SetUp() override {
         TownTest::SetUp();
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        townScene = showTownScene();
         ASSERT_NE(townScene, nullptr);
         answerTown();
         run(0.2f);

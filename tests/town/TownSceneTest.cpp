@@ -36,10 +36,7 @@ namespace {
 class TownSceneTest : public TownTest {
 public:
     TownScene* enterTown(const json11::Json& town = towntest::cannedTown()) {
-        vantor::Scene* s = TownScene::createScene();
-        director()->replaceScene(s);
-        frame();
-        townScene = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        townScene = showTownScene();
         if (townScene == nullptr) return nullptr;
         answerTown(town);
         frame();

@@ -10,6 +10,8 @@
 #include "FooterTestSupport.h"
 #include "Scene/Home/Layer/Town/TownCommand.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
+#include "Scene/Home/TownScene.h"
+#include "Tools/Utility.h"
 #include "Tools/SaveData.h"
 #include "base/Log.h"
 #include "json11.hpp"
@@ -87,6 +89,14 @@ public:
         FooterTest::TearDown();
     }
 
+    /// A fresh town scene replacing the running one after its first frame (its town data
+    /// asked for, not answered); null when it holds no town.
+    TownScene* showTownScene() {
+        vantor::Scene* s = TownScene::createScene();
+        director()->replaceScene(s);
+        frame();
+        return dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    }
     /// The pending town data request, answered with town.
     void answerTown(const json11::Json& town = cannedTown()) {
         const std::vector<size_t> calls = callsTo(std::string(kHost) + TownLayer::kTownDataPath);

@@ -1,19 +1,16 @@
-// Shared fixture of the UI kit suites: a fresh director running one empty scene, a
-// temporary writable path with its own key-value store, the generated placeholder
-// pictures on the search path, fake font metrics, the debug log on (so tests can read
-// its lines) and a touch injector.
+// Shared fixture of the UI kit suites: the game-library fixture (a fresh director, a
+// temporary writable path with its own key-value store) running one empty scene, the
+// generated placeholder pictures on the search path, fake font metrics, the debug log on
+// (so tests can read its lines) and a touch injector.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "ClassesTestSupport.h"
 #include "Tools/QelConsoleUtil.h"
 #include "audio/AudioEngine.h"
 #include "image/SpriteFrameCache.h"
@@ -28,22 +25,13 @@ namespace uikittest {
 
 constexpr float kFrame = 1.f / 60.f;
 
-class UikitTest : public ::testing::Test {
+class UikitTest : public classestest::GameTest {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/qm-uikit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-        vantor::FileUtils::instance().reset();
-        vantor::FileUtils::instance().setWritablePath(root);
+        GameTest::SetUp();
         const char* binary = std::getenv("QM_BINARY_DIR");
         ASSERT_NE(binary, nullptr);
         vantor::FileUtils::instance().addSearchPath(std::string(binary) + "/assets");
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::MainThreadQueue::instance().clear();
-        vantor::MainThreadQueue::instance().setMainThread(std::this_thread::get_id());
-        vantor::AudioEngine::instance().reset();
         vantor::Fonts::instance().setFakeMetrics(true);
         ss::ResourceManager::getInstance()->reset();
         QelConsoleUtil::setVisibleLog(true);
@@ -51,21 +39,12 @@ public:
         director()->runWithScene(scene);
     }
     void TearDown() override {
-        vantor::Director::resetInstance();
-        vantor::MainThreadQueue::instance().clear();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::AudioEngine::instance().reset();
+        GameTest::TearDown();
         vantor::SpriteFrameCache::instance().reset();
         vantor::TextureCache::instance().reset();
         ss::ResourceManager::getInstance()->reset();
-        vantor::KeyValueStore::instance().reopen();
-        vantor::FileUtils::instance().reset();
-        QelConsoleUtil::setVisibleLog(false);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
-    vantor::Director* director() { return vantor::Director::getInstance(); }
     /// One frame of dt.
     void frame(float dt = kFrame) { director()->mainLoop(dt); }
     /// Frames of 1/60 s until seconds have passed.
@@ -79,7 +58,6 @@ public:
         return out;
     }
 
-    std::string root;
     vantor::Scene* scene = nullptr;
     vantor::TouchInjector touches;
 };

@@ -66,14 +66,7 @@ public:
         palette->setPosition(360, 595);
         palette->setOnTouchColor([this](int n) { reported.push_back(n); });
         // What lies below the palette counts the touches it is offered.
-        auto* below = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-        scene->addChild(below, 0);
+        addTouchCounter(scene, touchesBelow);
         scene->addChild(palette, 1);
         frame();
     }

@@ -73,14 +73,7 @@ public:
               "clothes/man/41/lower_body.png", "clothes/man/50/set_body.png", "hair/woman/11.png"}) {
             addDownloaded(std::string("download/Avatar/thumbnail/") + rel);
         }
-        auto* below = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-        scene->addChild(below, 0);
+        addTouchCounter(scene, touchesBelow);
     }
     void TearDown() override {
         SankeyDiagramDataPoster::resetInstance();

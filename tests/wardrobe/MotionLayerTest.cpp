@@ -22,14 +22,7 @@ class MotionLayerTest : public WardrobeTest {
 public:
     void SetUp() override {
         WardrobeTest::SetUp();
-        auto* below = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-        scene->addChild(below, 0);
+        addTouchCounter(scene, touchesBelow);
         open();
     }
     void open() {

@@ -42,14 +42,7 @@ public:
     void SetUp() override {
         WardrobeTest::SetUp();
         addDownloaded("download/Item/item1.png", 120, 120);
-        auto* below = vantor::Layer::create();
-        auto* listener = vantor::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
-        scene->addChild(below, 0);
+        addTouchCounter(scene, touchesBelow);
     }
     UserItemListLayer* openList() {
         UserItemListLayer* list = UserItemListLayer::create();

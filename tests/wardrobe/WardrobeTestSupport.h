@@ -46,13 +46,6 @@ public:
     void addDownloaded(const std::string& rel, int w = 200, int h = 200) {
         writeFile(Utility::getDownloadSavePath() + rel, pngBytes(w, h));
     }
-    /// True when the sprite shows the picture whose path ends in rel.
-    static bool shows(vantor::Node* node, const std::string& rel) {
-        auto* sprite = dynamic_cast<vantor::Sprite*>(node);
-        if (sprite == nullptr || sprite->getTexture() == nullptr) return false;
-        const std::string key = vantor::TextureCache::instance().getKeyForTexture(sprite->getTexture());
-        return key.size() >= rel.size() && key.compare(key.size() - rel.size(), rel.size(), rel) == 0;
-    }
     /// The children of parent at z with tag, in child order.
     static std::vector<vantor::Node*> childrenAt(vantor::Node* parent, int z, int tag) {
         std::vector<vantor::Node*> out;

@@ -19,9 +19,9 @@
 #include "2d/Scene.h"
 #include "2d/ScreenCapture.h"
 #include "2d/Sprite.h"
-#include "ClassesTestSupport.h"
+#include "DevServerGameTest.h"
 #include "image/Image.h"
-#include "DevServer.h"
+#include "SeedData.h"
 #include "GameWaits.h"
 #include "JvmTestSupport.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
@@ -52,20 +52,12 @@ namespace fs = std::filesystem;
 // movie 6 message 46.
 constexpr const char* kFirstPictureTalkId = "43";
 
-json11::Json seedUser(int index) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    return json11::Json::parse(text.str(), err)["users"][index];
-}
+using qm::test::seedUser;
 
-class MediaDevServerTest : public classestest::GameTest {
+class MediaDevServerTest : public classestest::DevServerGameTest {
 public:
     void SetUp() override {
-        GameTest::SetUp();
-        base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
+        DevServerGameTest::SetUp();
         env = qmtest::loadedEnv();
         ASSERT_NE(env, nullptr);
         // The library's gallery answers, bound as System.load binds them on the phone.
@@ -77,36 +69,11 @@ public:
                              reinterpret_cast<void*>(&Java_jp_zolt_quillmoor_util_saveimage_SaveImageIntoGallery_onFailed)}});
         gallery = writable() + "gallery";
         qmtest::setProperty(env, "quillmoor.gallery.dir", gallery);
-
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
-        HostManager::resetInstance();
-        HostManager::getInstance()->setHostName(base);
         MediaListLayer::resetTmpDownloadFileNo();
-
-        director()->setFrameSize(720, 1280);
-        director()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        vantor::Renderer::instance().reset();
-        view = vantor::RefPtr<vantor::GLView>(vantor::GLView::createOffscreen("media", vantor::Size(720, 1280)));
-        if (view) {
-            director()->setOpenGLView(view.get());
-            vantor::Renderer::instance().setDesignSize(director()->getWinSize());
-        }
-        scene = vantor::Scene::create();
-        director()->runWithScene(scene);
         screens = std::string(std::getenv("QM_BINARY_DIR")) + "/tests/media/screens/";
         fs::create_directories(screens);
     }
-    void TearDown() override {
-        director()->setOpenGLView(nullptr);
-        view.reset();
-        vantor::Renderer::instance().reset();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
-        HostManager::resetInstance();
-        GameTest::TearDown();
-    }
+    const char* viewName() const override { return "media"; }
 
     /// Plays as seed user index (0-based in users.json).
     void signInAs(int index) {
@@ -153,10 +120,8 @@ public:
         return label ? label->getString() : "";
     }
 
-    std::string base, gallery, screens;
+    std::string gallery, screens;
     JNIEnv* env = nullptr;
-    vantor::RefPtr<vantor::GLView> view;
-    vantor::Scene* scene = nullptr;
 };
 
 TEST_F(MediaDevServerTest, AMemberBrowsesSavesAndPlaysTheRoomsMedia) {

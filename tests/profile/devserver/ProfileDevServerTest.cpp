@@ -29,18 +29,12 @@ public:
     // and entering the town claims the day's login bonus.
     ProfileDevServerTest() : TownDevServerFixture("profile", 1) {}
 
+    /// The settled town (see TownDevServerFixture::enterTown) with its room socket signed in.
     TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        vantor::Director::getInstance()->runWithScene(s);
-        vantor::Director::getInstance()->mainLoop(0.02f);
-        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        TownScene* town = TownDevServerFixture::enterTown();
         if (town == nullptr) return nullptr;
         EXPECT_TRUE(runUntil([&] { return TalkSocket::getInstance() != nullptr && TalkSocket::getInstance()->isAuthenticated(); }))
             << "the room socket never authenticated";
-        EXPECT_TRUE(runUntil([&] { return town->getIsCreateFinish(); }));
-        closeLoginBonus(town);
-        EXPECT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
-        town->removeChildByTag(TownScene::kReviewTag);
         return town;
     }
     static std::string comment(ProfilePopupLayer* popup) {

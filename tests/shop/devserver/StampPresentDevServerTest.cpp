@@ -51,14 +51,7 @@
 
 namespace {
 
-std::vector<std::string> textsUnder(vantor::Node* node) {
-    std::vector<std::string> out;
-    if (node == nullptr) return out;
-    if (auto* label = dynamic_cast<vantor::Label*>(node)) out.push_back(label->getString());
-    for (vantor::Node* child : node->getChildren())
-        for (const std::string& t : textsUnder(child)) out.push_back(t);
-    return out;
-}
+using classestest::textsUnder;
 
 bool hasText(vantor::Node* node, const std::string& text) {
     const std::vector<std::string> texts = textsUnder(node);

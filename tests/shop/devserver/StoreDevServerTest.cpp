@@ -6,7 +6,7 @@
 // however often it is posted, a changed product or account refused, and a 15-and-under
 // player past 5,000 yen over the limit. The screens are saved under the build tree as
 // tests/shop/screens/*.png.
-#include <curl/curl.h>
+#include "ServerFetch.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,29 +28,9 @@
 
 namespace {
 
-size_t collect(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
 // One POST with a player's credential, as the stand-in store sends it.
 json11::Json post(const std::string& url, const std::string& body, int id, const std::string& password) {
-    CURL* curl = curl_easy_init();
-    std::string reply;
-    curl_slist* headers = nullptr;
-    const std::string auth = "Authorization: Basic " + HttpCredential::base64(std::to_string(id) + ":" + password);
-    headers = curl_slist_append(headers, auth.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-    curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    std::string error;
-    return json11::Json::parse(reply, error);
+    return qm::test::postAs(url, body, std::to_string(id), password);
 }
 
 std::string base64url(const std::string& bytes) {
@@ -148,10 +128,7 @@ public:
 };
 
 TEST_F(StoreDevServerTest, APurchaseFromTheTownIsCreditedOnceAndPlaysTheStageChain) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = startTown();
     ASSERT_NE(town, nullptr);
     ASSERT_TRUE(runUntil([&] { return town->getTownLayer()->getOwnModel() != nullptr; })) << "not in town";
     ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";

@@ -6,7 +6,6 @@
 // The pictures are kept under the build tree as tests/talk/screens/channel_*.png.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +21,7 @@
 #include "Scene/Talk/Layer/TalkGroup/TalkGroupEdit.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
 #include "../../town/devserver/TownDevServerFixture.h"
-
-extern char** environ;
+#include "NodeProcess.h"
 
 namespace {
 
@@ -33,44 +31,17 @@ constexpr int kOwnId = 50;
 constexpr int kPeerId = 51;
 constexpr int kTown = 2;
 
-// A seeded player's place in users.json.
-int seedIndexOf(int userMasterId) {
-    for (int i = 0;; ++i) {
-        const json11::Json user = seedUser(i);
-        if (user.is_null()) return -1;
-        if (user["user_master_id"].int_value() == userMasterId) return i;
-    }
-}
+using qm::test::seedIndexOf;
 
 // The second player: tests/talk/devserver/area_peer.js as a child process, present in the
 // channel from "entered" on until it is stopped.
 class AreaPeer {
 public:
     AreaPeer(const std::string& base, const json11::Json& user, int town, int channel) {
-        signal(SIGPIPE, SIG_IGN);
         const std::string script = std::string(std::getenv("QM_SOURCE_DIR")) + "/tests/talk/devserver/area_peer.js";
-        const std::string id = std::to_string(user["user_master_id"].int_value());
-        const std::string password = user["password"].string_value();
-        const std::string townText = std::to_string(town);
-        const std::string channelText = std::to_string(channel);
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv = {const_cast<char*>("node"), const_cast<char*>(script.c_str()), const_cast<char*>(base.c_str()),
-                                   const_cast<char*>(id.c_str()), const_cast<char*>(password.c_str()),
-                                   const_cast<char*>(townText.c_str()), const_cast<char*>(channelText.c_str()), nullptr};
-        const int rc = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        out_ = out[0];
-        if (rc != 0) pid_ = -1;
+        qm::test::spawnNode({script, base, std::to_string(user["user_master_id"].int_value()), user["password"].string_value(),
+                             std::to_string(town), std::to_string(channel)},
+                            pid_, stdin_, out_);
     }
     ~AreaPeer() { stop(); }
 
@@ -119,7 +90,6 @@ public:
         SaveData::saveInt("channel_no", 1);
     }
     void screenshot(const std::string& name) { saveScreen("tests/talk/screens/" + name); }
-    void tapNode(vantor::Node* node) { vantor::TouchInjector().tap(centreOf(node)); }
 };
 
 TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesTheTownToAnotherChannel) {
@@ -127,14 +97,9 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     AreaPeer peer(base, seedUser(seedIndexOf(kPeerId)), kTown, 1);
     ASSERT_TRUE(peer.waitEntered()) << "the second player never entered";
 
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = enterTown();
     ASSERT_NE(town, nullptr);
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
-    closeLoginBonus(town);
-    town->removeChildByTag(TownScene::kReviewTag);
+    ASSERT_FALSE(HasFailure()) << "the town never settled";
     ASSERT_EQ(SaveData::loadInt("channel_no"), 1);
     TownLayer* layer = town->getTownLayer();
     ASSERT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr && layer->getModel(peerId) != nullptr; }))
@@ -143,9 +108,9 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     // The town menu's channel button opens the list.
     auto* menu = dynamic_cast<TownMenuLayer*>(town->getChildByTag(TownScene::kMenuTag));
     ASSERT_NE(menu, nullptr);
-    tapNode(menu->getStrip()->getChildByTag(TownMenuLayer::kClosedTabTag));
+    tap(menu->getStrip()->getChildByTag(TownMenuLayer::kClosedTabTag));
     runFor(0.4);
-    tapNode(Utility::searchNodeByName(menu, "ChannelButton"));
+    tap(Utility::searchNodeByName(menu, "ChannelButton"));
     ChannelListLayer* list = nullptr;
     ASSERT_TRUE(runUntil([&] {
         list = dynamic_cast<ChannelListLayer*>(town->getChildByTag(TownMenuLayer::kChannelListTag));
@@ -160,7 +125,7 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     screenshot("channel_list.png");
 
     // Channel 2: the peer's avatar goes, the own one enters there, the stored channel follows.
-    tapNode(list->getServerButtons().at(1));
+    tap(list->getServerButtons().at(1));
     ASSERT_TRUE(runUntil([&] { return town->getChildByTag(TownMenuLayer::kChannelListTag) == nullptr; })) << "the list stayed";
     EXPECT_EQ(SaveData::loadInt("channel_no"), 2);
     EXPECT_EQ(layer->getModel(peerId), nullptr);
@@ -197,7 +162,7 @@ TEST_F(ChannelDevServerTest, TheChannelListShowsTheLoadOfTwoPlayersAndATapMovesT
     talk->scrollLayers.push_back(edit);
     edit->setScroll(rooms->getRooms());
     ASSERT_FALSE(edit->getRows().empty());
-    tapNode(edit->getRows()[0]->getTapItem());
+    tap(edit->getRows()[0]->getTapItem());
     runFor(1.0);
     EXPECT_TRUE(edit->getRows()[0]->checked);
     screenshot("channel_talk_edit.png");

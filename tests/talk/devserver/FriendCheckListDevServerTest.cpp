@@ -12,12 +12,11 @@
 #include <algorithm>
 #include <thread>
 
-#include "../../town/devserver/TownDevServerFixture.h"
+#include "TalkDevServerSupport.h"
 #include "2d/MenuItem.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
 #include "Scene/Talk/Layer/Friend/AddFriendLayer.h"
-#include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/SearchUserLayer.h"
 #include "platform/GpsManager.h"
 
@@ -25,52 +24,24 @@ namespace {
 
 using town_devserver::seedUser;
 
-class FriendCheckListDevServerTest : public town_devserver::TownDevServerFixture {
+class FriendCheckListDevServerTest : public talk_devserver::TalkDevServerFixture {
 public:
     // The ninth seeded player (index 8): its waiting request is read by no other suite.
-    FriendCheckListDevServerTest() : TownDevServerFixture("friend_check", 8) {}
+    FriendCheckListDevServerTest() : TalkDevServerFixture("friend_check", 8) {}
 
-    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
-    static void tap(vantor::Node* n) { vantor::TouchInjector().tap(centreOf(n)); }
-    static bool idle() { return HttpConnectNew::getRequestList().empty(); }
-    template <class T>
-    static std::vector<T*> childrenOf(vantor::Node* parent) {
-        std::vector<T*> out;
-        for (vantor::Node* c : parent->getChildren())
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-        return out;
-    }
     static bool lists(const std::vector<json11::Json>& users, int id) {
         return std::any_of(users.begin(), users.end(), [id](const json11::Json& u) { return u["user_master_id"].int_value() == id; });
     }
 };
 
 TEST_F(FriendCheckListDevServerTest, SearchesAUserAndApprovesAWaitingRequest) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-    ASSERT_NE(town, nullptr);
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
-    closeLoginBonus(town);
-    town->removeChildByTag(TownScene::kReviewTag);
-    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(s, "TalkScene"));
-    ASSERT_NE(talk, nullptr);
-    auto* page = dynamic_cast<FriendScrollLayer*>(talk->scrollLayers[0]);
+    TalkScene* talk = enterTownDrawer();
+    ASSERT_NE(talk, nullptr) << "the town never settled";
+    FriendScrollLayer* page = friendPage(talk);
     ASSERT_NE(page, nullptr);
 
     // The friend lists as the server has them, handed to the page too (see the friend page run).
-    struct Feed : TalkSocketDelegate {
-        FriendScrollLayer* page;
-        void receiveGroupFriend(std::string data) override {
-            std::string error;
-            const json11::Json m = json11::Json::parse(data, error);
-            page->addFriend(m["follow_data"], m["followed_data"]);
-        }
-    } feed;
-    feed.page = page;
-    TalkSocketArea::addDelegate(&feed);
-    TalkSocketArea::emit("get_group_friend", "{}");
+    talk_devserver::FriendFeed feed(page);
     const json11::Json asker = seedUser(9);
     const int askerId = asker["user_master_id"].int_value();
     const std::string askerName = asker["user_name"].string_value();
@@ -80,8 +51,7 @@ TEST_F(FriendCheckListDevServerTest, SearchesAUserAndApprovesAWaitingRequest) {
     TalkSocketArea::deleteTalkSocket(&feed);
 
     // The drawer opened onto the friend page by its handle.
-    const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
-    vantor::TouchInjector().drag(handle, handle + vantor::Vec2(0, 1000), 10);
+    dragDrawerUp(talk);
     talk->changeTab("1");
     runFor(0.5);
 
@@ -130,13 +100,7 @@ TEST_F(FriendCheckListDevServerTest, SearchesAUserAndApprovesAWaitingRequest) {
         confirm = asks.empty() ? nullptr : asks[0];
         return confirm != nullptr;
     })) << "no confirmation";
-    runFor(0.3);
-    vantor::Menu* choice = nullptr;
-    for (vantor::Node* n : confirm->getFrame()->getChildren())
-        if (auto* m = dynamic_cast<vantor::Menu*>(n)) choice = m;
-    ASSERT_NE(choice, nullptr);
-    ASSERT_EQ(choice->getChildren().size(), 2u);
-    tap(choice->getChildren()[1]);
+    ASSERT_NO_FATAL_FAILURE(chooseYes(confirm));
     approve = nullptr;  // closed on Yes, and let go
     EXPECT_EQ(talk->pageContainer->getChildByName("AddFriendLayer"), nullptr);
     EXPECT_EQ(talk->pageContainer->getChildByName("AddFriendLayer_node"), nullptr);

@@ -8,52 +8,29 @@
 
 #include <algorithm>
 
-#include "../../town/devserver/TownDevServerFixture.h"
+#include "TalkDevServerSupport.h"
 #include "2d/MenuItem.h"
 #include "Scene/Talk/Layer/Friend/FriendRecommendScrollLayer.h"
-#include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 
 namespace {
 
 using town_devserver::seedUser;
 
-class FriendDevServerTest : public town_devserver::TownDevServerFixture {
+class FriendDevServerTest : public talk_devserver::TalkDevServerFixture {
 public:
     // The second seeded player: the other town entries take the first and the third.
-    FriendDevServerTest() : TownDevServerFixture("friend", 1) {}
-
-    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
+    FriendDevServerTest() : TalkDevServerFixture("friend", 1) {}
 };
 
 TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendations) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-    ASSERT_NE(town, nullptr);
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
-    // The first entry of the day brings the login bonus, which holds every touch.
-    closeLoginBonus(town);
-    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(s, "TalkScene"));
-    ASSERT_NE(talk, nullptr);
-    auto* page = dynamic_cast<FriendScrollLayer*>(talk->scrollLayers[0]);
+    // The first entry of the day brings the login bonus, which holds every touch: put away.
+    TalkScene* talk = enterTownDrawer();
+    ASSERT_NE(talk, nullptr) << "the town never settled";
+    FriendScrollLayer* page = friendPage(talk);
     ASSERT_NE(page, nullptr);
-    town->removeChildByTag(TownScene::kReviewTag);
 
-    // The drawer's own friend reply goes to its receiver; this one hands the same reply to
-    // the page as well (addFriend takes a record it holds only once), for a drawer whose
-    // receiver is not there.
-    struct Feed : TalkSocketDelegate {
-        FriendScrollLayer* page;
-        void receiveGroupFriend(std::string data) override {
-            std::string error;
-            const json11::Json m = json11::Json::parse(data, error);
-            page->addFriend(m["follow_data"], m["followed_data"]);
-        }
-    } feed;
-    feed.page = page;
-    TalkSocketArea::addDelegate(&feed);
-    TalkSocketArea::emit("get_group_friend", "{}");
+    // The friend lists handed to the page as well (see FriendFeed).
+    talk_devserver::FriendFeed feed(page);
 
     // Seeded: users 1, 2 and 3 friends of each other, 2 and 4 friends, 5 with no edge (the
     // suite's sign-up runs may add players without edges to the recommendations).
@@ -73,26 +50,25 @@ TEST_F(FriendDevServerTest, TheDrawersFriendPageListsSeededFriendsAndRecommendat
               FriendScrollLayer::FriendRecommendBlockSprite::namesText(page->getRecommendList()));
 
     // Opened by its handle onto the friend page.
-    const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
-    vantor::TouchInjector().drag(handle, handle + vantor::Vec2(0, 1000), 10);
+    dragDrawerUp(talk);
     // A page move still under way (the drawer's own, on a loaded machine) ignores the change,
     // so it is asked again until the friend page stands.
     EXPECT_TRUE(runUntil([&] {
         talk->changeTab("1");
         return talk->getCurrentTab() == 1;
     }, 20)) << "the friend page never came";
-    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
+    ASSERT_TRUE(runUntil(idle)) << "requests still queued";
     screenshot("friend_page.png");
 
     vantor::TouchInjector().tap(page->getRecommendBlock()->convertToWorldSpace(vantor::Vec2(360, 47)));
     auto* list = dynamic_cast<FriendRecommendScrollLayer*>(talk->scrollLayers.back());
     ASSERT_NE(list, nullptr) << "the recommended users list did not open";
     EXPECT_EQ(list->getBlockList().size(), recommended.size());
-    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
+    ASSERT_TRUE(runUntil(idle)) << "requests still queued";
     screenshot("friend_recommend.png");
 
     TalkSocketArea::deleteTalkSocket(&feed);
-    vantor::TouchInjector().tap(list->getHeaderButton()->convertToWorldSpace(vantor::Vec2(list->getHeaderButton()->getContentSize().width / 2, list->getHeaderButton()->getContentSize().height / 2)));
+    tap(list->getHeaderButton());
     runFor(0.2);
     EXPECT_EQ(dynamic_cast<FriendRecommendScrollLayer*>(talk->scrollLayers.back()), nullptr);
 }

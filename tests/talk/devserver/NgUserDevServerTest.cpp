@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../town/devserver/TownDevServerFixture.h"
+#include "TalkDevServerSupport.h"
 #include "2d/MenuItem.h"
 #include "Common/PopupNoYes.h"
 #include "Common/PopupOk.h"
@@ -24,17 +24,9 @@ namespace {
 
 using town_devserver::seedUser;
 
-class NgUserDevServerTest : public town_devserver::TownDevServerFixture {
+class NgUserDevServerTest : public talk_devserver::TalkDevServerFixture {
 public:
-    NgUserDevServerTest() : TownDevServerFixture("ng_user", 5) {}
-
-    void screenshot(const std::string& name) { if (haveArt) saveScreen("tests/talk/screens/" + name, 0.5); }
-    static vantor::Vec2 centreOf(vantor::Node* n) {
-        const vantor::Size& s = n->getContentSize();
-        return n->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));
-    }
-    static void tap(vantor::Node* n) { vantor::TouchInjector().tap(centreOf(n)); }
-    static bool idle() { return HttpConnectNew::getRequestList().empty(); }
+    NgUserDevServerTest() : TalkDevServerFixture("ng_user", 5) {}
     static std::vector<std::string> names(NgUserListLayer* screen) {
         std::vector<std::string> out;
         if (auto* rows = dynamic_cast<NgUserScrollLayer*>(screen->getChildByTag(NgUserListLayer::TAG_LIST)))
@@ -44,14 +36,9 @@ public:
 };
 
 TEST_F(NgUserDevServerTest, TheMenusBlockListSearchesSortsAndUnblocks) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = enterTown();
     ASSERT_NE(town, nullptr);
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the town never finished";
-    closeLoginBonus(town);
-    town->removeChildByTag(TownScene::kReviewTag);
+    ASSERT_FALSE(HasFailure()) << "the town never settled";
     auto* footer = dynamic_cast<FooterLayer*>(town->getChildByTag(TownScene::kFooterTag));
     ASSERT_NE(footer, nullptr);
     ASSERT_TRUE(runUntil([&] { return footer->getChildByTag(FooterLayer::kButtonTag) != nullptr; })) << "no footer bar";
@@ -95,13 +82,7 @@ TEST_F(NgUserDevServerTest, TheMenusBlockListSearchesSortsAndUnblocks) {
     tap(row->getChildByTag(NgUserCellSprite::kReleaseButtonTag));
     auto* confirm = dynamic_cast<PopupNoYes*>(screen->getChildByTag(NgUserListLayer::TAG_POPUP));
     ASSERT_NE(confirm, nullptr) << "no confirmation";
-    runFor(0.3);
-    vantor::Menu* choice = nullptr;
-    for (vantor::Node* n : confirm->getFrame()->getChildren())
-        if (auto* m = dynamic_cast<vantor::Menu*>(n)) choice = m;
-    ASSERT_NE(choice, nullptr);
-    ASSERT_EQ(choice->getChildren().size(), 2u);
-    tap(choice->getChildren()[1]);
+    ASSERT_NO_FATAL_FAILURE(chooseYes(confirm));
     PopupOk* done = nullptr;
     ASSERT_TRUE(runUntil([&] {
         done = dynamic_cast<PopupOk*>(screen->getChildByTag(NgUserListLayer::TAG_POPUP));

@@ -87,17 +87,14 @@ struct GroupFriendListener : TalkSocketDelegate {
 };
 
 TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = startTown();
     ASSERT_NE(town, nullptr);
     ASSERT_TRUE(runUntil([&] { return TalkSocketArea::getInstance() != nullptr && TalkSocketArea::getInstance()->isAuthenticated(); }))
         << "the area socket never authenticated";
     ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
     // The first entry of the day brings the login bonus, which holds every touch.
     closeLoginBonus(town);
-    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(s, "TalkScene"));
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(town, "TalkScene"));
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->getParent(), town);
     EXPECT_EQ(talk->getLocalZOrder(), 10);
@@ -106,7 +103,7 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
     ASSERT_FALSE(town_devserver::seedTownName(1).empty());
     EXPECT_EQ(talk->getAreaTitle()->getString(), "エリアチャット（" + town_devserver::seedTownName(1) + "）");
     // The rooms listed and their thumbnails in, so the queue holds only what this case asks.
-    auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(s, "TalkScrollLayer"));
+    auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(town, "TalkScrollLayer"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(runUntil([&] { return list->getRows().size() >= 3 && HttpConnectNew::getRequestList().empty(); }))
         << "requests still queued";
@@ -114,8 +111,7 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
 
     // Dragged up by its handle.
     // (Its lower part lies under the footer's buttons.)
-    const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
-    vantor::TouchInjector().drag(handle, handle + vantor::Vec2(0, 1000), 10);
+    dragDrawerUp(talk);
     EXPECT_FLOAT_EQ(talk->getPositionY(), -124);
 
     // Each medium once through the queue, then from the caches.
@@ -182,23 +178,16 @@ TEST_F(TalkDevServerTest, TheDrawerOpensByADragAndMediaComeOnceThenFromTheCaches
 }
 
 TEST_F(TalkDevServerTest, SeededRoomsFillTheListARoomOpensPagesOlderAndASwipeLeavesARoomForGood) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    // The first entry of the day brings the login bonus, which holds every touch: put away.
+    TownScene* town = enterTown();
     ASSERT_NE(town, nullptr);
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "no talk drawer";
-    // The first entry of the day brings the login bonus, which holds every touch.
-    closeLoginBonus(town);
-    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(s, "TalkScene"));
-    auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(s, "TalkScrollLayer"));
-    auto* room = dynamic_cast<ChatRoomScrollLayer*>(Utility::searchNodeByName(s, "ChatRoomScrollLayer"));
+    ASSERT_FALSE(HasFailure()) << "the town never settled";
+    auto* talk = dynamic_cast<TalkScene*>(Utility::searchNodeByName(town, "TalkScene"));
+    auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(town, "TalkScrollLayer"));
+    auto* room = dynamic_cast<ChatRoomScrollLayer*>(Utility::searchNodeByName(town, "ChatRoomScrollLayer"));
     ASSERT_TRUE(talk != nullptr && list != nullptr && room != nullptr);
-    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
-    town->removeChildByTag(TownScene::kReviewTag);
     vantor::TouchInjector touch;
-    const vantor::Vec2 handle = talk->getHandle()->convertToWorldSpace(vantor::Vec2(talk->getHandle()->getContentSize().width / 2, 65));
-    touch.drag(handle, handle + vantor::Vec2(0, 1000), 10);
+    dragDrawerUp(talk);
     // The drawer's own paging after the drag (onto the area chat) may start late on a loaded
     // machine and would take a page asked for before it: the player pages again until the
     // talk list stays.

@@ -33,22 +33,6 @@ class NotificationDevServerTest : public town_devserver::TownDevServerFixture {
 public:
     NotificationDevServerTest() : TownDevServerFixture("notices", kTsumugiIndex) {}
 
-    /// The town with its review prompt and the day's login bonus put away.
-    TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        vantor::Director::getInstance()->runWithScene(s);
-        vantor::Director::getInstance()->mainLoop(0.02f);
-        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-        if (town == nullptr) return nullptr;
-        EXPECT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the area socket never came in";
-        EXPECT_TRUE(runUntil([&] { return town->getTownLayer()->getOwnModel() != nullptr; })) << "the own avatar never came";
-        town->removeChildByTag(TownScene::kReviewTag);
-        if (town->getTownLayer()->getTownData()["login_bonus"]["is_login_bonus"].bool_value()) {
-            EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") != nullptr; }, 20));
-            EXPECT_TRUE(closeLoginBonus(town));
-        }
-        return town;
-    }
     /// The footer's i-th bar button.
     static vantor::Node* barButton(FooterLayer* footer, int i) {
         int n = 0;

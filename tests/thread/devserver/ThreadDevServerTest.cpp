@@ -34,24 +34,6 @@ public:
     // count the first player's coins never see this run.
     ThreadDevServerTest() : TownDevServerFixture("board", 3) {}
 
-    /// The town with its review prompt and the day's login bonus put away.
-    TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        vantor::Director::getInstance()->runWithScene(s);
-        vantor::Director::getInstance()->mainLoop(0.02f);
-        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-        if (town == nullptr) return nullptr;
-        TownLayer* layer = town->getTownLayer();
-        EXPECT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the area socket never came in";
-        EXPECT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
-        EXPECT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
-        town->removeChildByTag(TownScene::kReviewTag);
-        if (layer->getTownData()["login_bonus"]["is_login_bonus"].bool_value()) {
-            EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") != nullptr; }, 20));
-            if (vantor::Node* bonus = Utility::searchNodeByName(town, "LoginBonusLayer")) bonus->removeFromParent();
-        }
-        return town;
-    }
     static vantor::Label* findLabel(vantor::Node* node, const std::string& text) {
         auto* label = dynamic_cast<vantor::Label*>(node);
         if (label != nullptr && label->getString() == text) return label;
@@ -99,21 +81,10 @@ public:
 };
 
 TEST_F(ThreadDevServerTest, ABoardListsPagesBackSearchesAndClosesIntoTheTown) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = enterTown();
     ASSERT_NE(town, nullptr);
+    ASSERT_FALSE(HasFailure()) << "the town never settled";
     TownLayer* layer = town->getTownLayer();
-    ASSERT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the area socket never came in";
-    ASSERT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
-    ASSERT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
-    town->removeChildByTag(TownScene::kReviewTag);
-    // So is the login bonus that the day's first entry opens.
-    if (layer->getTownData()["login_bonus"]["is_login_bonus"].bool_value()) {
-        ASSERT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") != nullptr; }, 20));
-        Utility::searchNodeByName(town, "LoginBonusLayer")->removeFromParent();
-    }
 
     // The own avatar arrives at a point of the first board ("0,1"): the town zooms onto it
     // and opens the board of category 1.

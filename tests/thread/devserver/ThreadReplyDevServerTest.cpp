@@ -35,38 +35,10 @@ constexpr int kPlayer = 60;
 constexpr int kGamesBoard = 3;
 constexpr int kGamesPoint = 8;  // a point of the board's "8,14"
 
-/// Where the player stands in the seeded users.
-int seedIndexOf(int userMasterId) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    const json11::Json seed = json11::Json::parse(text.str(), err);
-    const json11::Json::array& users = seed["users"].array_items();
-    for (size_t i = 0; i < users.size(); ++i)
-        if (users[i]["user_master_id"].int_value() == userMasterId) return static_cast<int>(i);
-    return -1;
-}
-
 class ThreadReplyDevServerTest : public town_devserver::TownDevServerFixture {
 public:
-    ThreadReplyDevServerTest() : TownDevServerFixture("detail", seedIndexOf(kPlayer)) {}
+    ThreadReplyDevServerTest() : TownDevServerFixture("detail", qm::test::seedIndexOf(kPlayer)) {}
 
-    /// The town with its review prompt and the day's login bonus put away.
-    TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        vantor::Director::getInstance()->runWithScene(s);
-        vantor::Director::getInstance()->mainLoop(0.02f);
-        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
-        if (town == nullptr) return nullptr;
-        TownLayer* layer = town->getTownLayer();
-        EXPECT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the area socket never came in";
-        EXPECT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
-        EXPECT_TRUE(runUntil([] { return HttpConnectNew::getRequestList().empty(); })) << "requests still queued";
-        town->removeChildByTag(TownScene::kReviewTag);
-        closeLoginBonus(town);  // the day's first entry brings it
-        return town;
-    }
     static ThreadWriteLayer* writerOn(vantor::Node* town) {
         for (vantor::Node* child : town->getChildren())
             if (auto* w = dynamic_cast<ThreadWriteLayer*>(child)) return w;

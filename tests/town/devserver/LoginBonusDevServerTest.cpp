@@ -24,11 +24,9 @@ public:
     // The third seeded player: no other end-to-end test takes it into a town.
     LoginBonusDevServerTest() : TownDevServerFixture("login_bonus", 2) {}
 
+    /// The town once its data is in, the login bonus left as it came.
     TownScene* enterTown() {
-        vantor::Scene* s = TownScene::createScene();
-        vantor::Director::getInstance()->runWithScene(s);
-        vantor::Director::getInstance()->mainLoop(0.02f);
-        auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+        TownScene* town = startTown();
         if (town == nullptr) return nullptr;
         if (!runUntil([&] { return town->getTownLayer()->getPoints().size() > 0; })) return nullptr;
         return town;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include "2d/Label.h"
 #include "2d/Menu.h"
 #include "ui/Button.h"
@@ -23,6 +24,7 @@
 #include "AvatarFixture.h"
 #include "DevServer.h"
 #include "GameWaits.h"
+#include "SeedData.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListLayer.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListScrollLayer.h"
@@ -59,21 +61,11 @@ namespace town_devserver {
 
 namespace fs = std::filesystem;
 
-inline json11::Json seedUser(int index) {
-    std::ifstream in(qm::test::devServerDataDir() + "/users.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    return json11::Json::parse(text.str(), err)["users"][index];
-}
+using qm::test::seedUser;
 
 /// The seeded name of a town of the server ("towns.json"), "" when it has none.
 inline std::string seedTownName(int town) {
-    std::ifstream in(qm::test::devServerDataDir() + "/towns.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    return json11::Json::parse(text.str(), err)["towns"][std::to_string(town)]["name"].string_value();
+    return qm::test::seedFile("towns.json")["towns"][std::to_string(town)]["name"].string_value();
 }
 
 class TownDevServerFixture : public ::testing::Test {
@@ -164,6 +156,32 @@ public:
         EXPECT_TRUE(shot.saved) << shot.path;
     }
 
+    /// The town scene run by the director after its first frame; null when it holds none.
+    static TownScene* startTown() {
+        vantor::Scene* s = TownScene::createScene();
+        vantor::Director::getInstance()->runWithScene(s);
+        vantor::Director::getInstance()->mainLoop(kFrame);
+        return dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    }
+    /// The town as a player finds it once it settled: the area socket in and the drawer
+    /// made, the own avatar standing, no request queued, the review prompt put away and the
+    /// day's login bonus (when the town data brings one) closed. Null when there is no town.
+    TownScene* enterTown() {
+        TownScene* town = startTown();
+        if (town == nullptr) return nullptr;
+        TownLayer* layer = town->getTownLayer();
+        EXPECT_TRUE(runUntil([&] { return town->getIsCreateFinish(); })) << "the area socket never came in";
+        EXPECT_TRUE(runUntil([&] { return layer->getOwnModel() != nullptr; })) << "the own avatar never came";
+        EXPECT_TRUE(runUntil(idle)) << "requests still queued";
+        town->removeChildByTag(TownScene::kReviewTag);
+        if (layer->getTownData()["login_bonus"]["is_login_bonus"].bool_value()) {
+            EXPECT_TRUE(runUntil([&] { return Utility::searchNodeByName(town, "LoginBonusLayer") != nullptr; }, 20))
+                << "the day's login bonus never opened";
+            EXPECT_TRUE(closeLoginBonus(town)) << "the login bonus stayed";
+        }
+        return town;
+    }
+
     /// Once the town data is in: when the login bonus came, waits for today's reward popup,
     /// confirms it and closes the bonus. True when there was a bonus to close.
     bool closeLoginBonus(TownScene* town) {
@@ -187,6 +205,24 @@ public:
     static vantor::Vec2 centreOf(vantor::Node* node) {
         const vantor::Size s = node->getContentSize();
         return node->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2));
+    }
+
+    /// Drags the talk drawer up by its handle.
+    static void dragDrawerUp(TalkScene* talk) {
+        vantor::Node* grip = talk->getHandle();
+        const vantor::Vec2 handle = grip->convertToWorldSpace(vantor::Vec2(grip->getContentSize().width / 2, 65));
+        vantor::TouchInjector().drag(handle, handle + vantor::Vec2(0, 1000), 10);
+    }
+    static void tap(vantor::Node* node) { vantor::TouchInjector().tap(centreOf(node)); }
+    /// True while no request waits in the queue.
+    static bool idle() { return HttpConnectNew::getRequestList().empty(); }
+    /// The children of parent that are T, in their order.
+    template <class T>
+    static std::vector<T*> childrenOf(vantor::Node* parent) {
+        std::vector<T*> out;
+        for (vantor::Node* c : parent->getChildren())
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
     }
 
     /// Game seconds per frame.

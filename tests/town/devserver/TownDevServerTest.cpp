@@ -60,10 +60,7 @@ public:
 };
 
 TEST_F(TownDevServerTest, EnterWalkAndSeeTheRelayAtWork) {
-    vantor::Scene* s = TownScene::createScene();
-    vantor::Director::getInstance()->runWithScene(s);
-    vantor::Director::getInstance()->mainLoop(0.02f);
-    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(s, "TownScene"));
+    TownScene* town = startTown();
     ASSERT_NE(town, nullptr);
     TownLayer* layer = town->getTownLayer();
     ASSERT_NE(layer, nullptr);
