@@ -12,12 +12,6 @@
 
 using namespace registration;
 
-bool RegistrationChoiceGachaLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationChoiceGachaLayer::init()");
-    return true;
-}
-
 void RegistrationChoiceGachaLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
@@ -113,14 +107,7 @@ void RegistrationChoiceGachaLayer::onTapCostume(int number) {
     if (RegistrationScrollLayer* strip = getStrip()) strip->updateCheckImage(kCheckImage, number);
 }
 
-void RegistrationChoiceGachaLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationChoiceGachaLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "choice_layer")) return;
+void RegistrationChoiceGachaLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationChoiceGachaLayer!");
     if (Utility::containsPoint(decideButton, touch->getLocation())) {
         playButtonSound();
@@ -145,16 +132,8 @@ void RegistrationChoiceGachaLayer::sendDataRequest() {
 }
 
 void RegistrationChoiceGachaLayer::sendkDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
-    QelConsoleUtil::Log("%s", body.c_str());
-    std::string err;
-    const json11::Json reply = json11::Json::parse(body, err);
-    const std::string message = reply["error_message"].string_value();
-    if (!message.empty()) {
-        showMessage(this, message);
-        return;
-    }
+    json11::Json reply;
+    if (!readAcceptedReply(client, response, reply)) return;
     RegistrationScene* scene = sceneOf(this);
     if (scene == nullptr) return;
     const json11::Json& flag = reply["set_body_flg"];

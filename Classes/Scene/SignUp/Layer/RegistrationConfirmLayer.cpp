@@ -7,12 +7,6 @@
 
 using namespace registration;
 
-bool RegistrationConfirmLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationConfirmLayer::init()");
-    return true;
-}
-
 void RegistrationConfirmLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -41,14 +35,7 @@ void RegistrationConfirmLayer::setupUserNameLabel() {
             kNameTag);
 }
 
-void RegistrationConfirmLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationConfirmLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "confirm_layer")) return;
+void RegistrationConfirmLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationConfirmLayer!");
     const vantor::Vec2 at = touch->getLocation();
     if (Utility::containsPoint(redoButton, at)) {

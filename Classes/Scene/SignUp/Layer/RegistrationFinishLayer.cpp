@@ -11,12 +11,6 @@
 
 using namespace registration;
 
-bool RegistrationFinishLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationFinishLayer::init()");
-    return true;
-}
-
 void RegistrationFinishLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -35,14 +29,7 @@ void RegistrationFinishLayer::setup() {
     addText(this, "さあ、街へ出かけましょう！", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
 
-void RegistrationFinishLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationFinishLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "finish_layer")) return;
+void RegistrationFinishLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationFinishLayer!");
     if (Utility::containsPoint(townButton, touch->getLocation())) {
         playButtonSound();
@@ -59,15 +46,7 @@ void RegistrationFinishLayer::finishRequest() {
 }
 
 void RegistrationFinishLayer::finishRequestCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
-    QelConsoleUtil::Log("%s", body.c_str());
-    std::string err;
-    const json11::Json reply = json11::Json::parse(body, err);
-    const std::string message = reply["error_message"].string_value();
-    if (!message.empty()) {
-        showMessage(this, message);
-        return;
-    }
+    json11::Json reply;
+    if (!readAcceptedReply(client, response, reply)) return;
     if (RegistrationScene* scene = sceneOf(this)) scene->moveNext();
 }

@@ -30,12 +30,6 @@ constexpr float kPieceY = 545.f;
 
 } // namespace
 
-bool RegistrationGachaResultLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationGachaResultLayer::init()");
-    return true;
-}
-
 void RegistrationGachaResultLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -107,14 +101,7 @@ void RegistrationGachaResultLayer::createThumbAndFadeInAnimation(int tag, const 
         vantor::Spawn::create(vantor::ScaleTo::create(0.2f, 0.8f), vantor::FadeTo::create(0.2f, 255))));
 }
 
-void RegistrationGachaResultLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationGachaResultLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "result_layer")) return;
+void RegistrationGachaResultLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationGachaResultLayer!");
     if (Utility::containsPoint(changeButton, touch->getLocation())) sceneOf(this)->moveNext();
 }

@@ -18,12 +18,6 @@ const vantor::Vec2 kManPosition(220, 495);
 const vantor::Vec2 kWomanPosition(500, 495);
 }
 
-bool RegistrationInputNameLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationInputNameLayer::init()");
-    return true;
-}
-
 void RegistrationInputNameLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -124,14 +118,7 @@ void RegistrationInputNameLayer::recreateKeyboardCloseDetectLayer(vantor::EditBo
 
 // --- Touches ---
 
-void RegistrationInputNameLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationInputNameLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "name_layer")) return;
+void RegistrationInputNameLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationInputNameLayer!");
     const vantor::Vec2 at = touch->getLocation();
     if (Utility::containsPoint(nextButton, at)) {
@@ -172,15 +159,7 @@ void RegistrationInputNameLayer::checkDataRequest() {
 }
 
 void RegistrationInputNameLayer::checkDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
-    QelConsoleUtil::Log("%s", body.c_str());
-    std::string err;
-    const json11::Json reply = json11::Json::parse(body, err);
-    const std::string message = reply["error_message"].string_value();
-    if (!message.empty()) {
-        showMessage(this, message);
-        return;
-    }
+    json11::Json reply;
+    if (!readAcceptedReply(client, response, reply)) return;
     if (RegistrationScene* scene = sceneOf(this)) scene->moveNext();
 }

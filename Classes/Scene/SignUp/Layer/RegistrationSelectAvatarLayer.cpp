@@ -23,12 +23,6 @@ const float kTabX[3] = {120, 360, 600};
 constexpr float kCell = 135.f;
 }
 
-bool RegistrationSelectAvatarLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationSelectAvatarLayer::init()");
-    return true;
-}
-
 void RegistrationSelectAvatarLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
@@ -200,14 +194,7 @@ void RegistrationSelectAvatarLayer::changeAvatarThumbCheck(int number) {
     }
 }
 
-void RegistrationSelectAvatarLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationSelectAvatarLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "avatar_layer")) return;
+void RegistrationSelectAvatarLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationSelectAvatarLayer!");
     RegistrationScene* scene = sceneOf(this);
     const vantor::Vec2 at = touch->getLocation();

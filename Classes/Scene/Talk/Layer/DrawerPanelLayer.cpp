@@ -6,11 +6,11 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "ui/ScrollView.h"
@@ -27,12 +27,7 @@ bool DrawerPanelLayer::initPanel(const std::string& nodeName, float listTop, con
     if (!CommonScrollLayer::init(0, 0)) return false;
     setName(nodeName);
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
     _scroll_view = vantor::ScrollView::create();
     _scroll_view->setIgnoreAnchorPointForPosition(false);

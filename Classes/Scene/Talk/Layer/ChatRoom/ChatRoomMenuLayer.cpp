@@ -5,6 +5,7 @@
 #include "2d/Sprite.h"
 #include "Common/ChatAndThreadPopupNoYesLayer.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/Layer/TalkGroup/InviteTalkGroupLayer.h"
@@ -86,12 +87,8 @@ ChatRoomMenuLayer* ChatRoomMenuLayer::create(TalkScene* talk) {
 
 bool ChatRoomMenuLayer::init(TalkScene* talk) {
     if (!Layer::init()) return false;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     _touch_listener->setEnabled(false);
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
     setName("ChatRoomMenuLayer");
     _talk = talk;
     _is_open1 = false;

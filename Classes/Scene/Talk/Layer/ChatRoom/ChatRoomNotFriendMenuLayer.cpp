@@ -4,13 +4,13 @@
 #include "2d/Sprite.h"
 #include "Common/ChatAndThreadPopupNoYesLayer.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "json/json11.hpp"
 #include "net/HostManager.h"
@@ -54,10 +54,7 @@ ChatRoomNotFriendMenuLayer* ChatRoomNotFriendMenuLayer::create(TalkScene* talk, 
 bool ChatRoomNotFriendMenuLayer::init(TalkScene* talk, ChatRoomScrollLayer* room, int toUserMasterId, int talkGroupId) {
     if (!Layer::init()) return false;
     // Sees every touch and passes it on: the banner's own buttons take theirs.
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    popup_parts::routeTouchesToLayer(this, false);
     setName("ChatRoomNotFriendMenuLayer");
     _talk = talk;
     _room = room;

@@ -6,6 +6,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/Friend/FriendPopupOk.h"
 #include "Scene/Talk/TalkScene.h"
@@ -14,7 +15,6 @@
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "net/HostManager.h"
@@ -73,12 +73,7 @@ bool FriendScrollLayer::init() {
     _recommend_list.clear();
     getFriendRecommendRequest();
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(false);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 
     _scroll_view = vantor::ScrollView::create();
     _scroll_view->setIgnoreAnchorPointForPosition(false);
