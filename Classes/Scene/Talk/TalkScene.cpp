@@ -63,20 +63,7 @@ void setListener(CommonScrollLayer* layer, bool enabled) {
 
 } // namespace
 
-// --- The room header (the input bars are in TalkSceneEditBlock.cpp) ---
-
-
-TalkScene::TitleBlockNode* TalkScene::TitleBlockNode::create() {
-    auto* node = new TitleBlockNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
-// --- The drawer ---
+// --- The drawer (the input bars are in TalkSceneEditBlock.cpp) ---
 
 TalkScene* TalkScene::create(const std::function<void(int)>& userTap) {
     auto* talk = new TalkScene();

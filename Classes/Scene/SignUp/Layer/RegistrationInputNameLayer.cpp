@@ -4,6 +4,7 @@
 #include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
+#include "Tools/KeyboardCloseLayer.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "input/Touch.h"
@@ -99,21 +100,9 @@ void RegistrationInputNameLayer::editBoxTextChanged(vantor::EditBox*, const std:
 void RegistrationInputNameLayer::editBoxReturn(vantor::EditBox*) {}
 
 void RegistrationInputNameLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* box, bool swallow) {
-    removeChildByTag(kKeyboardCloseTag);
-    vantor::Layer* detector = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        return !Utility::containsPoint(getChildByTag(kFormTag), touch->getLocation());
-    };
-    vantor::WeakRef<vantor::EditBox> weakBox(box);
-    listener->onTouchEnded = [this, weakBox](vantor::Touch*, vantor::Event*) {
-        vantor::RefPtr<RegistrationInputNameLayer> self(this);
-        if (vantor::EditBox* b = weakBox.get()) b->closeKeyboard();
-        removeChildByTag(kKeyboardCloseTag);
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, 3, kKeyboardCloseTag);
+    keyboard_close::recreateLayer(this, box, swallow, 3, kKeyboardCloseTag, [this](const vantor::Vec2& at) {
+        return !Utility::containsPoint(getChildByTag(kFormTag), at);
+    });
 }
 
 // --- Touches ---

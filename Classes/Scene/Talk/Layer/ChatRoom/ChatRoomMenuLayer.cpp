@@ -13,6 +13,7 @@
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
+#include "Tools/KeyboardCloseLayer.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
@@ -20,7 +21,6 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "json/json11.hpp"
@@ -329,21 +329,9 @@ void ChatRoomMenuLayer::editBoxTextChanged(vantor::EditBox*, const std::string&)
 void ChatRoomMenuLayer::editBoxReturn(vantor::EditBox*) {}
 
 void ChatRoomMenuLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(kKeyboardCloseTag, true);
-    auto* detector = vantor::Layer::create();
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    vantor::WeakRef<vantor::Layer> self(detector);
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        return !Utility::containsPoint(_name_frame, touch->getLocation());
-    };
-    listener->onTouchEnded = [box, self](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* edit = box.get()) edit->closeKeyboard();
-        if (vantor::Layer* layer = self.get()) layer->removeFromParentAndCleanup(true);
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, 6, kKeyboardCloseTag);
+    keyboard_close::recreateLayer(this, editBox, swallow, 6, kKeyboardCloseTag, [this](const vantor::Vec2& at) {
+        return !Utility::containsPoint(_name_frame, at);
+    });
 }
 
 // --- Actions ---

@@ -39,16 +39,6 @@ vantor::ScrollView* horizontalView(const vantor::Size& size, vantor::Layer* cont
 
 // --- PackageBlockSprite ---
 
-StampChoiceLayer::PackageBlockSprite* StampChoiceLayer::PackageBlockSprite::create() {
-    auto* tab = new PackageBlockSprite();
-    if (tab->init()) {
-        tab->autorelease();
-        return tab;
-    }
-    delete tab;
-    return nullptr;
-}
-
 void StampChoiceLayer::PackageBlockSprite::setBlock(const json11::Json& package, StampChoiceLayer* owner) {
     _owner = owner;
     _stamp_package_list_id = package["stamp_package_list_id"].int_value();

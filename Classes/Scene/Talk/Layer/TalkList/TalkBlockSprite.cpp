@@ -47,16 +47,6 @@ void notice(vantor::Node* town, const std::string& text) {
 
 } // namespace
 
-TalkBlockSprite* TalkBlockSprite::create() {
-    auto* row = new TalkBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 bool TalkBlockSprite::init() { return Node::init(); }
 
 std::string TalkBlockSprite::lastLine(const std::string& talkType, const std::string& text) {

@@ -5,6 +5,7 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Common/PopupStayButtonLayer.h"
 #include "Scene/Title/Layer/ModelChange/ModelChangeRequests.h"
 #include "Scene/Title/TitleScene.h"
@@ -14,7 +15,6 @@
 #include "Tools/Utility.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "json11.hpp"
@@ -45,13 +45,9 @@ bool ModelchangeLayer::init(vantor::Node* parent) {
     QelConsoleUtil::Log("ModelchangeLayer::init()");
     _parent_node.reset(parent);
     _user_master_id = SaveData::loadString("user_master_id");
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    listener->onTouchEnded = [this](vantor::Touch* touch, vantor::Event*) {
+    popup_parts::swallowAllTouches(this, nullptr, [this](vantor::Touch* touch, vantor::Event*) {
         if (!Utility::containsPoint(getChildByTag(kFrameTag), touch->getLocation())) removeFromParent();
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    });
     return true;
 }
 

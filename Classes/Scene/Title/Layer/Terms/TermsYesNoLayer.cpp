@@ -32,16 +32,6 @@ vantor::Label* text(const std::string& s, const vantor::Color4B& colour, bool to
 }
 }  // namespace
 
-TermsYesNoLayer* TermsYesNoLayer::create() {
-    auto* layer = new TermsYesNoLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool TermsYesNoLayer::init() {
     if (!Layer::init()) return false;
     setName("TermsYesNoLayer");
