@@ -6,6 +6,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupOk.h"
 #include "Common/PopupParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
@@ -101,3 +102,12 @@ void DrawerPanelLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
 void DrawerPanelLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
 void DrawerPanelLayer::scrollViewDidScroll(vantor::ScrollView*) {}
 void DrawerPanelLayer::scrollViewDidZoom(vantor::ScrollView*) {}
+
+void DrawerPanelLayer::notice(const std::string& text) {
+    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
+    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
+    if (parent == nullptr) return;
+    PopupOk* popup = PopupOk::create();
+    popup->setPopup(text, [] {}, false);
+    parent->addChild(popup, kNoticeZ);
+}

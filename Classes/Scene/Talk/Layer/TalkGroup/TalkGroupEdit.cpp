@@ -6,7 +6,6 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
@@ -172,15 +171,6 @@ void TalkGroupEdit::leave() {
         list->calcScroll();
     }
     close();
-}
-
-void TalkGroupEdit::notice(const std::string& text) {
-    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
-    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
-    if (parent == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    parent->addChild(popup, kPopupZ);
 }
 
 std::vector<TalkGroupEdit::CheckBlockSprite*> TalkGroupEdit::getRows() const {
