@@ -1,5 +1,6 @@
 // The small makers the drawer's list screens and their rows share: a coloured Helvetica
-// label, a picture with a plain stand-in of the layout's size, and a plain rectangle.
+// label, a picture with a plain stand-in of the layout's size, a plain rectangle and the
+// copy of a room record into a row.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "Tools/QELFontUtil.h"
+#include "json/json11.hpp"
 
 namespace talk_parts {
 
@@ -28,6 +30,23 @@ inline vantor::Sprite* plainSprite(float width, float height) {
 inline vantor::Sprite* spriteOr(const char* path, float width, float height) {
     if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
     return plainSprite(width, height);
+}
+
+/// Copies a room record's fields into a row that keeps them under their own names:
+/// "talk_group_id", "name", "is_pair", "number", "talk_no", "talk_type", "comment",
+/// "last_talk_date", "leader_user_master_id" and "sub_user_master_id".
+template <class Row>
+void copyRoomFields(Row& row, const json11::Json& room) {
+    row.talk_group_id = room["talk_group_id"].int_value();
+    row.name = room["name"].string_value();
+    row.is_pair = room["is_pair"].string_value();
+    row.number = room["number"].int_value();
+    row.talk_no = room["talk_no"].int_value();
+    row.talk_type = room["talk_type"].string_value();
+    row.comment = room["comment"].string_value();
+    row.last_talk_date = room["last_talk_date"].string_value();
+    row.leader_user_master_id = room["leader_user_master_id"].int_value();
+    row.sub_user_master_id = room["sub_user_master_id"].int_value();
 }
 
 } // namespace talk_parts

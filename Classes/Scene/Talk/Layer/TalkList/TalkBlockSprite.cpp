@@ -8,6 +8,7 @@
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
@@ -83,16 +84,7 @@ void TalkBlockSprite::setBlock(const json11::Json& room, std::function<void(vant
     }
     setContentSize(vantor::Size(kWidth, kHeight));
 
-    talk_group_id = room["talk_group_id"].int_value();
-    name = room["name"].string_value();
-    is_pair = room["is_pair"].string_value();
-    number = room["number"].int_value();
-    talk_no = room["talk_no"].int_value();
-    talk_type = room["talk_type"].string_value();
-    comment = room["comment"].string_value();
-    last_talk_date = room["last_talk_date"].string_value();
-    leader_user_master_id = room["leader_user_master_id"].int_value();
-    sub_user_master_id = room["sub_user_master_id"].int_value();
+    talk_parts::copyRoomFields(*this, room);
     pair_user_name = room["pair_user_name"].string_value();
 
     _thumbnail = vantor::Sprite::create(kThumbnailImage);
