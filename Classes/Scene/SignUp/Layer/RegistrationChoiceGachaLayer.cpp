@@ -19,13 +19,10 @@ void RegistrationChoiceGachaLayer::onEnter() {
 
 void RegistrationChoiceGachaLayer::setup(const json11::Json& list) {
     avatarList = list;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step4.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(130, 1005), 1);
+    addStepBack(this, 4);
+    addTitleBar(this, 1005, 130, "ガチャで衣装を決めましょう");
     addPicture(this, "init/Tutorial/bk_pale_brown2.png", vantor::Vec2(360, 580), 1);
     decideButton = addPicture(this, "init/Common/bt_decision.png", vantor::Vec2(360, 120), 2, kDecideTag);
-    addText(this, "ガチャで衣装を決めましょう", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "お好みの衣装を選択してください", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 912), 1);
     addText(this, "それではガチャを引きましょう", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }

@@ -20,12 +20,9 @@ void RegistrationFinishLayer::onEnter() {
 void RegistrationFinishLayer::setup() {
     if (built) return;
     built = true;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step5.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(200, 1005), 1);
+    addStepBack(this, 5);
+    addTitleBar(this, 1005, 200, "おつかれさまでした");
     townButton = addPicture(this, "init/Tutorial/bt_town.png", vantor::Vec2(360, 120), 2, kTownTag);
-    addText(this, "おつかれさまでした", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "さあ、街へ出かけましょう！", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
 

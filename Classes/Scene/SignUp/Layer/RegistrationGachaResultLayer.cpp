@@ -39,12 +39,9 @@ void RegistrationGachaResultLayer::onEnter() {
 void RegistrationGachaResultLayer::setup() {
     if (built) return;
     built = true;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step4.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(190, 1005), 1);
+    addStepBack(this, 4);
+    addTitleBar(this, 1005, 190, "衣装をGETしました");
     changeButton = addPicture(this, "init/Tutorial/bt_changing_clothes.png", vantor::Vec2(360, 120), 2, kButtonTag);
-    addText(this, "衣装をGETしました", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "早速衣装に着替えましょう", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
 

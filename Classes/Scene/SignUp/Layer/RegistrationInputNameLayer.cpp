@@ -27,20 +27,15 @@ void RegistrationInputNameLayer::onEnter() {
 
 void RegistrationInputNameLayer::setup() {
     if (getChildByTag(kFormTag) != nullptr) return;  // built once; a re-entry keeps the typed text
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step1.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 750), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(110, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(150, 750), 1);
+    addStepBack(this, 1);
+    addTitleBar(this, 1005, 110, "ニックネームを入力してください");
+    addTitleBar(this, 750, 150, "性別を選択してください。");
     manButton = addPicture(this, "init/Tutorial/thumb_man.png", kManPosition, 2);
     womanButton = addPicture(this, "init/Tutorial/thumb_woman.png", kWomanPosition, 2);
     nextButton = addPicture(this, "init/Tutorial/bt_next.png", vantor::Vec2(360, 120), 2, kNextTag);
     vantor::Sprite* form = addPicture(this, "init/Tutorial/form.png", vantor::Vec2(360, 900), 1, kFormTag);
 
     addText(this, kNote, 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
-    addText(this, "ニックネームを入力してください", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
-    addText(this, "性別を選択してください。", 30, kTitleColor, vantor::Vec2(360, 750), 1);
     hint = addText(this, kHint, 30, vantor::Color4B(140, 140, 140, 255), vantor::Vec2(200, 900), 1);
     if (hint != nullptr) hint->setAnchorPoint(vantor::Vec2(0.f, 0.5f));
 

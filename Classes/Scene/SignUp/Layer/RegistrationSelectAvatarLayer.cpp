@@ -30,14 +30,11 @@ void RegistrationSelectAvatarLayer::onEnter() {
 
 void RegistrationSelectAvatarLayer::setup(const json11::Json& list) {
     avatarList = list;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step2.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(80, 1005), 1);
+    addStepBack(this, 2);
+    addTitleBar(this, 1005, 80, "お好みのアバターを作ってみましょう");
     addPicture(this, "init/Tutorial/bk_pale_brown1.png", vantor::Vec2(360, 375), 1);
     backButton = addPicture(this, "init/Tutorial/bt_back.png", vantor::Vec2(220, 120), 2, kBackTag);
     nextButton = addPicture(this, "init/Tutorial/bt_next.png", vantor::Vec2(500, 120), 2, kNextTag);
-    addText(this, "お好みのアバターを作ってみましょう", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
 }
 
 RegistrationScrollLayer* RegistrationSelectAvatarLayer::getStrip() const {

@@ -13,22 +13,16 @@
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
-#include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "json11.hpp"
-#include "net/HostManager.h"
 #include "net/HttpConnect.h"
 #include "ui/EditBox.h"
 
-namespace {
-void playButton() { vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f); }
-
-std::string url(const char* path) { return HostManager::getInstance()->getHostName() + path; }
-
-bool failed(const std::string& text) { return text == HttpConnect::kNotConnect || text == HttpConnect::kResponseNG; }
-}  // namespace
+using model_change::failed;
+using model_change::playButton;
+using model_change::url;
 
 ModelchangeLayer* ModelchangeLayer::create(vantor::Node* parent) {
     auto* layer = new ModelchangeLayer();
