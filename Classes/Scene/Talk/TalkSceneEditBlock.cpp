@@ -8,11 +8,11 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Home/Layer/ThreadWrite/UploadButtonLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/Stamp/StampChoiceLayer.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
 #include "Tools/KeyboardCloseLayer.h"
@@ -160,9 +160,7 @@ void TalkScene::EditBlockNodeBase::showPopup(const std::string& text) {
         QelConsoleUtil::Log("%s", text.c_str());
         return;
     }
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    town->addChild(popup, kPopupZ);
+    talk_popups::showOk(town, text, kPopupZ);
 }
 
 void TalkScene::EditBlockNodeBase::onSend() {

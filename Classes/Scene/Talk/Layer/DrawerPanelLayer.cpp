@@ -6,8 +6,8 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Common/PopupParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/Utility.h"
@@ -105,9 +105,5 @@ void DrawerPanelLayer::scrollViewDidZoom(vantor::ScrollView*) {}
 
 void DrawerPanelLayer::notice(const std::string& text) {
     vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
-    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
-    if (parent == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    parent->addChild(popup, kNoticeZ);
+    talk_popups::showOk(talk != nullptr ? talk->getParent() : nullptr, text, kNoticeZ);
 }
