@@ -7,6 +7,7 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/PopupParts.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
@@ -30,17 +31,9 @@ bool DrawerPanelLayer::initPanel(const std::string& nodeName, float listTop, con
 
     _touch_listener = popup_parts::routeTouchesToLayer(this);
 
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, 1280 - listTop));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
     _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
+    _scroll_view = talk_parts::topAnchoredList(1280 - listTop, this, _container);
+    addChild(_scroll_view, 10);
 
     _panel = vantor::Sprite::create();
     _panel->setTextureRect(vantor::Rect(0, 0, kPanelWidth, kPanelHeight));

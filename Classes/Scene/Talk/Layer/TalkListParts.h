@@ -1,14 +1,16 @@
 // The small makers the drawer's list screens and their rows share: a coloured Helvetica
-// label, a picture with a plain stand-in of the layout's size, a plain rectangle and the
-// copy of a room record into a row.
+// label, a picture with a plain stand-in of the layout's size, a plain rectangle, the
+// drawer pages' list view and the copy of a room record into a row.
 #pragma once
 
 #include <string>
 
 #include "2d/Label.h"
+#include "2d/Layer.h"
 #include "2d/Sprite.h"
 #include "Tools/QELFontUtil.h"
 #include "json/json11.hpp"
+#include "ui/ScrollView.h"
 
 namespace talk_parts {
 
@@ -30,6 +32,22 @@ inline vantor::Sprite* plainSprite(float width, float height) {
 inline vantor::Sprite* spriteOr(const char* path, float width, float height) {
     if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
     return plainSprite(width, height);
+}
+
+/// A vertical scroll view that does not bounce, its top-left corner at (0, top), reporting
+/// to delegate, with container (anchored at its top left) inside. Its view keeps the
+/// engine's default size until the drawer sizes it.
+inline vantor::ScrollView* topAnchoredList(float top, vantor::ScrollViewDelegate* delegate, vantor::Layer* container) {
+    vantor::ScrollView* view = vantor::ScrollView::create();
+    view->setIgnoreAnchorPointForPosition(false);
+    view->setAnchorPoint(vantor::Vec2(0, 1));
+    view->setPosition(vantor::Vec2(0, top));
+    view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    view->setBounceable(false);
+    view->setDelegate(delegate);
+    container->setAnchorPoint(vantor::Vec2(0, 1));
+    view->setContainer(container);
+    return view;
 }
 
 /// Copies a room record's fields into a row that keeps them under their own names:

@@ -9,6 +9,7 @@
 #include "Common/PopupParts.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/Friend/FriendPopupOk.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
@@ -75,18 +76,9 @@ bool FriendScrollLayer::init() {
 
     _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, 1092));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
-
     _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
+    _scroll_view = talk_parts::topAnchoredList(1092, this, _container);
+    addChild(_scroll_view, 10);
 
     _recommend_block = FriendRecommendBlockSprite::create();
     _recommend_block->setBlock(this);
