@@ -5,6 +5,7 @@
 #include "2d/Animation.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "Tools/PlistAnimationSprite.h"
 #include "Tools/QelConsoleUtil.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
@@ -39,12 +40,7 @@ vantor::Sprite* Effect::setData(vantor::Layer* layer, const std::string& plistPa
     SpriteFrameCache& cache = SpriteFrameCache::instance();
     cache.removeSpriteFrames();
     cache.addSpriteFramesWithFile(plistPath);
-    std::vector<vantor::SpriteFrame*> frames;
-    for (int i = 1; i < 100; ++i) {
-        vantor::SpriteFrame* frame = cache.getSpriteFrameByName(vantor::formatString("%02d.png", i));
-        if (!frame) break;
-        frames.push_back(frame);
-    }
+    const std::vector<vantor::SpriteFrame*> frames = PlistAnimationSprite::numberedFrames();
     if (frames.empty()) return nullptr;
     auto* sprite = vantor::Sprite::createWithSpriteFrame(frames.front());
     if (!sprite) return nullptr;

@@ -14,6 +14,17 @@
 
 using vantor::SpriteFrameCache;
 
+std::vector<vantor::SpriteFrame*> PlistAnimationSprite::numberedFrames() {
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    std::vector<vantor::SpriteFrame*> frames;
+    for (int i = 1; i < 100; ++i) {
+        vantor::SpriteFrame* frame = cache.getSpriteFrameByName(vantor::formatString("%02d.png", i));
+        if (!frame) break;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
 vantor::Sprite* PlistAnimationSprite::setData(vantor::Node* parent, const std::string& baseName, int loops,
                                               float delay, int zOrder) {
     if (!parent) return nullptr;
@@ -21,12 +32,7 @@ vantor::Sprite* PlistAnimationSprite::setData(vantor::Node* parent, const std::s
     cache.removeSpriteFrames();
     cache.addSpriteFramesWithFile(baseName + ".plist", baseName + ".png");
 
-    std::vector<vantor::SpriteFrame*> frames;
-    for (int i = 1; i < 100; ++i) {
-        vantor::SpriteFrame* frame = cache.getSpriteFrameByName(vantor::formatString("%02d.png", i));
-        if (!frame) break;
-        frames.push_back(frame);
-    }
+    const std::vector<vantor::SpriteFrame*> frames = numberedFrames();
     if (frames.empty()) return nullptr;
     auto* animation = vantor::Animation::createWithSpriteFrames(frames, delay);
     animation->setRestoreOriginalFrame(true);

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantor {
 class Layer;
 class Node;
 class Sprite;
+class SpriteFrame;
 }
 
 class PlistAnimationSprite {
@@ -23,6 +25,8 @@ public:
                                    int zOrder);
     static vantor::Sprite* setData(vantor::Layer* parent, const std::string& baseName, int loops, float delay,
                                    int zOrder);
+    /// The frame cache's "01.png", "02.png", ... up to the first missing one (99 at most).
+    static std::vector<vantor::SpriteFrame*> numberedFrames();
 
 private:
     PlistAnimationSprite() = delete;

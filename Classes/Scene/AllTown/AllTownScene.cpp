@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "2d/Transition.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/PopupParts.h"
 #include "Common/TapEffectLayer.h"
 #include "Common/TutorialExplanationLayer.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
@@ -28,7 +29,6 @@
 #include "actions/ActionInterval.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "net/HostManager.h"
@@ -232,13 +232,7 @@ void AllTownScene::setupBGM() {
 
 void AllTownScene::initEventListener() {
     if (_touch_listener != nullptr) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool AllTownScene::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

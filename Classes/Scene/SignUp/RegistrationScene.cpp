@@ -4,6 +4,7 @@
 
 #include "2d/Transition.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/PopupParts.h"
 #include "Scene/AllTown/AllTownScene.h"
 #include "Scene/SignUp/Layer/RegistrationChoiceGachaLayer.h"
 #include "Scene/SignUp/Layer/RegistrationConfirmLayer.h"
@@ -19,7 +20,6 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "mesh2d_app/Mesh2DAppModel.h"
 #include "net/HostManager.h"
@@ -125,17 +125,7 @@ void RegistrationScene::createSteps() {
 
 void RegistrationScene::initEventListener() {
     if (touchListener) return;
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [](vantor::Touch*, vantor::Event*) {
-        QelConsoleUtil::Log("RegistrationScene::touchBegan!");
-        return true;
-    };
-    touchListener->onTouchMoved = [](vantor::Touch*, vantor::Event*) {};
-    touchListener->onTouchEnded = [](vantor::Touch*, vantor::Event*) {};
-    touchListener->onTouchCancelled = [](vantor::Touch*, vantor::Event*) {};
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener.get(),
-                                                                                                 this);
+    touchListener = popup_parts::swallowAllTouches(this, [] { QelConsoleUtil::Log("RegistrationScene::touchBegan!"); });
 }
 
 // --- Moves ---

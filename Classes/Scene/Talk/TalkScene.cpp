@@ -7,6 +7,7 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/CommonScrollLayer.h"
+#include "Common/PopupParts.h"
 #include "Scene/Talk/Layer/AreaChat/AreaChatScrollLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomMenuLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
@@ -23,7 +24,6 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "json/json11.hpp"
@@ -63,20 +63,7 @@ void setListener(CommonScrollLayer* layer, bool enabled) {
 
 } // namespace
 
-// --- The room header (the input bars are in TalkSceneEditBlock.cpp) ---
-
-
-TalkScene::TitleBlockNode* TalkScene::TitleBlockNode::create() {
-    auto* node = new TitleBlockNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
-// --- The drawer ---
+// --- The drawer (the input bars are in TalkSceneEditBlock.cpp) ---
 
 TalkScene* TalkScene::create(const std::function<void(int)>& userTap) {
     auto* talk = new TalkScene();
@@ -110,12 +97,7 @@ void TalkScene::onEnter() {
     setName("TalkScene");
     if (pageContainer != nullptr) return;  // built once for the scene's life
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
     buildChildren();
     setChatVisible(false, 0, true);

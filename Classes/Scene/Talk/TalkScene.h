@@ -174,7 +174,7 @@ public:
     /// player does not follow the room's other member. With no room open it sends nothing.
     class EditBlockNodeChat : public EditBlockNodeBase, public vantor::EditBoxDelegate {
     public:
-        static EditBlockNodeChat* create();
+        VANTOR_CREATE_FUNC(EditBlockNodeChat)
         bool init() override;
         void editBoxEditingDidBegin(vantor::EditBox* box) override;
         void editBoxEditingDidEnd(vantor::EditBox* box) override;
@@ -192,7 +192,7 @@ public:
     /// other kinds).
     class EditBlockNodeArea : public EditBlockNodeBase, public vantor::EditBoxDelegate {
     public:
-        static EditBlockNodeArea* create();
+        VANTOR_CREATE_FUNC(EditBlockNodeArea)
         bool init() override;
         void editBoxEditingDidBegin(vantor::EditBox* box) override;
         void editBoxEditingDidEnd(vantor::EditBox* box) override;
@@ -206,7 +206,7 @@ public:
     /// The header of the open room, over the talk list's header.
     class TitleBlockNode : public vantor::Node {
     public:
-        static TitleBlockNode* create();
+        VANTOR_CREATE_FUNC(TitleBlockNode)
         vantor::Label* titleLabel = nullptr;
 
     protected:

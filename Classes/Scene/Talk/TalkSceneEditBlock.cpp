@@ -8,19 +8,19 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
 #include "Scene/Home/Layer/ThreadWrite/UploadButtonLayer.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/Stamp/StampChoiceLayer.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
+#include "Tools/KeyboardCloseLayer.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "net/HostManager.h"
@@ -149,19 +149,9 @@ void TalkScene::EditBlockNodeBase::resetSize() {
 }
 
 void TalkScene::EditBlockNodeBase::recreateKeyboardCloseDetectLayer(vantor::EditBox* box, bool swallow) {
-    removeChildByTag(kKeyboardCloseTag, true);
-    vantor::Layer* layer = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        return !Utility::containsPoint(_reference_background, touch->getLocation());
-    };
-    listener->onTouchEnded = [this, box](vantor::Touch*, vantor::Event*) {
-        if (box != nullptr) box->closeKeyboard();
-        removeChildByTag(kKeyboardCloseTag, true);
-    };
-    addChild(layer, 0, kKeyboardCloseTag);
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    keyboard_close::recreateLayer(this, box, swallow, 0, kKeyboardCloseTag, [this](const vantor::Vec2& at) {
+        return !Utility::containsPoint(_reference_background, at);
+    });
 }
 
 void TalkScene::EditBlockNodeBase::showPopup(const std::string& text) {
@@ -170,9 +160,7 @@ void TalkScene::EditBlockNodeBase::showPopup(const std::string& text) {
         QelConsoleUtil::Log("%s", text.c_str());
         return;
     }
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    town->addChild(popup, kPopupZ);
+    talk_popups::showOk(town, text, kPopupZ);
 }
 
 void TalkScene::EditBlockNodeBase::onSend() {
@@ -257,16 +245,6 @@ void TalkScene::EditBlockNodeBase::onStampChosen(int stampId) {
 
 // --- The room bar ---
 
-TalkScene::EditBlockNodeChat* TalkScene::EditBlockNodeChat::create() {
-    auto* node = new EditBlockNodeChat();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 bool TalkScene::EditBlockNodeChat::init() {
     if (!EditBlockNodeBase::init()) return false;
     buildBar(this);
@@ -301,16 +279,6 @@ void TalkScene::EditBlockNodeChat::editBoxTextChanged(vantor::EditBox*, const st
 void TalkScene::EditBlockNodeChat::editBoxReturn(vantor::EditBox*) {}
 
 // --- The area bar ---
-
-TalkScene::EditBlockNodeArea* TalkScene::EditBlockNodeArea::create() {
-    auto* node = new EditBlockNodeArea();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 
 bool TalkScene::EditBlockNodeArea::init() {
     if (!EditBlockNodeBase::init()) return false;

@@ -9,6 +9,7 @@
 #include "2d/Transition.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Common/PopupStay.h"
 #include "Common/WebViewLoadLayer.h"
 #include "Scene/AllTown/AllTownScene.h"
@@ -243,12 +244,8 @@ void TitleScene::touchStart() {
 
 void TitleScene::touchON() {
     if (_touch_listener) return;  // one listener: a second would run nextStep twice
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    listener->onTouchEnded = [this](vantor::Touch*, vantor::Event*) { nextStep(); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    _touch_listener = listener;
+    _touch_listener =
+        popup_parts::swallowAllTouches(this, nullptr, [this](vantor::Touch*, vantor::Event*) { nextStep(); });
 }
 
 void TitleScene::touchOFF() {

@@ -12,12 +12,6 @@
 
 using namespace registration;
 
-bool RegistrationChoiceGachaLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationChoiceGachaLayer::init()");
-    return true;
-}
-
 void RegistrationChoiceGachaLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
@@ -25,13 +19,10 @@ void RegistrationChoiceGachaLayer::onEnter() {
 
 void RegistrationChoiceGachaLayer::setup(const json11::Json& list) {
     avatarList = list;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step4.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(130, 1005), 1);
+    addStepBack(this, 4);
+    addTitleBar(this, 1005, 130, "ガチャで衣装を決めましょう");
     addPicture(this, "init/Tutorial/bk_pale_brown2.png", vantor::Vec2(360, 580), 1);
     decideButton = addPicture(this, "init/Common/bt_decision.png", vantor::Vec2(360, 120), 2, kDecideTag);
-    addText(this, "ガチャで衣装を決めましょう", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "お好みの衣装を選択してください", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 912), 1);
     addText(this, "それではガチャを引きましょう", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
@@ -113,14 +104,7 @@ void RegistrationChoiceGachaLayer::onTapCostume(int number) {
     if (RegistrationScrollLayer* strip = getStrip()) strip->updateCheckImage(kCheckImage, number);
 }
 
-void RegistrationChoiceGachaLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationChoiceGachaLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "choice_layer")) return;
+void RegistrationChoiceGachaLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationChoiceGachaLayer!");
     if (Utility::containsPoint(decideButton, touch->getLocation())) {
         playButtonSound();
@@ -145,16 +129,8 @@ void RegistrationChoiceGachaLayer::sendDataRequest() {
 }
 
 void RegistrationChoiceGachaLayer::sendkDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
-    QelConsoleUtil::Log("%s", body.c_str());
-    std::string err;
-    const json11::Json reply = json11::Json::parse(body, err);
-    const std::string message = reply["error_message"].string_value();
-    if (!message.empty()) {
-        showMessage(this, message);
-        return;
-    }
+    json11::Json reply;
+    if (!readAcceptedReply(client, response, reply)) return;
     RegistrationScene* scene = sceneOf(this);
     if (scene == nullptr) return;
     const json11::Json& flag = reply["set_body_flg"];

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 #include "Tools/QelVector.h"
 #include "json11.hpp"
 
@@ -30,21 +30,19 @@ class Sprite;
 class Touch;
 }
 
-class RegistrationChoiceGachaLayer : public vantor::Layer {
+class RegistrationChoiceGachaLayer : public RegistrationStepLayer {
 public:
     static constexpr int kStripTag = 2, kDecideTag = 102, kLeftArrowTag = 103, kRightArrowTag = 104;
     static constexpr float kCell = 205.f;
     static constexpr const char* kCheckImage = "init/Tutorial/thumb_l_check.png";
 
     VANTOR_CREATE_FUNC(RegistrationChoiceGachaLayer)
-    bool init() override;
     void onEnter() override;
 
     void setup(const json11::Json& list);
     void setupScrollLayer();
     void updateArrowImage(bool left, bool right);
     void onTapCostume(int number);
-    void initEventListener();
     void sendDataRequest();
     void sendkDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
     /// The registration body (without the version fields), field by field in order.
@@ -59,10 +57,10 @@ public:
     int getMarked() const { return marked; }
 
 protected:
-    RegistrationChoiceGachaLayer() = default;
+    RegistrationChoiceGachaLayer() : RegistrationStepLayer("choice_layer", "RegistrationChoiceGachaLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
     void onScroll(const vantor::Vec2& offset);
 
     json11::Json avatarList = json11::Json::object();
@@ -71,5 +69,4 @@ private:
     QelVector<vantor::Vec2> positions;
     QelVector<int> numbers;
     int marked = 0;
-    bool listening = false;
 };

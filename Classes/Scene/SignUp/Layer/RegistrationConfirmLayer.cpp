@@ -7,12 +7,6 @@
 
 using namespace registration;
 
-bool RegistrationConfirmLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationConfirmLayer::init()");
-    return true;
-}
-
 void RegistrationConfirmLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -23,13 +17,10 @@ void RegistrationConfirmLayer::setup() {
     if (built) return;
     built = true;
     addPicture(this, "init/Tutorial/bk_tutorial.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step3.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(170, 1005), 1);
+    addStepBack(this, 3);
+    addTitleBar(this, 1005, 170, "これでよろしいですか？");
     redoButton = addPicture(this, "init/Tutorial/bt_redo.png", vantor::Vec2(220, 120), 2, kRedoTag);
     okButton = addPicture(this, "init/Tutorial/bt_ok.png", vantor::Vec2(500, 120), 2, kOkTag);
-    addText(this, "これでよろしいですか？", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "※ニックネーム、性別は一度決めた後は変更できません。\nご注意ください。", 24,
             vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
@@ -41,14 +32,7 @@ void RegistrationConfirmLayer::setupUserNameLabel() {
             kNameTag);
 }
 
-void RegistrationConfirmLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationConfirmLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "confirm_layer")) return;
+void RegistrationConfirmLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationConfirmLayer!");
     const vantor::Vec2 at = touch->getLocation();
     if (Utility::containsPoint(redoButton, at)) {

@@ -4,36 +4,33 @@
 // The nickname label (z 1, tag 103) is rebuilt from the record each time the step opens.
 #pragma once
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 
 namespace vantor {
 class Sprite;
 class Touch;
 }
 
-class RegistrationConfirmLayer : public vantor::Layer {
+class RegistrationConfirmLayer : public RegistrationStepLayer {
 public:
     static constexpr int kRedoTag = 101, kOkTag = 102, kNameTag = 103;
 
     VANTOR_CREATE_FUNC(RegistrationConfirmLayer)
-    bool init() override;
     void onEnter() override;
 
     void setup();
     void setupUserNameLabel();
-    void initEventListener();
 
     vantor::Sprite* getRedoButton() const { return redoButton; }
     vantor::Sprite* getOkButton() const { return okButton; }
 
 protected:
-    RegistrationConfirmLayer() = default;
+    RegistrationConfirmLayer() : RegistrationStepLayer("confirm_layer", "RegistrationConfirmLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
 
     vantor::Sprite* redoButton = nullptr;
     vantor::Sprite* okButton = nullptr;
     bool built = false;
-    bool listening = false;
 };

@@ -11,12 +11,6 @@
 
 using namespace registration;
 
-bool RegistrationFinishLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationFinishLayer::init()");
-    return true;
-}
-
 void RegistrationFinishLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -26,23 +20,13 @@ void RegistrationFinishLayer::onEnter() {
 void RegistrationFinishLayer::setup() {
     if (built) return;
     built = true;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step5.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(200, 1005), 1);
+    addStepBack(this, 5);
+    addTitleBar(this, 1005, 200, "おつかれさまでした");
     townButton = addPicture(this, "init/Tutorial/bt_town.png", vantor::Vec2(360, 120), 2, kTownTag);
-    addText(this, "おつかれさまでした", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "さあ、街へ出かけましょう！", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
 
-void RegistrationFinishLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationFinishLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "finish_layer")) return;
+void RegistrationFinishLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationFinishLayer!");
     if (Utility::containsPoint(townButton, touch->getLocation())) {
         playButtonSound();
@@ -59,15 +43,7 @@ void RegistrationFinishLayer::finishRequest() {
 }
 
 void RegistrationFinishLayer::finishRequestCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
-    QelConsoleUtil::Log("%s", body.c_str());
-    std::string err;
-    const json11::Json reply = json11::Json::parse(body, err);
-    const std::string message = reply["error_message"].string_value();
-    if (!message.empty()) {
-        showMessage(this, message);
-        return;
-    }
+    json11::Json reply;
+    if (!readAcceptedReply(client, response, reply)) return;
     if (RegistrationScene* scene = sceneOf(this)) scene->moveNext();
 }

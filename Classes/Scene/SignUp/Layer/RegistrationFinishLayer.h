@@ -6,7 +6,7 @@
 // opened (RegistrationScene).
 #pragma once
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 
 namespace vantor {
 class HttpClient;
@@ -15,28 +15,25 @@ class Sprite;
 class Touch;
 }
 
-class RegistrationFinishLayer : public vantor::Layer {
+class RegistrationFinishLayer : public RegistrationStepLayer {
 public:
     static constexpr int kTownTag = 102;
 
     VANTOR_CREATE_FUNC(RegistrationFinishLayer)
-    bool init() override;
     void onEnter() override;
 
     void setup();
-    void initEventListener();
     void finishRequest();
     void finishRequestCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
 
     vantor::Sprite* getTownButton() const { return townButton; }
 
 protected:
-    RegistrationFinishLayer() = default;
+    RegistrationFinishLayer() : RegistrationStepLayer("finish_layer", "RegistrationFinishLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
 
     vantor::Sprite* townButton = nullptr;
     bool built = false;
-    bool listening = false;
 };

@@ -6,12 +6,6 @@
 
 using namespace registration;
 
-bool RegistrationGachaAnimationLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationGachaAnimationLayer::init()");
-    return true;
-}
-
 void RegistrationGachaAnimationLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
@@ -63,14 +57,7 @@ void RegistrationGachaAnimationLayer::endGachaAnimation() {
     }
 }
 
-void RegistrationGachaAnimationLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationGachaAnimationLayer::onTouchBegan(vantor::Touch*) {
-    if (!isCurrent(this, "animation_layer")) return;
+void RegistrationGachaAnimationLayer::onStepTouch(vantor::Touch*) {
     if (started) {
         endGachaAnimation();
         return;

@@ -8,20 +8,19 @@
 // player "gacha4_0" at (360, 433), z and tag 32480 (looped 100 times).
 #pragma once
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 #include "superanim/SuperAnimListener.h"
 
 namespace vantor {
 class Touch;
 }
 
-class RegistrationGachaAnimationLayer : public vantor::Layer, public superanim::SuperAnimListener {
+class RegistrationGachaAnimationLayer : public RegistrationStepLayer, public superanim::SuperAnimListener {
 public:
     static constexpr int kDrawTag = 32479, kPromptTag = 32480;
     static constexpr const char* kDrawSound = "init/SE/one_gacha.mp3";
 
     VANTOR_CREATE_FUNC(RegistrationGachaAnimationLayer)
-    bool init() override;
     void onEnter() override;
 
     void initGachaAnimation();
@@ -30,18 +29,16 @@ public:
     void removeTapAnimation();
     void startGachaAnimation();
     void endGachaAnimation();
-    void initEventListener();
 
     bool isStarted() const { return started; }
     unsigned getSoundId() const { return soundId; }
 
 protected:
-    RegistrationGachaAnimationLayer() = default;
+    RegistrationGachaAnimationLayer() : RegistrationStepLayer("animation_layer", "RegistrationGachaAnimationLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
 
     bool started = false;
     unsigned soundId = 0;
-    bool listening = false;
 };

@@ -30,12 +30,6 @@ constexpr float kPieceY = 545.f;
 
 } // namespace
 
-bool RegistrationGachaResultLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationGachaResultLayer::init()");
-    return true;
-}
-
 void RegistrationGachaResultLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -45,12 +39,9 @@ void RegistrationGachaResultLayer::onEnter() {
 void RegistrationGachaResultLayer::setup() {
     if (built) return;
     built = true;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step4.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(190, 1005), 1);
+    addStepBack(this, 4);
+    addTitleBar(this, 1005, 190, "衣装をGETしました");
     changeButton = addPicture(this, "init/Tutorial/bt_changing_clothes.png", vantor::Vec2(360, 120), 2, kButtonTag);
-    addText(this, "衣装をGETしました", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
     addText(this, "早速衣装に着替えましょう", 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
 }
 
@@ -107,14 +98,7 @@ void RegistrationGachaResultLayer::createThumbAndFadeInAnimation(int tag, const 
         vantor::Spawn::create(vantor::ScaleTo::create(0.2f, 0.8f), vantor::FadeTo::create(0.2f, 255))));
 }
 
-void RegistrationGachaResultLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationGachaResultLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "result_layer")) return;
+void RegistrationGachaResultLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationGachaResultLayer!");
     if (Utility::containsPoint(changeButton, touch->getLocation())) sceneOf(this)->moveNext();
 }

@@ -12,37 +12,34 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 
 namespace vantor {
 class Sprite;
 class Touch;
 }
 
-class RegistrationGachaResultLayer : public vantor::Layer {
+class RegistrationGachaResultLayer : public RegistrationStepLayer {
 public:
     static constexpr int kButtonTag = 102;
     static constexpr const char* kCapsuleSound = "init/SE/break_capsule.mp3";
 
     VANTOR_CREATE_FUNC(RegistrationGachaResultLayer)
-    bool init() override;
     void onEnter() override;
 
     void setup();
     void setupResult(bool setBody);
     void capsuleOpenAnimation(int tag, const vantor::Vec2& position, float delay);
     void createThumbAndFadeInAnimation(int tag, const std::string& path, const vantor::Vec2& position, float delay);
-    void initEventListener();
 
     vantor::Sprite* getChangeButton() const { return changeButton; }
 
 protected:
-    RegistrationGachaResultLayer() = default;
+    RegistrationGachaResultLayer() : RegistrationStepLayer("result_layer", "RegistrationGachaResultLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
 
     vantor::Sprite* changeButton = nullptr;
     bool built = false;
-    bool listening = false;
 };

@@ -4,6 +4,7 @@
 #include "Scene/SignUp/Layer/RegistrationStepParts.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
+#include "Tools/KeyboardCloseLayer.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "input/Touch.h"
@@ -18,12 +19,6 @@ const vantor::Vec2 kManPosition(220, 495);
 const vantor::Vec2 kWomanPosition(500, 495);
 }
 
-bool RegistrationInputNameLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationInputNameLayer::init()");
-    return true;
-}
-
 void RegistrationInputNameLayer::onEnter() {
     Layer::onEnter();
     setup();
@@ -32,20 +27,15 @@ void RegistrationInputNameLayer::onEnter() {
 
 void RegistrationInputNameLayer::setup() {
     if (getChildByTag(kFormTag) != nullptr) return;  // built once; a re-entry keeps the typed text
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step1.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 750), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(110, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(150, 750), 1);
+    addStepBack(this, 1);
+    addTitleBar(this, 1005, 110, "ニックネームを入力してください");
+    addTitleBar(this, 750, 150, "性別を選択してください。");
     manButton = addPicture(this, "init/Tutorial/thumb_man.png", kManPosition, 2);
     womanButton = addPicture(this, "init/Tutorial/thumb_woman.png", kWomanPosition, 2);
     nextButton = addPicture(this, "init/Tutorial/bt_next.png", vantor::Vec2(360, 120), 2, kNextTag);
     vantor::Sprite* form = addPicture(this, "init/Tutorial/form.png", vantor::Vec2(360, 900), 1, kFormTag);
 
     addText(this, kNote, 27, vantor::Color4B(0, 0, 0, 255), vantor::Vec2(360, 252), 1);
-    addText(this, "ニックネームを入力してください", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
-    addText(this, "性別を選択してください。", 30, kTitleColor, vantor::Vec2(360, 750), 1);
     hint = addText(this, kHint, 30, vantor::Color4B(140, 140, 140, 255), vantor::Vec2(200, 900), 1);
     if (hint != nullptr) hint->setAnchorPoint(vantor::Vec2(0.f, 0.5f));
 
@@ -105,33 +95,14 @@ void RegistrationInputNameLayer::editBoxTextChanged(vantor::EditBox*, const std:
 void RegistrationInputNameLayer::editBoxReturn(vantor::EditBox*) {}
 
 void RegistrationInputNameLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* box, bool swallow) {
-    removeChildByTag(kKeyboardCloseTag);
-    vantor::Layer* detector = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        return !Utility::containsPoint(getChildByTag(kFormTag), touch->getLocation());
-    };
-    vantor::WeakRef<vantor::EditBox> weakBox(box);
-    listener->onTouchEnded = [this, weakBox](vantor::Touch*, vantor::Event*) {
-        vantor::RefPtr<RegistrationInputNameLayer> self(this);
-        if (vantor::EditBox* b = weakBox.get()) b->closeKeyboard();
-        removeChildByTag(kKeyboardCloseTag);
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, 3, kKeyboardCloseTag);
+    keyboard_close::recreateLayer(this, box, swallow, 3, kKeyboardCloseTag, [this](const vantor::Vec2& at) {
+        return !Utility::containsPoint(getChildByTag(kFormTag), at);
+    });
 }
 
 // --- Touches ---
 
-void RegistrationInputNameLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationInputNameLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "name_layer")) return;
+void RegistrationInputNameLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationInputNameLayer!");
     const vantor::Vec2 at = touch->getLocation();
     if (Utility::containsPoint(nextButton, at)) {
@@ -172,15 +143,7 @@ void RegistrationInputNameLayer::checkDataRequest() {
 }
 
 void RegistrationInputNameLayer::checkDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response) {
-    const std::string body = HttpConnect::getHttpResponse(client, response);
-    if (body == HttpConnect::kNotConnect || body == HttpConnect::kResponseNG) return;
-    QelConsoleUtil::Log("%s", body.c_str());
-    std::string err;
-    const json11::Json reply = json11::Json::parse(body, err);
-    const std::string message = reply["error_message"].string_value();
-    if (!message.empty()) {
-        showMessage(this, message);
-        return;
-    }
+    json11::Json reply;
+    if (!readAcceptedReply(client, response, reply)) return;
     if (RegistrationScene* scene = sceneOf(this)) scene->moveNext();
 }

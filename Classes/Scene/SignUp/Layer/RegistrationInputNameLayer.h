@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 #include "ui/EditBox.h"
 
 namespace vantor {
@@ -26,21 +26,19 @@ class HttpClient;
 class HttpResponse;
 }
 
-class RegistrationInputNameLayer : public vantor::Layer, public vantor::EditBoxDelegate {
+class RegistrationInputNameLayer : public RegistrationStepLayer, public vantor::EditBoxDelegate {
 public:
     static constexpr int kCheckTag = 102, kNextTag = 103, kEditBoxTag = 104, kFormTag = 105, kKeyboardCloseTag = 106;
     static constexpr int kMaxLength = 8;
     static constexpr const char* kHint = "最大８文字まで";
 
     VANTOR_CREATE_FUNC(RegistrationInputNameLayer)
-    bool init() override;
     void onEnter() override;
 
     void setup();
     void setupSexButton();
     void updateForm();
     void recreateKeyboardCloseDetectLayer(vantor::EditBox* box, bool swallow);
-    void initEventListener();
     void checkDataRequest();
     void checkDataCallback(vantor::HttpClient* client, vantor::HttpResponse* response);
 
@@ -57,15 +55,14 @@ public:
     vantor::Label* getHint() const { return hint; }
 
 protected:
-    RegistrationInputNameLayer() = default;
+    RegistrationInputNameLayer() : RegistrationStepLayer("name_layer", "RegistrationInputNameLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
     void chooseSex(int sex);
 
     vantor::Sprite* nextButton = nullptr;
     vantor::Sprite* manButton = nullptr;
     vantor::Sprite* womanButton = nullptr;
     vantor::Label* hint = nullptr;
-    bool listening = false;
 };

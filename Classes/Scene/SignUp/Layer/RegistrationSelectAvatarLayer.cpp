@@ -23,12 +23,6 @@ const float kTabX[3] = {120, 360, 600};
 constexpr float kCell = 135.f;
 }
 
-bool RegistrationSelectAvatarLayer::init() {
-    if (!Layer::init()) return false;
-    QelConsoleUtil::Log("RegistrationSelectAvatarLayer::init()");
-    return true;
-}
-
 void RegistrationSelectAvatarLayer::onEnter() {
     Layer::onEnter();
     initEventListener();
@@ -36,14 +30,11 @@ void RegistrationSelectAvatarLayer::onEnter() {
 
 void RegistrationSelectAvatarLayer::setup(const json11::Json& list) {
     avatarList = list;
-    addPicture(this, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
-    addPicture(this, "init/Tutorial/step2.png", vantor::Vec2(360, 1150), 1);
-    addPicture(this, "init/Tutorial/bk_title.png", vantor::Vec2(360, 1005), 1);
-    addPicture(this, "init/Tutorial/icon_check.png", vantor::Vec2(80, 1005), 1);
+    addStepBack(this, 2);
+    addTitleBar(this, 1005, 80, "お好みのアバターを作ってみましょう");
     addPicture(this, "init/Tutorial/bk_pale_brown1.png", vantor::Vec2(360, 375), 1);
     backButton = addPicture(this, "init/Tutorial/bt_back.png", vantor::Vec2(220, 120), 2, kBackTag);
     nextButton = addPicture(this, "init/Tutorial/bt_next.png", vantor::Vec2(500, 120), 2, kNextTag);
-    addText(this, "お好みのアバターを作ってみましょう", 30, kTitleColor, vantor::Vec2(360, 1005), 1);
 }
 
 RegistrationScrollLayer* RegistrationSelectAvatarLayer::getStrip() const {
@@ -200,14 +191,7 @@ void RegistrationSelectAvatarLayer::changeAvatarThumbCheck(int number) {
     }
 }
 
-void RegistrationSelectAvatarLayer::initEventListener() {
-    if (listening) return;
-    listening = true;
-    addTouchListener(this, [this](vantor::Touch* touch) { onTouchBegan(touch); });
-}
-
-void RegistrationSelectAvatarLayer::onTouchBegan(vantor::Touch* touch) {
-    if (!isCurrent(this, "avatar_layer")) return;
+void RegistrationSelectAvatarLayer::onStepTouch(vantor::Touch* touch) {
     QelConsoleUtil::Log("touch RegistrationSelectAvatarLayer!");
     RegistrationScene* scene = sceneOf(this);
     const vantor::Vec2 at = touch->getLocation();

@@ -15,7 +15,7 @@
 // mark stays on the type's thumbnail whatever its colour.
 #pragma once
 
-#include "2d/Layer.h"
+#include "Scene/SignUp/Layer/RegistrationStepLayer.h"
 #include "Tools/QelVector.h"
 #include "json11.hpp"
 
@@ -26,7 +26,7 @@ class Sprite;
 class Touch;
 }
 
-class RegistrationSelectAvatarLayer : public vantor::Layer {
+class RegistrationSelectAvatarLayer : public RegistrationStepLayer {
 public:
     enum Tab : int { TAB_HAIR = 0, TAB_EYE = 1, TAB_MOUTH = 2 };
     static constexpr int kStripTag = 2, kBackTag = 101, kNextTag = 102, kTabTag = 103;
@@ -35,7 +35,6 @@ public:
     static constexpr const char* kCheckImage = "init/Tutorial/thumb_check.png";
 
     VANTOR_CREATE_FUNC(RegistrationSelectAvatarLayer)
-    bool init() override;
     void onEnter() override;
 
     void setup(const json11::Json& list);
@@ -45,7 +44,6 @@ public:
     static bool checkSameHairType(const json11::Json& list, int number);
     void setColorPaletteCallback(const json11::Json& colourMap);
     void updateArrowImage(bool left, bool right);
-    void initEventListener();
 
     // For tests and the host's scripts.
     int getTab() const { return tab; }
@@ -60,10 +58,10 @@ public:
     int getColumns() const { return (static_cast<int>(thumbnails.size()) + 1) / 2; }
 
 protected:
-    RegistrationSelectAvatarLayer() = default;
+    RegistrationSelectAvatarLayer() : RegistrationStepLayer("avatar_layer", "RegistrationSelectAvatarLayer") {}
 
 private:
-    void onTouchBegan(vantor::Touch* touch);
+    void onStepTouch(vantor::Touch* touch) override;
     void onScroll(const vantor::Vec2& offset);
     /// The record's number of the current tab's part, and its setter.
     int currentNumber() const;
@@ -77,5 +75,4 @@ private:
     QelVector<vantor::Sprite*> thumbnails;
     QelVector<vantor::Vec2> positions;
     bool tapEnabled = true;
-    bool listening = false;
 };

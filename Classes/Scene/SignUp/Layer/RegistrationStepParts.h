@@ -1,5 +1,6 @@
 // What the sign-up step layers share: finding the scene, the pictures and labels they are
-// built from, the button sound, the OK popup and their touch listener.
+// built from (the white back, the step header and the title bars among them), the button
+// sound, the OK popup and their touch listener.
 #pragma once
 
 #include <functional>
@@ -57,6 +58,19 @@ inline vantor::Label* addText(vantor::Node* parent, const std::string& text, flo
     else
         parent->addChild(label, z, tag);
     return label;
+}
+
+/// The white back (z 0) and the step's header "init/Tutorial/step<step>.png" (z 1).
+inline void addStepBack(vantor::Node* layer, int step) {
+    addPicture(layer, "init/Common/back_white.png", vantor::Vec2(360, 640), 0);
+    addPicture(layer, "init/Tutorial/step" + std::to_string(step) + ".png", vantor::Vec2(360, 1150), 1);
+}
+
+/// A title bar centred at height y: the bar, its check icon at checkX and the title (z 1).
+inline void addTitleBar(vantor::Node* layer, float y, float checkX, const std::string& title) {
+    addPicture(layer, "init/Tutorial/bk_title.png", vantor::Vec2(360, y), 1);
+    addPicture(layer, "init/Tutorial/icon_check.png", vantor::Vec2(checkX, y), 1);
+    addText(layer, title, 30, kTitleColor, vantor::Vec2(360, y), 1);
 }
 
 inline void playButtonSound() { vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f); }

@@ -6,11 +6,13 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "ui/ScrollView.h"
@@ -27,24 +29,11 @@ bool DrawerPanelLayer::initPanel(const std::string& nodeName, float listTop, con
     if (!CommonScrollLayer::init(0, 0)) return false;
     setName(nodeName);
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setPosition(vantor::Vec2(0, 1280 - listTop));
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(false);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, 10);
     _container = vantor::Layer::create();
-    _container->setAnchorPoint(vantor::Vec2(0, 1));
-    _scroll_view->setContainer(_container);
+    _scroll_view = talk_parts::topAnchoredList(1280 - listTop, this, _container);
+    addChild(_scroll_view, 10);
 
     _panel = vantor::Sprite::create();
     _panel->setTextureRect(vantor::Rect(0, 0, kPanelWidth, kPanelHeight));
@@ -106,3 +95,8 @@ void DrawerPanelLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
 void DrawerPanelLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
 void DrawerPanelLayer::scrollViewDidScroll(vantor::ScrollView*) {}
 void DrawerPanelLayer::scrollViewDidZoom(vantor::ScrollView*) {}
+
+void DrawerPanelLayer::notice(const std::string& text) {
+    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
+    talk_popups::showOk(talk != nullptr ? talk->getParent() : nullptr, text, kNoticeZ);
+}

@@ -30,6 +30,7 @@ class DrawerPanelLayer : public CommonScrollLayer {
 public:
     static constexpr float kPanelWidth = 720.f;
     static constexpr float kPanelHeight = 1100.f;
+    static constexpr int kNoticeZ = 21;
 
     /// Off the drawer's stack, the bar out of the page container, the screen out of its parent.
     virtual void close();
@@ -73,6 +74,8 @@ protected:
     /// layOut runs again so the first row shows at the top of the panel (the first layout
     /// met the engine's default view height).
     void fitToDrawer(const std::function<void()>& layOut);
+    /// An OK popup with text on the parent of the drawer (the town), at kNoticeZ.
+    void notice(const std::string& text);
 
 private:
     vantor::Sprite* _panel = nullptr;

@@ -33,16 +33,6 @@ TownLayer* townLayerOf(vantor::Node* layer) {
 
 } // namespace
 
-AreaChatScrollLayer* AreaChatScrollLayer::create() {
-    auto* layer = new AreaChatScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool AreaChatScrollLayer::init() {
     if (!CommonScrollLayer::init(0, 0)) return false;
     setName("AreaChatScrollLayer");

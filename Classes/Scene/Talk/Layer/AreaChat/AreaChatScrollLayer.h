@@ -33,7 +33,7 @@ class AreaCommentBlockSprite;
 
 class AreaChatScrollLayer : public CommonScrollLayer {
 public:
-    static AreaChatScrollLayer* create();
+    VANTOR_CREATE_FUNC(AreaChatScrollLayer)
     bool init() override;
     /// Empties the list (a channel change); the paging flag and blocked ids stay.
     void resetChat();

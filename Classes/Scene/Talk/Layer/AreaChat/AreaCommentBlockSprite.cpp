@@ -3,16 +3,6 @@
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Talk/Layer/AreaChat/AreaChatScrollLayer.h"
 
-AreaCommentBlockSprite* AreaCommentBlockSprite::create() {
-    auto* row = new AreaCommentBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 bool AreaCommentBlockSprite::init() {
     if (!CommentBlockSprite::init()) return false;
     _is_ng = false;

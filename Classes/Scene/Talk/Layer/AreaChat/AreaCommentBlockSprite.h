@@ -12,7 +12,7 @@
 
 class AreaCommentBlockSprite : public CommentBlockSprite {
 public:
-    static AreaCommentBlockSprite* create();
+    VANTOR_CREATE_FUNC(AreaCommentBlockSprite)
     bool init() override;
 
     void setIsNg(bool isNg) { _is_ng = isNg; }

@@ -66,16 +66,6 @@ void askAreaChatWhenIn(TalkScene* talk, int triesLeft) {
 
 } // namespace
 
-ChannelListLayer* ChannelListLayer::create() {
-    auto* layer = new ChannelListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool ChannelListLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("ChannelListLayer::init()");

@@ -54,7 +54,7 @@ public:
     static constexpr float kAreaChatRetryDelay = 0.5f;
     static constexpr int kAreaChatRetries = 20;
 
-    static ChannelListLayer* create();
+    VANTOR_CREATE_FUNC(ChannelListLayer)
     bool init() override;
     void onEnter() override;
 

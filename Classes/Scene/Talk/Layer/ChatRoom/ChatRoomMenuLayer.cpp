@@ -3,23 +3,23 @@
 #include "2d/Label.h"
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
-#include "Common/ChatAndThreadPopupNoYesLayer.h"
-#include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/Layer/TalkGroup/InviteTalkGroupLayer.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
-#include "Tools/QELFontUtil.h"
+#include "Tools/KeyboardCloseLayer.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "json/json11.hpp"
@@ -35,18 +35,8 @@ constexpr int kPopupZ = 21;
 constexpr float kHolderHeight = 1280.f;
 constexpr const char* kFrame = "init/Talk/new_talk/frame/bk_chat_edit.png";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
-
-vantor::Sprite* spriteOr(const char* path, float width, float height) {
-    if (vantor::Sprite* s = vantor::Sprite::create(path)) return s;
-    vantor::Sprite* s = vantor::Sprite::create();
-    s->setTextureRect(vantor::Rect(0, 0, width, height));
-    return s;
-}
+using talk_parts::label;
+using talk_parts::spriteOr;
 
 // A panel button that a touch outside the holder's window cannot reach: the engine's
 // widgets are hit-tested without the clipping of an enclosing scroll view, so the closed
@@ -86,12 +76,8 @@ ChatRoomMenuLayer* ChatRoomMenuLayer::create(TalkScene* talk) {
 
 bool ChatRoomMenuLayer::init(TalkScene* talk) {
     if (!Layer::init()) return false;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     _touch_listener->setEnabled(false);
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
     setName("ChatRoomMenuLayer");
     _talk = talk;
     _is_open1 = false;
@@ -332,21 +318,9 @@ void ChatRoomMenuLayer::editBoxTextChanged(vantor::EditBox*, const std::string&)
 void ChatRoomMenuLayer::editBoxReturn(vantor::EditBox*) {}
 
 void ChatRoomMenuLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(kKeyboardCloseTag, true);
-    auto* detector = vantor::Layer::create();
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    vantor::WeakRef<vantor::Layer> self(detector);
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        return !Utility::containsPoint(_name_frame, touch->getLocation());
-    };
-    listener->onTouchEnded = [box, self](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* edit = box.get()) edit->closeKeyboard();
-        if (vantor::Layer* layer = self.get()) layer->removeFromParentAndCleanup(true);
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, 6, kKeyboardCloseTag);
+    keyboard_close::recreateLayer(this, editBox, swallow, 6, kKeyboardCloseTag, [this](const vantor::Vec2& at) {
+        return !Utility::containsPoint(_name_frame, at);
+    });
 }
 
 // --- Actions ---
@@ -363,21 +337,11 @@ void ChatRoomMenuLayer::onButton(int tag) {
 }
 
 void ChatRoomMenuLayer::showOk(const std::string& text) {
-    vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
-    if (town == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    town->addChild(popup, kPopupZ);
+    talk_popups::showOk(Utility::searchNodeByName(this, "TownScene"), text, kPopupZ);
 }
 
 void ChatRoomMenuLayer::confirm(const std::string& text, const std::string& action, const std::function<void()>& onYes) {
-    vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
-    if (town == nullptr) return;
-    vantor::Label* yes = label(action, 28, vantor::Color4B::RED);
-    vantor::Label* no = label("キャンセル", 28, vantor::Color4B(0, 0, 255, 255));
-    auto* popup = ChatAndThreadPopupNoYesLayer::create();
-    popup->setPopup(text, no, yes, [] {}, onYes);
-    town->addChild(popup, kPopupZ);
+    talk_popups::confirm(Utility::searchNodeByName(this, "TownScene"), text, action, onYes, kPopupZ);
 }
 
 void ChatRoomMenuLayer::report() {

@@ -2,15 +2,14 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
-#include "Common/ChatAndThreadPopupNoYesLayer.h"
-#include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Tools/Helpers.h"
-#include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "json/json11.hpp"
 #include "net/HostManager.h"
@@ -23,11 +22,7 @@ namespace {
 constexpr int kPopupZ = 21;
 constexpr const char* kFrame = "init/Talk/new_talk/frame/bk_chat_edit.png";
 
-vantor::Label* label(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* l = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    l->setTextColor(colour);
-    return l;
-}
+using talk_parts::label;
 
 vantor::Sprite* frameSprite() {
     vantor::Sprite* frame = vantor::Sprite::create(kFrame);
@@ -54,10 +49,7 @@ ChatRoomNotFriendMenuLayer* ChatRoomNotFriendMenuLayer::create(TalkScene* talk, 
 bool ChatRoomNotFriendMenuLayer::init(TalkScene* talk, ChatRoomScrollLayer* room, int toUserMasterId, int talkGroupId) {
     if (!Layer::init()) return false;
     // Sees every touch and passes it on: the banner's own buttons take theirs.
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    popup_parts::routeTouchesToLayer(this, false);
     setName("ChatRoomNotFriendMenuLayer");
     _talk = talk;
     _room = room;
@@ -166,13 +158,7 @@ void ChatRoomNotFriendMenuLayer::baseSetupNoUser() {
 
 void ChatRoomNotFriendMenuLayer::confirm(const std::string& text, const std::string& action,
                                          const std::function<void()>& onAction) {
-    vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
-    if (town == nullptr) return;
-    vantor::Label* yes = label(action, 28, vantor::Color4B::RED);
-    vantor::Label* no = label("キャンセル", 28, vantor::Color4B(0, 0, 255, 255));
-    auto* popup = ChatAndThreadPopupNoYesLayer::create();
-    popup->setPopup(text, no, yes, [] {}, onAction);
-    town->addChild(popup, kPopupZ);
+    talk_popups::confirm(Utility::searchNodeByName(this, "TownScene"), text, action, onAction, kPopupZ);
 }
 
 void ChatRoomNotFriendMenuLayer::userBanReport() {
@@ -188,10 +174,7 @@ void ChatRoomNotFriendMenuLayer::userBanReportCallback(const std::string& body) 
     std::string error;
     const json11::Json reply = json11::Json::parse(body, error);
     if (reply["result"].string_value() != "success") return;
-    vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
-    if (town == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup("このユーザを通報しました\n※このユーザからのチャットを拒否したい場合は\n続けてブロックを行ってください", [] {},
-                    false);
-    town->addChild(popup, kPopupZ);
+    talk_popups::showOk(Utility::searchNodeByName(this, "TownScene"),
+                        "このユーザを通報しました\n※このユーザからのチャットを拒否したい場合は\n続けてブロックを行ってください",
+                        kPopupZ);
 }

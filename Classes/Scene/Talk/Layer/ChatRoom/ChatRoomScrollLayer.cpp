@@ -35,16 +35,6 @@ TalkScene* drawerOf(vantor::Node* node) { return dynamic_cast<TalkScene*>(Utilit
 
 } // namespace
 
-ChatRoomScrollLayer* ChatRoomScrollLayer::create() {
-    auto* layer = new ChatRoomScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool ChatRoomScrollLayer::init() {
     if (!CommonScrollLayer::init(0, 0)) return false;
     _is_friend_you_to_me = true;

@@ -34,7 +34,7 @@ public:
     static constexpr float kBannerShift = 236.f;
     static constexpr int kPageSize = 10;
 
-    static ChatRoomScrollLayer* create();
+    VANTOR_CREATE_FUNC(ChatRoomScrollLayer)
     bool init() override;
 
     /// Adds the messages of the open room that are not shown yet and lays out (to the

@@ -65,16 +65,6 @@ vantor::Sprite* stampSprite(const std::string& path) {
 
 } // namespace
 
-CommentBlockSprite* CommentBlockSprite::create() {
-    auto* row = new CommentBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
-
 bool CommentBlockSprite::init() { return Node::init(); }
 
 std::string CommentBlockSprite::dateCasting(const std::string& date) {

@@ -45,7 +45,7 @@ public:
     static constexpr int kClipMenuZ = 100;
     static constexpr int kWebPageZ = 1000001;
 
-    static CommentBlockSprite* create();
+    VANTOR_CREATE_FUNC(CommentBlockSprite)
     bool init() override;
 
     /// Fills the row from one message; callback and scrollView are not used (the row

@@ -20,18 +20,7 @@ std::vector<FriendCheckListLayer::BarButton> AddFriendLayer::barButtons() {
             {"init/Talk/bt_approval.png", 480, [this] { onApprove(); }}};
 }
 
-void AddFriendLayer::onDeny() {
-    const std::vector<int> ids = checkedIds();
-    if (ids.empty()) {
-        showMessage(kDenyNothingText);
-        return;
-    }
-    confirm(kDenyConfirmText, [this, ids] {
-        if (!send(FriendMessage::kFollowRemove, FriendMessage::followRemove(ids))) return;
-        removeFromFriendPage(ids);
-        closeAndShow(kDenyDoneText);
-    });
-}
+void AddFriendLayer::onDeny() { unfollowChecked(kDenyNothingText, kDenyConfirmText, kDenyDoneText); }
 
 void AddFriendLayer::onApprove() {
     isRequestingLocation = true;

@@ -9,18 +9,17 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/PopupNoYes.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/Friend/FriendMessage.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "net/TalkSocket.h"
@@ -169,9 +168,7 @@ void FriendCheckListLayer::showMessageOn(TalkScene* talk, const std::string& tex
         QelConsoleUtil::Log("FriendCheckListLayer: no drawer to show \"%s\" on", text.c_str());
         return;
     }
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    parent->addChild(popup, kPopupZ);
+    talk_popups::showOk(parent, text, kPopupZ);
 }
 
 void FriendCheckListLayer::confirm(const std::string& text, const std::function<void()>& onYes) {
@@ -196,4 +193,22 @@ void FriendCheckListLayer::removeFromFriendPage(const std::vector<int>& ids) con
     TalkScene* talk = drawer();
     if (talk == nullptr) return;
     if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(talk, "FriendScrollLayer"))) page->removeFriend(ids);
+}
+
+void FriendCheckListLayer::unfollowChecked(const std::string& nothingText, const std::string& confirmText,
+                                           const std::string& doneText) {
+    const std::vector<int> ids = checkedIds();
+    if (ids.empty()) {
+        showMessage(nothingText);
+        return;
+    }
+    const std::function<void()> unfollow = [this, ids, doneText] {
+        if (!send(FriendMessage::kFollowRemove, FriendMessage::followRemove(ids))) return;
+        removeFromFriendPage(ids);
+        closeAndShow(doneText);
+    };
+    if (confirmText.empty())
+        unfollow();
+    else
+        confirm(confirmText, unfollow);
 }

@@ -113,6 +113,10 @@ protected:
     bool send(const std::string& event, const json11::Json& payload) const;
     /// The friend page takes these users off ("FriendScrollLayer" on the drawer).
     void removeFromFriendPage(const std::vector<int>& ids) const;
+    /// Unfollows the checked users ("follow_remove"), takes them off the friend page and
+    /// closes with doneText; first asks confirmText when it is not empty. With no row
+    /// checked, nothingText shows instead.
+    void unfollowChecked(const std::string& nothingText, const std::string& confirmText, const std::string& doneText);
     /// Takes the rows and records of these ids out (nothing calls it).
     void removeRows(const std::vector<int>& ids);
 

@@ -8,14 +8,13 @@
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/ChatAndThreadPopupNoYesLayer.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/AddFriendLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendMessage.h"
 #include "Scene/Talk/Layer/Friend/FriendRecommendScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/RequestingFriendLayer.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/QELFontUtil.h"
@@ -146,28 +145,20 @@ void FriendScrollLayer::FriendBlockSprite::onRelease() {
         QelConsoleUtil::Log("FriendBlockSprite: no town scene for the release of %d", id);
         return;
     }
-    vantor::Label* yes = label("解除", 28, vantor::Color4B(255, 0, 0, 255));
-    vantor::Label* no = label("キャンセル", 28, vantor::Color4B(0, 0, 255, 255));
     const vantor::WeakRef<vantor::Node> townRef(town);
-    ChatAndThreadPopupNoYesLayer* popup = ChatAndThreadPopupNoYesLayer::create();
-    popup->setPopup("選択したフレンドを解除します\nよろしいですか？", no, yes, [] {}, [townRef, id] {
+    talk_popups::confirm(town, "選択したフレンドを解除します\nよろしいですか？", "解除", [townRef, id] {
         vantor::Node* townNode = townRef.get();
         if (townNode == nullptr) return;
         // Without the room socket the server would never hear of it: keep the friend.
         if (!FriendMessage::send(FriendMessage::kFollowRemove, FriendMessage::followRemoveAsText(id))) {
-            PopupOk* error = PopupOk::create();
-            error->setPopup(TalkSocket::kErrorMessage, [] {}, false);
-            townNode->addChild(error, kTownPopupZ);
+            talk_popups::showOk(townNode, TalkSocket::kErrorMessage, kTownPopupZ);
             return;
         }
         if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(townNode, "FriendScrollLayer"))) {
             page->removeFriend(std::vector<int>{id});
         }
-        PopupOk* done = PopupOk::create();
-        done->setPopup("フレンドを解除しました", [] {}, false);
-        townNode->addChild(done, kTownPopupZ);
-    });
-    town->addChild(popup, kTownPopupZ);
+        talk_popups::showOk(townNode, "フレンドを解除しました", kTownPopupZ);
+    }, kTownPopupZ);
 }
 
 // --- Summary blocks ---

@@ -7,9 +7,9 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/QELFontUtil.h"
@@ -18,7 +18,6 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "net/TalkSocket.h"
@@ -140,11 +139,7 @@ void SearchUserLayer::search(const std::string& text) {
         emitUserSearch(text);
         return;
     }
-    if (TalkScene* talk = drawerOf(this); talk != nullptr && talk->getParent() != nullptr) {
-        auto* popup = PopupOk::create();
-        popup->setPopup(message, [] {}, false);
-        talk->getParent()->addChild(popup, 21);
-    }
+    if (TalkScene* talk = drawerOf(this)) talk_popups::showOk(talk->getParent(), message);
 }
 
 void SearchUserLayer::emitUserSearch(std::string text) {

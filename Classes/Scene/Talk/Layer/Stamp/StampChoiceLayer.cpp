@@ -3,6 +3,7 @@
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Common/Layer/StampShop/StampShopLayer.h"
 #include "Tools/QELFontUtil.h"
@@ -11,7 +12,6 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "net/TalkSocket.h"
@@ -38,16 +38,6 @@ vantor::ScrollView* horizontalView(const vantor::Size& size, vantor::Layer* cont
 }
 
 // --- PackageBlockSprite ---
-
-StampChoiceLayer::PackageBlockSprite* StampChoiceLayer::PackageBlockSprite::create() {
-    auto* tab = new PackageBlockSprite();
-    if (tab->init()) {
-        tab->autorelease();
-        return tab;
-    }
-    delete tab;
-    return nullptr;
-}
 
 void StampChoiceLayer::PackageBlockSprite::setBlock(const json11::Json& package, StampChoiceLayer* owner) {
     _owner = owner;
@@ -97,12 +87,7 @@ bool StampChoiceLayer::init(vantor::Sprite* anchor) {
     setName("StampChoiceLayer");
     _anchor = anchor;
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
     if (vantor::Sprite* shade = vantor::Sprite::create(kShadePicture)) {
         shade->setAnchorPoint(vantor::Vec2(0.5f, 0.f));

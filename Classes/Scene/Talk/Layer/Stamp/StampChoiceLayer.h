@@ -38,7 +38,7 @@ public:
     /// One package tab of the strip.
     class PackageBlockSprite : public vantor::Node {
     public:
-        static PackageBlockSprite* create();
+        VANTOR_CREATE_FUNC(PackageBlockSprite)
         /// Takes the package's id, name, pictures and stamps; its highlight goes to owner.
         void setBlock(const json11::Json& package, StampChoiceLayer* owner);
 

@@ -6,13 +6,11 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
 #include "Scene/Talk/Layer/TalkListParts.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/QELFontUtil.h"
-#include "Tools/Utility.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -21,7 +19,6 @@
 
 namespace {
 
-constexpr int kPopupZ = 21;
 constexpr const char* kRowImage = "init/Talk/bk_chat_white90.png";
 constexpr const char* kUnchecked = "init/Talk/bt_check_gray.png";
 constexpr const char* kChecked = "init/Talk/bt_check.png";
@@ -148,13 +145,4 @@ std::vector<FriendCheckScrollLayer::Row*> FriendCheckScrollLayer::checkedRows() 
     for (Row* row : getRows())
         if (row->isChecked) out.push_back(row);
     return out;
-}
-
-void FriendCheckScrollLayer::notice(const std::string& text) {
-    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
-    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
-    if (parent == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    parent->addChild(popup, kPopupZ);
 }

@@ -77,8 +77,6 @@ protected:
     virtual Row* newRow() = 0;
     /// The checked rows, in list order.
     std::vector<Row*> checkedRows() const;
-    /// An OK popup on the parent of the drawer (the town), z 21.
-    void notice(const std::string& text);
 
 private:
     void onRowTapped(Row* row);

@@ -6,7 +6,6 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
 #include "Scene/Talk/Layer/Friend/FriendListLayout.h"
@@ -52,16 +51,7 @@ void TalkGroupEdit::CheckBlockSprite::setFriend(json11::Json room, std::function
     menu->setPosition(vantor::Vec2(360, 70));
     addChild(menu, 1);
 
-    talk_group_id = room["talk_group_id"].int_value();
-    name = room["name"].string_value();
-    is_pair = room["is_pair"].string_value();
-    number = room["number"].int_value();
-    talk_no = room["talk_no"].int_value();
-    talk_type = room["talk_type"].string_value();
-    comment = room["comment"].string_value();
-    last_talk_date = room["last_talk_date"].string_value();
-    leader_user_master_id = room["leader_user_master_id"].int_value();
-    sub_user_master_id = room["sub_user_master_id"].int_value();
+    talk_parts::copyRoomFields(*this, room);
 
     name = is_pair == "Y" ? room["pair_user_name"].string_value() : name + "(" + toString(number) + ")";
     comment = TalkBlockSprite::lastLine(talk_type, comment);
@@ -172,15 +162,6 @@ void TalkGroupEdit::leave() {
         list->calcScroll();
     }
     close();
-}
-
-void TalkGroupEdit::notice(const std::string& text) {
-    vantor::Node* talk = Utility::searchNodeByName(this, "TalkScene");
-    vantor::Node* parent = talk != nullptr ? talk->getParent() : nullptr;
-    if (parent == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    parent->addChild(popup, kPopupZ);
 }
 
 std::vector<TalkGroupEdit::CheckBlockSprite*> TalkGroupEdit::getRows() const {

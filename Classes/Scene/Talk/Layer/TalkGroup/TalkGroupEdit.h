@@ -103,7 +103,5 @@ protected:
     TalkGroupEdit() = default;
 
 private:
-    void notice(const std::string& text);
-
     vantor::MenuItem* _leave_button = nullptr;
 };

@@ -3,15 +3,14 @@
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
-#include "Common/ChatAndThreadPopupNoYesLayer.h"
-#include "Common/PopupOk.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/Layer/TalkListParts.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/EditBoxUtil.h"
 #include "Tools/Helpers.h"
-#include "Tools/QELFontUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "net/TalkSocket.h"
@@ -24,12 +23,6 @@ constexpr const char* kThumbnailImage = "init/Talk/bk_thum_chara_alpha.png";
 constexpr const char* kBadgeImage = "init/Talk/bk_unread.png";
 constexpr const char* kLeaveImage = "init/Talk/new_talk/button/bt_green_leaving.png";
 
-vantor::Label* rowLabel(const std::string& text, float size, const vantor::Color4B& colour) {
-    vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
-    label->setTextColor(colour);
-    return label;
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -37,25 +30,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// An OK popup on the town scene (z 21) whose OK does nothing.
-void notice(vantor::Node* town, const std::string& text) {
-    if (town == nullptr) return;
-    PopupOk* popup = PopupOk::create();
-    popup->setPopup(text, [] {}, false);
-    town->addChild(popup, TalkBlockSprite::kPopupZ);
-}
-
 } // namespace
-
-TalkBlockSprite* TalkBlockSprite::create() {
-    auto* row = new TalkBlockSprite();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
-}
 
 bool TalkBlockSprite::init() { return Node::init(); }
 
@@ -93,16 +68,7 @@ void TalkBlockSprite::setBlock(const json11::Json& room, std::function<void(vant
     }
     setContentSize(vantor::Size(kWidth, kHeight));
 
-    talk_group_id = room["talk_group_id"].int_value();
-    name = room["name"].string_value();
-    is_pair = room["is_pair"].string_value();
-    number = room["number"].int_value();
-    talk_no = room["talk_no"].int_value();
-    talk_type = room["talk_type"].string_value();
-    comment = room["comment"].string_value();
-    last_talk_date = room["last_talk_date"].string_value();
-    leader_user_master_id = room["leader_user_master_id"].int_value();
-    sub_user_master_id = room["sub_user_master_id"].int_value();
+    talk_parts::copyRoomFields(*this, room);
     pair_user_name = room["pair_user_name"].string_value();
 
     _thumbnail = vantor::Sprite::create(kThumbnailImage);
@@ -110,16 +76,16 @@ void TalkBlockSprite::setBlock(const json11::Json& room, std::function<void(vant
     _thumbnail->setPosition(vantor::Vec2(65, tapSize.height / 2));
     _content->addChild(_thumbnail, 300);
 
-    _name_label = rowLabel(name, 30, vantor::Color4B(43, 43, 43, 255));
+    _name_label = talk_parts::label(name, 30, vantor::Color4B(43, 43, 43, 255));
     _name_label->setDimensions(336, 0);
     _name_label->setAnchorPoint(vantor::Vec2(0, 0));
     _name_label->setPosition(vantor::Vec2(130, 57));
     _content->addChild(_name_label, 200);
-    _comment_label = rowLabel(comment, 27, vantor::Color4B(132, 140, 152, 255));
+    _comment_label = talk_parts::label(comment, 27, vantor::Color4B(132, 140, 152, 255));
     _comment_label->setAnchorPoint(vantor::Vec2(0, 1));
     _comment_label->setPosition(vantor::Vec2(130, 57));
     _content->addChild(_comment_label, 200);
-    _date_label = rowLabel(dateCasting(last_talk_date), 25, vantor::Color4B(184, 189, 199, 255));
+    _date_label = talk_parts::label(dateCasting(last_talk_date), 25, vantor::Color4B(184, 189, 199, 255));
     _date_label->setAnchorPoint(vantor::Vec2(1, 0.5f));
     _date_label->setPosition(vantor::Vec2(685, 105));
     _content->addChild(_date_label, 200);
@@ -128,7 +94,7 @@ void TalkBlockSprite::setBlock(const json11::Json& room, std::function<void(vant
     if (_unread_badge == nullptr) _unread_badge = vantor::Sprite::create();
     _unread_badge->setPosition(vantor::Vec2(657, 52));
     _content->addChild(_unread_badge, 300);
-    _unread_label = rowLabel("", 27.3f, vantor::Color4B::WHITE);
+    _unread_label = talk_parts::label("", 27.3f, vantor::Color4B::WHITE);
     _unread_label->setPosition(vantor::Vec2(657, 40));
     _content->addChild(_unread_label, 400);
     updateBlock();
@@ -205,23 +171,17 @@ void TalkBlockSprite::onLeaveTouched() {
     const std::string payload = json11::Json(json11::Json::array{toString(id)}).dump();
     vantor::Node* town = Utility::searchNodeByName(this, "TownScene");
     if (town == nullptr) return;
-    vantor::Label* yes = QELFontUtil::createWithTTFBySystemFontArgument("退出", "Helvetica", 28);
-    yes->setTextColor(vantor::Color4B::RED);
-    vantor::Label* no = QELFontUtil::createWithTTFBySystemFontArgument("キャンセル", "Helvetica", 28);
-    no->setTextColor(vantor::Color4B(0, 0, 255, 255));
-    auto* popup = ChatAndThreadPopupNoYesLayer::create();
-    popup->setPopup("選択したチャットから退出します\nよろしいですか？", no, yes, [] {}, [town, id, payload] {
+    talk_popups::confirm(town, "選択したチャットから退出します\nよろしいですか？", "退出", [town, id, payload] {
         // Only a leave the server hears about takes the room off the list: a dropped one
         // would come back with the next list.
         if (!TalkSocket::emit("leave_talk_group", payload)) {
-            notice(town, TalkSocket::kErrorMessage);
+            talk_popups::showOk(town, TalkSocket::kErrorMessage, kPopupZ);
             return;
         }
         if (auto* list = dynamic_cast<TalkScrollLayer*>(Utility::searchNodeByName(town, "TalkScrollLayer"))) {
             list->leaveGroup(id);
             list->calcScroll();
         }
-        notice(town, "グループから退出しました");
-    });
-    town->addChild(popup, kPopupZ);
+        talk_popups::showOk(town, "グループから退出しました", kPopupZ);
+    }, kPopupZ);
 }

@@ -31,7 +31,7 @@ public:
     static constexpr int kLastLineLength = 21;
     static constexpr int kPopupZ = 21;
 
-    static TalkBlockSprite* create();
+    VANTOR_CREATE_FUNC(TalkBlockSprite)
     bool init() override;
 
     /// Builds the row from a room object; onTap runs on a tap of the row, view tells taps

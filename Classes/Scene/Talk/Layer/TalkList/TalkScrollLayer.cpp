@@ -30,16 +30,6 @@ TalkBlockSprite* asRow(vantor::Node* node) { return static_cast<TalkBlockSprite*
 
 } // namespace
 
-TalkScrollLayer* TalkScrollLayer::create() {
-    auto* layer = new TalkScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool TalkScrollLayer::init() {
     if (!CommonScrollLayer::init(0, 0)) return false;
     setName("TalkScrollLayer");

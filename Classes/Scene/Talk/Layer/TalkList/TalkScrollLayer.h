@@ -34,7 +34,7 @@ public:
     static constexpr float kContentMinX = -1440.f;
     static constexpr size_t kRecentPoints = 5;
 
-    static TalkScrollLayer* create();
+    VANTOR_CREATE_FUNC(TalkScrollLayer)
     bool init() override;
 
     /// Adds the rooms not listed yet (matched by JSON-equal "talk_group_id") and merges the

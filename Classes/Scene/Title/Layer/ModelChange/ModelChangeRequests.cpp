@@ -1,13 +1,22 @@
 #include "Scene/Title/Layer/ModelChange/ModelChangeRequests.h"
 
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Title/TitleScene.h"
 #include "Tools/Helpers.h"
 #include "Tools/SaveData.h"
 #include "base/Director.h"
 #include "json11.hpp"
+#include "net/HostManager.h"
+#include "net/HttpConnect.h"
 
 namespace model_change {
+
+void playButton() { popup_parts::playSound(popup_parts::kButtonSound); }
+
+std::string url(const char* path) { return HostManager::getInstance()->getHostName() + path; }
+
+bool failed(const std::string& text) { return text == HttpConnect::kNotConnect || text == HttpConnect::kResponseNG; }
 
 std::string idBody(const std::string& userMasterId) { return "user_master_id=" + URLEncode(userMasterId); }
 

@@ -1,6 +1,6 @@
-// What the two transfer layers (ModelchangeLayer, PopupModelChangeLayer) share: the three
-// requests' paths and bodies, the reading of the redeem reply and the way to the title
-// screen once the transfer is finished.
+// What the two transfer layers (ModelchangeLayer, PopupModelChangeLayer) share: the button
+// sound, the three requests' paths and bodies, the reading of the redeem reply and the way
+// to the title screen once the transfer is finished.
 //
 // Every value goes into a body percent-encoded. A redeem counts as accepted only when
 // "err" is "true" and the reply carries a non-empty id and password: a reply that says yes
@@ -30,6 +30,12 @@ struct RedeemReply {
     std::string message;  // the refusal text (never empty when refused)
 };
 
+/// The button sound of the two layers.
+void playButton();
+/// The server's address for path.
+std::string url(const char* path);
+/// True for a request that got no usable reply.
+bool failed(const std::string& text);
 /// "user_master_id=" + id (encoded).
 std::string idBody(const std::string& userMasterId);
 /// "user_master_id=" + id + "&handling_code=" + code, both encoded.

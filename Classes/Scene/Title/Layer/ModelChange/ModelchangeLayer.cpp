@@ -5,6 +5,7 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Common/PopupStayButtonLayer.h"
 #include "Scene/Title/Layer/ModelChange/ModelChangeRequests.h"
 #include "Scene/Title/TitleScene.h"
@@ -12,23 +13,16 @@
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
-#include "audio/AudioEngine.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "json11.hpp"
-#include "net/HostManager.h"
 #include "net/HttpConnect.h"
 #include "ui/EditBox.h"
 
-namespace {
-void playButton() { vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f); }
-
-std::string url(const char* path) { return HostManager::getInstance()->getHostName() + path; }
-
-bool failed(const std::string& text) { return text == HttpConnect::kNotConnect || text == HttpConnect::kResponseNG; }
-}  // namespace
+using model_change::failed;
+using model_change::playButton;
+using model_change::url;
 
 ModelchangeLayer* ModelchangeLayer::create(vantor::Node* parent) {
     auto* layer = new ModelchangeLayer();
@@ -45,13 +39,9 @@ bool ModelchangeLayer::init(vantor::Node* parent) {
     QelConsoleUtil::Log("ModelchangeLayer::init()");
     _parent_node.reset(parent);
     _user_master_id = SaveData::loadString("user_master_id");
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    listener->onTouchEnded = [this](vantor::Touch* touch, vantor::Event*) {
+    popup_parts::swallowAllTouches(this, nullptr, [this](vantor::Touch* touch, vantor::Event*) {
         if (!Utility::containsPoint(getChildByTag(kFrameTag), touch->getLocation())) removeFromParent();
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    });
     return true;
 }
 

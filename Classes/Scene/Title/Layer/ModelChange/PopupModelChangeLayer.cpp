@@ -5,38 +5,25 @@
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Common/PopupStayButtonLayer.h"
 #include "Common/TutorialExplanationLayer.h"
 #include "Common/popupChangePageLayer.h"
 #include "Scene/Title/Layer/ModelChange/ModelChangeRequests.h"
 #include "Scene/Title/TitleScene.h"
+#include "Tools/KeyboardCloseLayer.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
-#include "audio/AudioEngine.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
-#include "net/HostManager.h"
 #include "net/HttpConnect.h"
 
-namespace {
-void playButton() { vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f); }
-
-std::string url(const char* path) { return HostManager::getInstance()->getHostName() + path; }
-
-bool failed(const std::string& text) { return text == HttpConnect::kNotConnect || text == HttpConnect::kResponseNG; }
-
-vantor::EventListenerTouchOneByOne* claimEveryTouch(vantor::Node* node, bool swallow) {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-    return listener;
-}
-}  // namespace
+using model_change::failed;
+using model_change::playButton;
+using model_change::url;
 
 PopupModelChangeLayer* PopupModelChangeLayer::create(vantor::Node* parent) {
     auto* layer = new PopupModelChangeLayer();
@@ -52,7 +39,7 @@ bool PopupModelChangeLayer::init(vantor::Node* parent) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("PopupModelChangeLayer::init()");
     _parent_node.reset(parent);
-    claimEveryTouch(this, true);
+    popup_parts::swallowAllTouches(this);
     return true;
 }
 
@@ -188,14 +175,5 @@ void PopupModelChangeLayer::editBoxEditingDidBegin(vantor::EditBox* editBox) {
 }
 
 void PopupModelChangeLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(kKeyboardCloseTag);
-    vantor::Layer* detector = vantor::Layer::create();
-    vantor::EventListenerTouchOneByOne* listener = claimEveryTouch(detector, swallow);
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    vantor::WeakRef<PopupModelChangeLayer> self(this);
-    listener->onTouchEnded = [box, self](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* b = box.get()) b->closeKeyboard();
-        if (PopupModelChangeLayer* layer = self.get()) layer->removeChildByTag(kKeyboardCloseTag);
-    };
-    addChild(detector, kKeyboardCloseZ, kKeyboardCloseTag);
+    keyboard_close::recreateLayer(this, editBox, swallow, kKeyboardCloseZ, kKeyboardCloseTag);
 }

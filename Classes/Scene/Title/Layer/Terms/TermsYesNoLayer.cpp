@@ -4,11 +4,11 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Common/WebViewLoadLayer.h"
 #include "Tools/QELFontUtil.h"
 #include "actions/ActionInterval.h"
 #include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "net/HostManager.h"
 
@@ -32,23 +32,10 @@ vantor::Label* text(const std::string& s, const vantor::Color4B& colour, bool to
 }
 }  // namespace
 
-TermsYesNoLayer* TermsYesNoLayer::create() {
-    auto* layer = new TermsYesNoLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool TermsYesNoLayer::init() {
     if (!Layer::init()) return false;
     setName("TermsYesNoLayer");
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    popup_parts::swallowAllTouches(this);
     return true;
 }
 

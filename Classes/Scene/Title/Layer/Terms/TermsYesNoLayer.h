@@ -35,7 +35,7 @@ public:
     static constexpr const char* kConsentItemName = "consent";
 
     /// A new autoreleased, empty popup; null when init fails.
-    static TermsYesNoLayer* create();
+    VANTOR_CREATE_FUNC(TermsYesNoLayer)
     bool init() override;
 
     /// Builds the popup and opens it. question is accepted and not shown.
