@@ -5,6 +5,8 @@
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "Tools/QELFontUtil.h"
+#include "Tools/QelConsoleUtil.h"
+#include "Tools/Utility.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -13,6 +15,15 @@
 namespace popup_parts {
 
 void playSound(const char* path) { vantor::AudioEngine::instance().playEffect(path, false, 1.0f, 0.0f, 1.0f); }
+
+vantor::Sprite* serverPicture(const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (!Utility::isServerPicturePathAllowed(path)) {
+        QelConsoleUtil::Log("refused server picture path %s", path.c_str());
+        return nullptr;
+    }
+    return vantor::Sprite::create(path);
+}
 
 vantor::Sprite* makeShade(const vantor::Vec2& position) {
     vantor::Sprite* shade = vantor::Sprite::create("init/Common/back_shadow50.png");
@@ -42,6 +53,18 @@ vantor::Label* makeText(const std::string& text, float size, bool outlined) {
     return label;
 }
 
+vantor::Sprite* addTextFrame(vantor::Node* layer, const std::string& path, const vantor::Size& fallbackSize,
+                             const vantor::Vec2& position, const std::string& text) {
+    vantor::Sprite* frame = makeFrame(path, fallbackSize, position);
+    layer->addChild(frame, 2);
+    if (vantor::Sprite* shade = makeShade(position)) layer->addChild(shade, 1);
+    const vantor::Size frameSize = frame->getContentSize();
+    vantor::Label* label = makeText(text, 27, true);
+    label->setPosition(frameSize.width / 2, frameSize.height / 2 + 40);
+    frame->addChild(label, 1);
+    return frame;
+}
+
 vantor::MenuItemSprite* makeImageItem(const std::string& path, bool tinted, bool bottomAnchored,
                                       const vantor::MenuCallback& callback) {
     vantor::Sprite* normal = vantor::Sprite::create(path);
@@ -62,18 +85,11 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const
         return true;
     };
     if (ended) listener->onTouchEnded = ended;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
-    return listener;
+    return addTouchListener(listener, layer);
 }
 
-vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer, bool swallow) {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [layer](vantor::Touch* t, vantor::Event* e) { return layer->onTouchBegan(t, e); };
-    listener->onTouchMoved = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchMoved(t, e); };
-    listener->onTouchEnded = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchEnded(t, e); };
-    listener->onTouchCancelled = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+vantor::EventListenerTouchOneByOne* addTouchListener(vantor::EventListenerTouchOneByOne* listener, vantor::Node* owner) {
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);
     return listener;
 }
 

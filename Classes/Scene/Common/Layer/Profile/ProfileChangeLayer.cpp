@@ -34,10 +34,7 @@ constexpr const char* kFormPicture = "init/Profile/Edit/form.png";
 
 vantor::Layer* touchTakingLayer() {
     vantor::Layer* layer = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    popup_parts::swallowAllTouches(layer);
     return layer;
 }
 
@@ -57,10 +54,7 @@ bool ProfileChangeLayer::init(std::function<void()> onChanged) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("ProfileChangeLayer::init()");
     _on_changed = std::move(onChanged);
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event* event) { return onTouchBegan(touch, event); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     return true;
 }
 
