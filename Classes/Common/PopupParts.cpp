@@ -16,10 +16,10 @@ namespace popup_parts {
 
 void playSound(const char* path) { vantor::AudioEngine::instance().playEffect(path, false, 1.0f, 0.0f, 1.0f); }
 
-vantor::Sprite* serverPicture(const std::string& path) {
+vantor::Sprite* serverPicture(const std::string& path, const char* who) {
     if (path.empty()) return nullptr;
     if (!Utility::isServerPicturePathAllowed(path)) {
-        QelConsoleUtil::Log("refused server picture path %s", path.c_str());
+        QelConsoleUtil::Log("%s: refused picture path %s", who, path.c_str());
         return nullptr;
     }
     return vantor::Sprite::create(path);

@@ -30,10 +30,10 @@ void playSound(const char* path);
 constexpr const char* kPopupSound = "init/SE/popup.mp3";
 constexpr const char* kButtonSound = "init/SE/button.mp3";
 
-/// The sprite of a picture path a server reply names, or null when the path is empty, one
-/// the app may not load from outside (Utility::isServerPicturePathAllowed; logged), or
-/// missing.
-vantor::Sprite* serverPicture(const std::string& path);
+/// The sprite of a picture path a server reply names (or one composed from a server value),
+/// or null when the path is empty, one the app may not load from outside
+/// (Utility::isServerPicturePathAllowed; logged for who), or missing.
+vantor::Sprite* serverPicture(const std::string& path, const char* who = "server picture");
 
 /// "init/Common/back_shadow50.png" at scale 10, centred on position (null when the
 /// picture is missing).

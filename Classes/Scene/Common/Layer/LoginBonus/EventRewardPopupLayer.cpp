@@ -47,7 +47,7 @@ void EventRewardPopupLayer::setPopup(const std::string& imagePath, const std::st
     const vantor::Size size = _frame->getContentSize();
     const float w = size.width, h = size.height;
 
-    if (vantor::Sprite* picture = popup_parts::serverPicture(imagePath)) {
+    if (vantor::Sprite* picture = popup_parts::serverPicture(imagePath, "EventRewardPopupLayer")) {
         picture->setPosition(w / 2, h / 2);
         _frame->addChild(picture, 2);
     }

@@ -76,7 +76,7 @@ void PopupRewardLayer::setPopup(const std::string& imagePath, const std::string&
 
     // The picture comes from a server reply: a path that could leave the search paths is
     // refused like one that does not load, and the popup shows the rest.
-    if (vantor::Sprite* picture = popup_parts::serverPicture(imagePath)) {
+    if (vantor::Sprite* picture = popup_parts::serverPicture(imagePath, "PopupRewardLayer")) {
         picture->setPosition(kCentre);
         _content_layer->addChild(picture, kPictureZ);
     }

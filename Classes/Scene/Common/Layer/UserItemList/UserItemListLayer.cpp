@@ -120,7 +120,8 @@ void UserItemListLayer::showErrorPopup(const std::string& text) {
         vantor::ScaleTo::create(0.1f, 1.0f), vantor::CallFunc::create([this] {
             vantor::AudioEngine::instance().playEffect("init/SE/popup.mp3", false, 1.0f, 0.0f, 1.0f);
             vantor::Layer* closer = vantor::Layer::create();
-            popup_parts::swallowAllTouches(closer, nullptr, [this](vantor::Touch*, vantor::Event*) { removeFromParent(); });
+            popup_parts::swallowAllTouches(closer, nullptr,
+                                           [this](vantor::Touch*, vantor::Event*) { removeFromParent(); });
             addChild(closer, kCloseLayerZ, kCloseLayerTag);
         }),
         nullptr));

@@ -79,7 +79,8 @@ void ThreadReplyLayer::makeThreadBlock() {
         if (ThreadReplyLayer* d = self.get()) d->openReplyWriter();
     }).keep(_reply_count_label, _like_count_label, _like_button, _reply_button, _count_menu);
 
-    threadpost::measureComment(_comment_label, _links, _url_card_height).keep(_comment_width, _comment_height, _url_area_height);
+    threadpost::measureComment(_comment_label, _links, _url_card_height)
+        .keep(_comment_width, _comment_height, _url_area_height);
 
     addTiles();
 
