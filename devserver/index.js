@@ -1,21 +1,23 @@
 #!/usr/bin/env node
 'use strict';
-// node devserver --port N --data DIR [--fresh]
+// node devserver --port N --data DIR [--art DIR] [--lifetime SECONDS] [--silence SECONDS] [--fresh]
 // Starts the development server on 127.0.0.1:N (0 = a free port) with the state seeded from
 // DIR, and prints "port <N> <base URL>" as its first line on stdout. A damaged store, or a
 // missing or empty one in a folder served before, stops the start; --fresh sets the store
-// aside and begins a new world on purpose.
+// aside and begins a new world on purpose. --silence: how long a town keeps a player who
+// sends nothing (30 s); a test whose games run on their own clock, slower than the wall's on
+// a busy machine, gives them longer.
 
 const path = require('path');
 const { createApp } = require('./lib/app');
 
 function usage(message) {
-  process.stderr.write(`${message}\nusage: node devserver --port N --data DIR [--art DIR] [--lifetime SECONDS] [--fresh]\n`);
+  process.stderr.write(`${message}\nusage: node devserver --port N --data DIR [--art DIR] [--lifetime SECONDS] [--silence SECONDS] [--fresh]\n`);
   process.exit(2);
 }
 
 function parseArgs(argv) {
-  const args = { port: 0, data: path.join(__dirname, 'data'), art: null, lifetime: 0, fresh: false };
+  const args = { port: 0, data: path.join(__dirname, 'data'), art: null, lifetime: 0, silence: 30, fresh: false };
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i];
     if (key === '--fresh') {
@@ -23,7 +25,7 @@ function parseArgs(argv) {
       continue;
     }
     const value = argv[i + 1];
-    if (!['--port', '--data', '--art', '--lifetime'].includes(key)) usage(`unknown argument ${key}`);
+    if (!['--port', '--data', '--art', '--lifetime', '--silence'].includes(key)) usage(`unknown argument ${key}`);
     if (value === undefined) usage(`${key} needs a value`);
     i++;
     if (key === '--data') args.data = path.resolve(value);
@@ -32,6 +34,7 @@ function parseArgs(argv) {
     else args[key.slice(2)] = Number(value);
   }
   if (args.port > 65535) usage('--port must be 0..65535');
+  if (args.silence < 1) usage('--silence must be 1 or more');
   return args;
 }
 
@@ -39,7 +42,7 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   let app;
   try {
-    app = createApp({ dataDir: args.data, artDir: args.art, fresh: args.fresh });
+    app = createApp({ dataDir: args.data, artDir: args.art, fresh: args.fresh, townSilenceMs: args.silence * 1000 });
   } catch (e) {
     process.stderr.write(`devserver: ${e.message}\n`);
     process.exit(1);

@@ -173,6 +173,9 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
         } else if (name == "--script") {
             if (!takeValue() || value.empty()) return fail("--script needs a file");
             o.scriptPath = value;
+        } else if (name == "--marks") {
+            if (!takeValue() || value.empty()) return fail("--marks needs a folder");
+            o.marksDir = value;
         } else if (startsWith(arg, "-")) {
             return fail("unknown option '" + arg + "'");
         } else {
@@ -184,6 +187,7 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, const EnvLook
         return fail("--screenshot-every and --screenshot-dir go together");
     if (!o.screenshotDir.empty() && o.screenshotEvery == 0 && o.scriptPath.empty())
         return fail("--screenshot-every and --screenshot-dir go together");
+    if (!o.marksDir.empty() && o.scriptPath.empty()) return fail("--marks goes with --script");
     if (o.demo && !o.viewerDir.empty()) return fail("--demo and --viewer each choose the first scene: give one");
     if (!serverGiven) {
         const char* fromEnv = env("QUILLMOOR_SERVER_URL");
@@ -212,6 +216,7 @@ std::string usage(const std::string& program) {
            "  --screenshot-every K    save the screen every K frames (needs --screenshot-dir)\n"
            "  --screenshot-dir DIR    folder for the screenshots\n"
            "  --script FILE           replay a script of touches, text and waits, then quit\n"
+           "  --marks DIR             folder where the script's marks are left and awaited\n"
            "  --demo                  show the host's built-in scene instead of the game\n"
            "  --viewer DIR            show the model viewer over the model set in DIR instead of the game\n"
            "  --help                  show this text\n";

@@ -55,6 +55,7 @@ struct HostOptions {
     bool demo = false;
     std::string viewerDir;     // the model set the viewer shows; empty: no viewer
     std::string scriptPath;    // the replay script; empty: none
+    std::string marksDir;      // where the script's marks are left and awaited; empty: none
 };
 
 struct ParseResult {

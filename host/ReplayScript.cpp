@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -17,6 +19,9 @@ namespace quillmoor::host {
 namespace {
 
 constexpr float kDefaultUntilSeconds = 60.f;
+// An await stands for another game or the test that runs it, on a machine that may be
+// busy: minutes of wall time without the mark before it counts as stuck.
+constexpr float kDefaultAwaitSeconds = 300.f;
 // How far a node must go for "until moved".
 constexpr float kMovedDistance = 10.f;
 
@@ -118,8 +123,16 @@ ScriptParse parseReplayScript(const std::string& text) {
                 return fail("until: the limit must be a positive number of seconds");
         } else if (word == "mark") {
             c.kind = K::Mark;
-            if (args.size() != 1) return fail("mark needs one LABEL");
+            if (args.size() != 1 || !safeName(args[0])) return fail("mark needs one LABEL of [A-Za-z0-9_.-]");
             c.text = args[0];
+        } else if (word == "await") {
+            c.kind = K::Await;
+            if (args.empty() || args.size() > 2 || !safeName(args[0]))
+                return fail("await needs a LABEL of [A-Za-z0-9_.-] [SECONDS]");
+            c.text = args[0];
+            c.seconds = kDefaultAwaitSeconds;
+            if (args.size() == 2 && (!parseFloat(args[1], c.seconds) || c.seconds <= 0))
+                return fail("await: the limit must be a positive number of seconds");
         } else if (word == "quit") {
             c.kind = K::Quit;
             if (!args.empty()) return fail("quit takes nothing");
@@ -250,6 +263,34 @@ bool ReplayPlayer::beforeFrame(float dt) {
             char line[160];
             std::snprintf(line, sizeof line, "mark %s %.3f", c.text.c_str(), seconds);
             say_(line);
+            if (!marksDir_.empty()) {
+                // Written under another name and renamed, so an awaiting game never sees
+                // a half-made mark.
+                const std::string at = marksDir_ + "/" + c.text;
+                std::error_code ec;
+                { std::ofstream(at + ".part") << seconds << "\n"; }
+                std::filesystem::rename(at + ".part", at, ec);
+                if (ec) return fail(c, "cannot leave the mark in " + marksDir_ + ": " + ec.message());
+            }
+            break;
+        }
+        case K::Await: {
+            if (marksDir_.empty()) return fail(c, "await needs --marks");
+            std::error_code ec;
+            if (!std::filesystem::exists(marksDir_ + "/" + c.text, ec)) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!awaiting_) {
+                    awaiting_ = true;
+                    awaitSince_ = now;
+                }
+                if (std::chrono::duration<double>(now - awaitSince_).count() >= c.seconds) {
+                    char why[160];
+                    std::snprintf(why, sizeof why, "waited %.0f s for the mark %s", c.seconds, c.text.c_str());
+                    return fail(c, why);
+                }
+                return true;
+            }
+            awaiting_ = false;
             break;
         }
         case K::Quit:

@@ -42,12 +42,12 @@ class Node;
 namespace quillmoor::host {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Text, Key, Screenshot, UntilScene, UntilNode, UntilGone, UntilMoved, Mark, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, Text, Key, Screenshot, UntilScene, UntilNode, UntilGone, UntilMoved, Mark, Await, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
-    float seconds = 0.f;    // wait, until (limit)
+    float seconds = 0.f;    // wait, until and await (limit)
     vantor::Vec2 point;     // tap, down, move, up
-    std::string text;       // text, key, screenshot and until names, mark label
+    std::string text;       // text, key, screenshot and until names, mark and await label
 };
 
 struct ScriptParse {
@@ -69,6 +69,11 @@ public:
     using Say = std::function<void(const std::string& line)>;
 
     ReplayPlayer(std::vector<ScriptCommand> commands, std::string screenshotDir, Screenshot screenshot, Say say);
+
+    /// The folder that marks are posted to and awaited in, shared by the games of one run:
+    /// "mark L" leaves a file L there, "await L" waits for one, left by another game or by
+    /// the test that runs them. Empty: marks are only said, and an await fails.
+    void setMarksDir(std::string dir) { marksDir_ = std::move(dir); }
 
     /// Runs the commands due before the next frame of dt seconds. False once the script
     /// is over (finished() tells whether it ended well).
@@ -103,6 +108,11 @@ private:
     bool failed_ = false;
     std::string failure_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::string marksDir_;
+    // await: when the current await began. Another process is awaited, so its limit is
+    // wall time, not game time.
+    std::chrono::steady_clock::time_point awaitSince_;
+    bool awaiting_ = false;
 };
 
 } // namespace quillmoor::host

@@ -198,6 +198,7 @@ int runLoop(const HostOptions& o, const AppStart& start, const AppStop& stop) {
                 });
             },
             [](const std::string& line) { say(line); });
+        player->setMarksDir(o.marksDir);
     }
 
     RunState run;

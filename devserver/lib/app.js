@@ -27,10 +27,12 @@ function familyFiles(dir) {
 // the data folder's files/ (see lib/resources.js); `log` is a logger from createLog (default stderr);
 // `families: false` loads no family modules (tests that register their own routes);
 // `limits` overrides the fair-use limits (lib/fair_use.js); `now` is the clock of the
-// limits in milliseconds (default Date.now).
-function createApp({ dataDir, artDir = null, log = createLog(), families = true, limits = {}, now = Date.now, fresh = false }) {
+// limits in milliseconds (default Date.now); `townSilenceMs` how long a town keeps a player
+// who sends nothing (lib/town_relay.js).
+function createApp({ dataDir, artDir = null, log = createLog(), families = true, limits = {}, now = Date.now, fresh = false, townSilenceMs = 30000 }) {
   const app = {
     log,
+    townSilenceMs,
     state: loadState(dataDir, { fresh }),
     limits: null,
     now,

@@ -24,10 +24,16 @@ function seedFollows(db, dataDir, users) {
   const edges = seed.follows ?? [];
   if (!Array.isArray(edges)) throw new Error('follows.json: follows must be a list');
   const insert = db.prepare('INSERT OR IGNORE INTO follows (from_user_master_id, to_user_master_id) VALUES (?, ?)');
-  edges.forEach((edge, i) => {
-    const ok = Array.isArray(edge) && edge.length === 2 && edge.every((id) => isId(id) && users.has(id)) && edge[0] !== edge[1];
-    if (!ok) throw new Error(`follows.json: edge ${i} must be [from, to], two different seeded users`);
-    insert.run(edge[0], edge[1]);
+  insertSeededPairs(edges, users, insert, (i) => `follows.json: edge ${i} must be [from, to], two different seeded users`);
+}
+
+// Runs insert(a, b) for each [a, b] of a seed's list, every pair two different seeded
+// users; the first pair that is not throws Error(message(index)).
+function insertSeededPairs(pairs, users, insert, message) {
+  pairs.forEach((pair, i) => {
+    const ok = Array.isArray(pair) && pair.length === 2 && pair.every((id) => isId(id) && users.has(id)) && pair[0] !== pair[1];
+    if (!ok) throw new Error(message(i));
+    insert.run(pair[0], pair[1]);
   });
 }
 
@@ -73,4 +79,4 @@ function followsTable(store, users) {
   return table;
 }
 
-module.exports = { followsTable };
+module.exports = { followsTable, insertSeededPairs };

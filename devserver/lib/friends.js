@@ -7,6 +7,7 @@
 // Every value travels as a bound parameter.
 
 const { readOptionalJson } = require('./state');
+const { insertSeededPairs } = require('./follows');
 
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS friend_rewards (
@@ -33,19 +34,15 @@ function readSeed(dataDir) {
 // count(user) → rewards the user has had; reward → {reward_name, reward_image_path}.
 function friendRewards(store, users) {
   const { reward, rewarded } = readSeed(store.dataDir);
+  const GRANT = 'INSERT OR IGNORE INTO friend_rewards (user_master_id, friend_user_master_id) VALUES (?, ?)';
   const db = store.family('friend_rewards', {
     schema: SCHEMA,
     seed(handle) {
       if (!Array.isArray(rewarded)) throw new Error('friends.json: rewarded must be a list');
-      const insert = handle.prepare('INSERT OR IGNORE INTO friend_rewards (user_master_id, friend_user_master_id) VALUES (?, ?)');
-      rewarded.forEach((pair, i) => {
-        const ok = Array.isArray(pair) && pair.length === 2 && pair.every((id) => isId(id) && users.has(id)) && pair[0] !== pair[1];
-        if (!ok) throw new Error(`friends.json: rewarded ${i} must be [user, friend], two different seeded users`);
-        insert.run(pair[0], pair[1]);
-      });
+      insertSeededPairs(rewarded, users, handle.prepare(GRANT), (i) => `friends.json: rewarded ${i} must be [user, friend], two different seeded users`);
     },
   });
-  const insert = db.prepare('INSERT OR IGNORE INTO friend_rewards (user_master_id, friend_user_master_id) VALUES (?, ?)');
+  const insert = db.prepare(GRANT);
   const count = db.prepare('SELECT COUNT(*) AS n FROM friend_rewards WHERE user_master_id = ?');
   return {
     reward,

@@ -16,43 +16,31 @@ const { detectLinks, dateText } = require('./rooms');
 const PAGE = 20;
 const FILE = 'threads.json';
 
-const SCHEMA = `
-CREATE TABLE IF NOT EXISTS thread_posts (
-  write_thread_id INTEGER PRIMARY KEY,
-  category_sub_id INTEGER NOT NULL,
+// A post and a reply are kept alike: the text with the links found in it, and the
+// attachments in their order.
+const writingTable = (table, id, parent) => `
+CREATE TABLE IF NOT EXISTS ${table} (
+  ${id} INTEGER PRIMARY KEY,
+  ${parent},
   user_master_id INTEGER NOT NULL,
   comment TEXT NOT NULL,
   insert_date TEXT NOT NULL,
   url_list TEXT NOT NULL DEFAULT '',
   url_index_list TEXT NOT NULL DEFAULT '',
   removed INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS thread_posts_by_board ON thread_posts (category_sub_id, write_thread_id);
-CREATE TABLE IF NOT EXISTS thread_post_images (
-  write_thread_image_id INTEGER PRIMARY KEY,
-  write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
+);`;
+const attachmentTable = (table, id, owner, ownerTable) => `
+CREATE TABLE IF NOT EXISTS ${table} (
+  ${id} INTEGER PRIMARY KEY,
+  ${owner} INTEGER NOT NULL REFERENCES ${ownerTable} (${owner}),
   upload_image_reference_id INTEGER NOT NULL,
   type TEXT NOT NULL CHECK (type IN ('picture', 'movie')),
   position INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS thread_replies (
-  write_reply_id INTEGER PRIMARY KEY,
-  write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
-  user_master_id INTEGER NOT NULL,
-  comment TEXT NOT NULL,
-  insert_date TEXT NOT NULL,
-  url_list TEXT NOT NULL DEFAULT '',
-  url_index_list TEXT NOT NULL DEFAULT '',
-  removed INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS thread_replies_by_post ON thread_replies (write_thread_id, write_reply_id);
-CREATE TABLE IF NOT EXISTS thread_reply_images (
-  write_reply_image_id INTEGER PRIMARY KEY,
-  write_reply_id INTEGER NOT NULL REFERENCES thread_replies (write_reply_id),
-  upload_image_reference_id INTEGER NOT NULL,
-  type TEXT NOT NULL CHECK (type IN ('picture', 'movie')),
-  position INTEGER NOT NULL
-);
+);`;
+
+const SCHEMA = `${writingTable('thread_posts', 'write_thread_id', 'category_sub_id INTEGER NOT NULL')}
+CREATE INDEX IF NOT EXISTS thread_posts_by_board ON thread_posts (category_sub_id, write_thread_id);${attachmentTable('thread_post_images', 'write_thread_image_id', 'write_thread_id', 'thread_posts')}${writingTable('thread_replies', 'write_reply_id', 'write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id)')}
+CREATE INDEX IF NOT EXISTS thread_replies_by_post ON thread_replies (write_thread_id, write_reply_id);${attachmentTable('thread_reply_images', 'write_reply_image_id', 'write_reply_id', 'thread_replies')}
 CREATE TABLE IF NOT EXISTS thread_likes (
   write_thread_id INTEGER NOT NULL REFERENCES thread_posts (write_thread_id),
   user_master_id INTEGER NOT NULL,

@@ -27,6 +27,7 @@
 
 const { readOptionalJson } = require('../lib/state');
 const { requestTokens } = require('../lib/request-tokens');
+const { LOOK_SCHEMA, lookStatements } = require('../lib/looks');
 
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
 const CATEGORIES = ['hair', 'eye', 'mouth', 'head', 'upper_body', 'lower_body', 'set_body'];
@@ -43,20 +44,7 @@ const TEXT = {
   done: '着替えました。',
 };
 
-const SCHEMA = `
-CREATE TABLE IF NOT EXISTS avatar_looks (
-  user_master_id INTEGER PRIMARY KEY,
-  hair INTEGER NOT NULL, eye INTEGER NOT NULL, mouth INTEGER NOT NULL,
-  head INTEGER NOT NULL, upper_body INTEGER NOT NULL, lower_body INTEGER NOT NULL,
-  set_body_flg INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS avatar_owned_parts (
-  user_master_id INTEGER NOT NULL,
-  parts TEXT NOT NULL,
-  no INTEGER NOT NULL,
-  count INTEGER NOT NULL DEFAULT 1,
-  PRIMARY KEY (user_master_id, parts, no)
-);
+const SCHEMA = `${LOOK_SCHEMA}
 CREATE TABLE IF NOT EXISTS user_items (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_master_id INTEGER NOT NULL,
@@ -134,13 +122,7 @@ function init(app) {
   const db = store.family('avatar', { schema: SCHEMA, seed: (handle) => seedTables(handle, seed, catalogue) });
 
   const q = {
-    look: db.prepare('SELECT * FROM avatar_looks WHERE user_master_id = ?'),
-    saveLook: db.prepare(
-      `INSERT INTO avatar_looks VALUES (@user, @hair, @eye, @mouth, @head, @upper_body, @lower_body, @set_body_flg)
-       ON CONFLICT (user_master_id) DO UPDATE SET hair = excluded.hair, eye = excluded.eye, mouth = excluded.mouth,
-         head = excluded.head, upper_body = excluded.upper_body, lower_body = excluded.lower_body,
-         set_body_flg = excluded.set_body_flg`,
-    ),
+    ...lookStatements(db),
     parts: db.prepare('SELECT parts, no, count FROM avatar_owned_parts WHERE user_master_id = ? ORDER BY rowid'),
     grant: db.prepare(
       `INSERT INTO avatar_owned_parts (user_master_id, parts, no, count) VALUES (?, ?, ?, ?)

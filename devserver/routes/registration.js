@@ -14,6 +14,7 @@
 // gives it to the other families. The nickname and sex go into the user's record.
 
 const { readOptionalJson } = require('../lib/state');
+const { LOOK_SCHEMA, lookStatements } = require('../lib/looks');
 
 const TEXT = {
   nameEmpty: 'ニックネームを入力してください',
@@ -26,21 +27,6 @@ const TEXT = {
   registered: '登録はすでに完了しています',
 };
 
-// The same two tables as the wardrobe's (whichever family starts first makes them).
-const SCHEMA = `
-CREATE TABLE IF NOT EXISTS avatar_looks (
-  user_master_id INTEGER PRIMARY KEY,
-  hair INTEGER NOT NULL, eye INTEGER NOT NULL, mouth INTEGER NOT NULL,
-  head INTEGER NOT NULL, upper_body INTEGER NOT NULL, lower_body INTEGER NOT NULL,
-  set_body_flg INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS avatar_owned_parts (
-  user_master_id INTEGER NOT NULL,
-  parts TEXT NOT NULL,
-  no INTEGER NOT NULL,
-  count INTEGER NOT NULL DEFAULT 1,
-  PRIMARY KEY (user_master_id, parts, no)
-);`;
 
 const isPart = (v) => Number.isSafeInteger(v) && v > 0;
 
@@ -90,15 +76,9 @@ const REFUSED = /[\s\p{Cc}\p{Cf}:/\\?%*<>"|\u3000\uFE00-\uFE0F\u{1F000}-\u{1FAFF
 
 function init(app) {
   const offer = loadOffer(readOptionalJson(app.state.dataDir, 'registration.json', {}));
-  const db = app.state.store.family('registration', { schema: SCHEMA });
+  const db = app.state.store.family('registration', { schema: LOOK_SCHEMA });
   const q = {
-    saveLook: db.prepare(
-      `INSERT INTO avatar_looks VALUES (@user, @hair, @eye, @mouth, @head, @upper_body, @lower_body, @set_body_flg)
-       ON CONFLICT (user_master_id) DO UPDATE SET hair = excluded.hair, eye = excluded.eye, mouth = excluded.mouth,
-         head = excluded.head, upper_body = excluded.upper_body, lower_body = excluded.lower_body,
-         set_body_flg = excluded.set_body_flg`,
-    ),
-    look: db.prepare('SELECT * FROM avatar_looks WHERE user_master_id = ?'),
+    ...lookStatements(db),
     grant: db.prepare('INSERT OR IGNORE INTO avatar_owned_parts (user_master_id, parts, no, count) VALUES (?, ?, ?, 1)'),
     dropGranted: db.prepare('DELETE FROM avatar_owned_parts WHERE user_master_id = ?'),
   };

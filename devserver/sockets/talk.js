@@ -14,7 +14,7 @@
 // neither gets the sender's new messages nor finds the old ones in "get_talk".
 
 const { BadPayload } = require('../lib/sockets');
-const { blockedEitherWay } = require('../lib/friends');
+const { blockedEitherWay, userRecord } = require('../lib/friends');
 
 const DECIMAL = /^[1-9][0-9]{0,9}$/;
 const MAX_PAGE = 50;
@@ -30,16 +30,6 @@ function idOf(v) {
   if (isId(v)) return v;
   if (typeof v === 'string' && DECIMAL.test(v) && Number(v) <= 2147483647) return Number(v);
   return null;
-}
-
-function userRecord(app, viewerId, userId) {
-  const u = app.state.users.get(userId);
-  return {
-    comment: u?.comment ?? '',
-    relations: app.state.follows.relation(viewerId, userId),
-    user_master_id: userId,
-    user_name: u?.user_name ?? '',
-  };
 }
 
 // Sends an event to the newest authenticated room socket of each user.

@@ -122,6 +122,30 @@ function ownOrDrop(app, session, event, kind, text) {
   return row;
 }
 
+// The author's edit or removal of a post or a reply ("edit_write_thread", "remove_write_reply",
+// ...): the change in the store, then the finish event with the id to the sender alone; an
+// edit the server cannot store gets the kind's penalty instead.
+const WRITINGS = {
+  post: { event: 'write_thread', id: 'write_thread_id', penalty: 'write_thread_penalty', edit: 'editPost', remove: 'removePost' },
+  reply: { event: 'write_reply', id: 'write_reply_id', penalty: 'write_reply_penalty', edit: 'editReply', remove: 'removeReply' },
+};
+function ownWriting(kind, change) {
+  const { event: what, id, penalty } = WRITINGS[kind];
+  const event = `${change}_${what}`;
+  return (session, payload, app) => {
+    const row = ownOrDrop(app, session, event, kind, payload[id]);
+    if (!row) return;
+    if (change === 'edit') {
+      const w = writeOf(app, session, payload);
+      if (w.refused) return refuse(app, session, event, penalty, w.refused, w.why);
+      app.state.threads[WRITINGS[kind].edit](row[id], w.comment, w.media);
+    } else {
+      app.state.threads[WRITINGS[kind].remove](row[id]);
+    }
+    session.socket.emit(`finish_${event}`, { [id]: String(row[id]) });
+  };
+}
+
 const room = {
   write_thread(session, payload, app) {
     const board = typeof payload.category_sub_id === 'string' && ID.test(payload.category_sub_id) ? Number(payload.category_sub_id) : null;
@@ -143,34 +167,10 @@ const room = {
     app.state.threads.addReply(id, session.userId, w.comment, w.media);
     notifyAuthor(app, 'thread_comment', post, session.userId);
   },
-  edit_write_thread(session, payload, app) {
-    const row = ownOrDrop(app, session, 'edit_write_thread', 'post', payload.write_thread_id);
-    if (!row) return;
-    const w = writeOf(app, session, payload);
-    if (w.refused) return refuse(app, session, 'edit_write_thread', 'write_thread_penalty', w.refused, w.why);
-    app.state.threads.editPost(row.write_thread_id, w.comment, w.media);
-    session.socket.emit('finish_edit_write_thread', { write_thread_id: String(row.write_thread_id) });
-  },
-  edit_write_reply(session, payload, app) {
-    const row = ownOrDrop(app, session, 'edit_write_reply', 'reply', payload.write_reply_id);
-    if (!row) return;
-    const w = writeOf(app, session, payload);
-    if (w.refused) return refuse(app, session, 'edit_write_reply', 'write_reply_penalty', w.refused, w.why);
-    app.state.threads.editReply(row.write_reply_id, w.comment, w.media);
-    session.socket.emit('finish_edit_write_reply', { write_reply_id: String(row.write_reply_id) });
-  },
-  remove_write_thread(session, payload, app) {
-    const row = ownOrDrop(app, session, 'remove_write_thread', 'post', payload.write_thread_id);
-    if (!row) return;
-    app.state.threads.removePost(row.write_thread_id);
-    session.socket.emit('finish_remove_write_thread', { write_thread_id: String(row.write_thread_id) });
-  },
-  remove_write_reply(session, payload, app) {
-    const row = ownOrDrop(app, session, 'remove_write_reply', 'reply', payload.write_reply_id);
-    if (!row) return;
-    app.state.threads.removeReply(row.write_reply_id);
-    session.socket.emit('finish_remove_write_reply', { write_reply_id: String(row.write_reply_id) });
-  },
+  edit_write_thread: ownWriting('post', 'edit'),
+  edit_write_reply: ownWriting('reply', 'edit'),
+  remove_write_thread: ownWriting('post', 'remove'),
+  remove_write_reply: ownWriting('reply', 'remove'),
   // "to_user_master_id" names the author as the client saw it; the store's author counts.
   thread_like_add_send(session, payload, app) {
     const id = idOf(payload.write_thread_id);

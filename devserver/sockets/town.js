@@ -6,7 +6,7 @@ const { BadPayload } = require('../lib/sockets');
 
 module.exports = {
   init(app) {
-    app.townRelay = new TownRelay(app);
+    app.townRelay = new TownRelay(app, { silenceMs: app.townSilenceMs });
   },
   area: {
     town_command(session, payload, app) {

@@ -4,21 +4,18 @@
 // and the owned stamp packages.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { seedUsers, request, serverForEachTest } = require('./support/harness');
+const { seedUsers, request, serverForEachTest, assertFieldTypes } = require('./support/harness');
 const { placeholderPng } = require('../lib/png');
 
 const [sakura, takeru, mizuki] = seedUsers();
 
-describe('area chat', { timeout: 30000 }, () => {
+describe('area chat', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
   const { socket, next } = sockets;
 
-  // Nothing arrives on c within a short while.
-  async function quiet(c, ms = 150) {
-    const got = await Promise.race([c.next(), new Promise((r) => setTimeout(() => r(null), ms))]);
-    assert.equal(got, null, `unexpected ${got && got.event}`);
-  }
+  // Nothing arrives on c for what was sent so far.
+  const quiet = sockets.silent;
   const say = (c, comment, extra = {}) => c.emit('area_chat', { channel_no: 1, comment, town_id: 1, ...extra });
 
   it('pushes a text to every socket of the channel, the sender included, and pages it back without a balloon', async () => {
@@ -92,8 +89,7 @@ describe('area chat', { timeout: 30000 }, () => {
     const packages = await next(a, 'get_possession_stamp');
     assert.ok(Array.isArray(packages) && packages.length >= 1);
     const [first] = packages;
-    assert.equal(typeof first.stamp_package_list_id, 'number');
-    assert.equal(typeof first.name, 'string');
+    assertFieldTypes(first, { stamp_package_list_id: 'number', name: 'string' });
     assert.match(first.image_path_thumbnail, /^download\/stamp\/\d+\/thumbnail\.png$/);
     assert.match(first.image_path_thumbnail_gray, /^download\/stamp\/\d+\/thumbnail_gray\.png$/);
     const stamp = first.stamp_list[1];

@@ -48,7 +48,7 @@ function treeFiles(root, prefix = '') {
   return out;
 }
 
-describe('art set layering', { timeout: 20000 }, () => {
+describe('art set layering', () => {
   let art;
   let srv;
   const ART = {
@@ -113,7 +113,7 @@ describe('art set layering', { timeout: 20000 }, () => {
 });
 
 const generated = process.env.QM_ARTSET_DIR;
-describe('the generated art set', { timeout: 180000, skip: !generated || !fs.existsSync(generated) ? 'QM_ARTSET_DIR names no art set' : false }, () => {
+describe('the generated art set', { skip: !generated || !fs.existsSync(generated) ? 'QM_ARTSET_DIR names no art set' : false }, () => {
   let srv;
   let files;
   before(async () => {

@@ -1,16 +1,13 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startServer, request, basic, seedUsers, SUF, SEED } = require('./support/harness');
+const { request, basic, seededUser: byId, TOKEN_A, TOKEN_B, SUF, SEED, serverForTheSuite } = require('./support/harness');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
-const { SioClient } = require('./support/sio-client');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const auth = (u) => basic(u.user_master_id, u.password);
 
 // The bodies exactly as the dress-up screen, the item lists and the badge send them.
@@ -24,15 +21,10 @@ const LOOKS = {
   3: { hair: 91, eye: 3, mouth: 3, head: 36, upper_body: 2, lower_body: 2 },
   4: { hair: 1, eye: 1, mouth: 1, head: 36, upper_body: 36, lower_body: 36 },
 };
-const TOKEN_A = '0123456789abcdef0123456789abcdef';
-const TOKEN_B = 'fedcba9876543210fedcba9876543210';
 
-describe('wardrobe endpoints', { timeout: 30000 }, () => {
+describe('wardrobe endpoints', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const post = (url, u, body, headers = {}) => request(srv.base + url, { body, authorization: auth(u), headers });
   const list = async (u) => (await post('user/get_user_avatar_list.php?a=a', u, `&resource_version=1&user_master_id=${u.user_master_id}${SUF}`)).json;
@@ -188,44 +180,31 @@ describe('wardrobe endpoints', { timeout: 30000 }, () => {
   });
 });
 
-describe('a saved look in the town', { timeout: 20000 }, () => {
+describe('a saved look in the town', () => {
+  let srv;
+  const sockets = serverForTheSuite((s) => (srv = s));
   it('every other player\'s avatar_data shows the look as last saved', async () => {
-    const srv = await startServer();
-    const clients = [];
-    try {
-      const socket = async (u) => {
-        const c = await SioClient.connect(`${srv.base}area/1/1`, { user_master_id: String(u.user_master_id), password: u.password });
-        clients.push(c);
-        assert.equal((await c.next()).event, 'connection_ok');
-        c.emit('user_auth', [u.user_master_id]);
-        assert.equal((await c.next()).event, 'user_auth_ok');
-        return c;
-      };
-      const u1 = byId(1);
-      const u3 = byId(3);
-      const saved = { ...LOOKS[3], hair: 92, upper_body: 36, lower_body: 36 };
-      const reply = (
-        await request(srv.base + 'user/change_avatar_data.php', { body: saveBody(u3, saved), authorization: auth(u3) })
-      ).json;
-      assert.equal(reply.message, '着替えました。');
-      const watcher = await socket(u1);
-      watcher.emit('town_command', { command: `avatar_data:${u3.user_master_id},2` });
-      const e = await watcher.next();
-      const look = JSON.parse(e.payload.command.slice('avatar_data:'.length));
-      assert.equal(look.user_master_id, 3);
-      assert.equal(look.sex, 2);
-      assert.deepEqual(
-        ['hair', 'eye', 'mouth', 'head', 'upper_body', 'lower_body'].map((k) => look[`avatar_no_${k}`]),
-        [92, 3, 3, 36, 36, 36],
-      );
-    } finally {
-      for (const c of clients) c.close();
-      await srv.close();
-    }
+    const u1 = byId(1);
+    const u3 = byId(3);
+    const saved = { ...LOOKS[3], hair: 92, upper_body: 36, lower_body: 36 };
+    const reply = (
+      await request(srv.base + 'user/change_avatar_data.php', { body: saveBody(u3, saved), authorization: auth(u3) })
+    ).json;
+    assert.equal(reply.message, '着替えました。');
+    const watcher = await sockets.socket(u1, '/area/1/1');
+    watcher.emit('town_command', { command: `avatar_data:${u3.user_master_id},2` });
+    const e = await watcher.next();
+    const look = JSON.parse(e.payload.command.slice('avatar_data:'.length));
+    assert.equal(look.user_master_id, 3);
+    assert.equal(look.sex, 2);
+    assert.deepEqual(
+      ['hair', 'eye', 'mouth', 'head', 'upper_body', 'lower_body'].map((k) => look[`avatar_no_${k}`]),
+      [92, 3, 3, 36, 36, 36],
+    );
   });
 });
 
-describe('wardrobe state across a restart', { timeout: 20000 }, () => {
+describe('wardrobe state across a restart', () => {
   it('keeps the changed look, the spent coins and the used request tokens', async () => {
     const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-devserver-'));
     fs.cpSync(SEED, dataDir, { recursive: true });

@@ -4,10 +4,8 @@
 // and once it is lifted the same act arrives again.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { seedUsers, serverForEachTest } = require('./support/harness');
+const { seededUser: byId, serverForEachTest } = require('./support/harness');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 // Sakura (1) and takeru (2) are friends, share the one-to-one room 1 and the group 3 (with
 // mizuki, 3, and haruto, 4); both are friends with mizuki.
 const PAIR_ROOM = 1;
@@ -157,7 +155,7 @@ const PAIRS = [
   ['sakura blocked by takeru', { blocker: 2, blocked: 1 }],
 ];
 
-describe('blocks on every way to reach the other player', { timeout: 120000 }, () => {
+describe('blocks on every way to reach the other player', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
 

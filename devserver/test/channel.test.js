@@ -2,56 +2,30 @@
 // The channels of a town: the channel list with each channel's load from the players the
 // town relay holds present, the address of one channel, the players of the caller's channel,
 // and the "leave:" a channel hears when a player's area socket closes to change channel.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { request, basic, seededUser: byId, SUF, serverForTheSuite, until } = require('./support/harness');
 const { trafficOf } = require('../routes/town');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const [akane, sota, hinata] = [50, 51, 52].map(byId);
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 
-async function waitFor(cond, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (!cond()) {
-    if (Date.now() > until) throw new Error('condition not reached');
-    await new Promise((r) => setTimeout(r, 10));
-  }
-}
-
-describe('town channels', { timeout: 60000 }, () => {
+describe('town channels', () => {
   let srv;
-  const clients = [];
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    for (const c of clients) c.close();
-    await srv.close();
-  });
+  const sockets = serverForTheSuite((s) => (srv = s));
 
   const post = (route, body, user = akane) =>
     request(`${srv.base}${route}`, { body: `&resource_version=1&user_master_id=${user.user_master_id}${body}${SUF}`, authorization: basic(user.user_master_id, user.password) });
 
-  async function areaSocket(user, town, channel) {
-    const c = await SioClient.connect(`${srv.base}area/${town}/${channel}`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
+  const areaSocket = (user, town, channel) => sockets.socket(user, `/area/${town}/${channel}`);
   // Enters the player on its socket and reads what the relay tells it back.
   async function enter(c, user, town, channel) {
     c.emit('town_command', { command: `enter:${user.user_master_id},${town},${channel},1` });
-    await waitFor(() => srv.app.townRelay.present(town, channel).has(user.user_master_id));
+    await until(() => srv.app.townRelay.present(town, channel).has(user.user_master_id), `${user.user_name} in town ${town} channel ${channel}`);
   }
   // The next "leave:" a client hears, past the enters it was told of before.
   async function nextLeave(c) {
     for (;;) {
-      const e = await c.next({ timeoutMs: 10000 });
+      const e = await c.next();
       if (e.event === 'town_command' && e.payload.command.startsWith('leave:')) return e.payload.command;
     }
   }
@@ -80,7 +54,7 @@ describe('town channels', { timeout: 60000 }, () => {
     }
     a.close();
     b.close();
-    await waitFor(() => srv.app.townRelay.present(2, 1).size === 0);
+    await until(() => srv.app.townRelay.present(2, 1).size === 0, 'town 2 channel 1 empty');
   });
 
   it('gives the area socket of a channel of the town and refuses any other', async () => {
@@ -115,7 +89,7 @@ describe('town channels', { timeout: 60000 }, () => {
     assert.deepEqual(await list(hinata), { 0: { user_master_id: hinata.user_master_id, user_name: hinata.user_name } });
     assert.deepEqual(await list(akane, 2), {}, 'present in town 1 only');
     for (const s of [a, b, c]) s.close();
-    await waitFor(() => srv.app.townRelay.present(1, 2).size === 0 && srv.app.townRelay.present(1, 3).size === 0);
+    await until(() => srv.app.townRelay.present(1, 2).size === 0 && srv.app.townRelay.present(1, 3).size === 0, 'channels 2 and 3 of town 1 empty');
   });
 
   it('tells the old channel "leave:" when a player closes its socket there and moves on', async () => {

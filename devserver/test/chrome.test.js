@@ -1,10 +1,9 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, seededUser: byId, SUF, serverForTheSuite } = require('./support/harness');
 
 const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const auth = (u) => basic(u.user_master_id, u.password);
 const now = () => Math.floor(Date.now() / 1000);
 
@@ -15,12 +14,9 @@ const ENDPOINTS = {
   profile: { url: 'user/get_profile_simple.php?a=a', body: (id) => `user_master_id=${id}${SUF}` },
 };
 
-describe('footer and menu endpoints', { timeout: 20000 }, () => {
+describe('footer and menu endpoints', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const call = (name, u, { url = ENDPOINTS[name].url, body = ENDPOINTS[name].body(u.user_master_id), authorization = auth(u) } = {}) =>
     request(srv.base + url, { body, authorization });
@@ -158,12 +154,9 @@ describe('footer and menu endpoints', { timeout: 20000 }, () => {
   }
 });
 
-describe('menu web pages', { timeout: 20000 }, () => {
+describe('menu web pages', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
   const get = (rel) => request(srv.base + rel, { method: 'GET' });
   const hrefs = (text) => [...text.matchAll(/href="([^"]*)"/g)].map((m) => m[1].replace(/&amp;/g, '&'));
   const titleOf = (text) => /<title>([^<]*)<\/title>/.exec(text)[1];
@@ -249,12 +242,9 @@ describe('menu web pages', { timeout: 20000 }, () => {
   }
 });
 
-describe('menu banners', { timeout: 20000 }, () => {
+describe('menu banners', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   for (const rel of ['download/Profile/Banner/stamp_banner.png', 'download/Profile/Banner/gacha_banner.png']) {
     it(`${rel} is listed and served as a PNG of the listed size`, async () => {

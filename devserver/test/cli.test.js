@@ -5,42 +5,42 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { request, seedUsers, seedFile, SEED, STALL_MS } = require('./support/harness');
+const { request, seedUsers, seedFile, SEED } = require('./support/harness');
+const { stallLimited } = require('./support/waits');
 
 const SERVER = path.join(__dirname, '..');
 
 // Runs the server; resolves {child, firstLine} once it printed its first line, or
 // {code, stdout, stderr} when it exited first: however long a loaded machine takes to start
-// node, one of the two comes.
+// node, one of the two comes. A server that does neither within the stall limit is stopped.
 function run(args) {
-  return new Promise((resolve) => {
-    const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
-    let stdout = '';
-    let stderr = '';
-    child.stdout.on('data', (d) => {
-      stdout += d;
-      if (stdout.includes('\n')) resolve({ child, firstLine: stdout.split('\n')[0], stderr: () => stderr });
-    });
-    child.stderr.on('data', (d) => {
-      stderr += d;
-    });
-    // "close": both streams have ended, so all of the output is in.
-    child.on('close', (code) => resolve({ code, stdout, stderr }));
+  const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const started = stallLimited(`the server neither printed its port nor exited: ${args.join(' ')}`);
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (d) => {
+    stdout += d;
+    if (stdout.includes('\n')) started.resolve({ child, firstLine: stdout.split('\n')[0], stderr: () => stderr });
+  });
+  child.stderr.on('data', (d) => {
+    stderr += d;
+  });
+  // "close": both streams have ended, so all of the output is in.
+  child.on('close', (code) => started.resolve({ code, stdout, stderr }));
+  return started.promise.catch((e) => {
+    child.kill('SIGKILL');
+    throw e;
   });
 }
 
-// Resolves how the server exited; a server still running after minutes is taken for hung
-// and stopped.
+// Resolves how the server exited; a server still running after the stall limit is taken for
+// hung and stopped.
 function exited(child) {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error('the server did not stop'));
-    }, STALL_MS);
-    child.once('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal });
-    });
+  const done = stallLimited('the server did not stop');
+  child.once('exit', (code, signal) => done.resolve({ code, signal }));
+  return done.promise.catch((e) => {
+    child.kill('SIGKILL');
+    throw e;
   });
 }
 
@@ -90,6 +90,7 @@ describe('command line', () => {
     ['a port that is not a number', ['--port', 'x'], 2, /needs a number/],
     ['a port out of range', ['--port', '70000'], 2, /0\.\.65535/],
     ['a missing value', ['--data'], 2, /needs a value/],
+    ['no silence at all', ['--silence', '0'], 2, /--silence must be 1 or more/],
     ['a data folder without users', ['--port', '0', '--data', os.tmpdir() + '/qm-no-such-dir'], 1, /users\.json/],
   ];
   for (const [name, args, code, message] of failures) {
@@ -116,7 +117,7 @@ describe('command line', () => {
   });
 });
 
-describe('its own store', { timeout: 90000 }, () => {
+describe('its own store', () => {
   const [sakura] = seedUsers();
   const STORE = 'state.sqlite';
   const baseOf = (firstLine) => /^port \d+ (\S+)$/.exec(firstLine)[1];

@@ -86,7 +86,7 @@ async function assertLogins(app, accounts) {
   }
 }
 
-describe('stored credentials', { timeout: 60000 }, () => {
+describe('stored credentials', () => {
   it('keeps only hashes for seeded, registered and transferred accounts, and their logins survive a restart', async () => {
     const dir = seedCopy();
     try {
@@ -188,7 +188,7 @@ describe('stored credentials', { timeout: 60000 }, () => {
   });
 });
 
-describe('stored transfer codes', { timeout: 60000 }, () => {
+describe('stored transfer codes', () => {
   const tableText = (app, table) => JSON.stringify(app.state.transfer.db.prepare(`SELECT * FROM ${table}`).all());
 
   it('keeps no code in the clear, issued, redeemed or tried, and still redeems by the code', async () => {

@@ -6,7 +6,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync, spawnSync } = require('child_process');
-const { startServer, request, SUF } = require('./support/harness');
+const { startServer, request, SUF, STALL_MS, serverForTheSuite } = require('./support/harness');
 const { readZip } = require('./support/zip-reader');
 const { makeZip, isSafeEntryName } = require('../lib/zip');
 const { createResources, expandBraces } = require('../lib/resources');
@@ -63,7 +63,7 @@ function checkListText(text, base) {
 
 const PNG_FILE = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47]), Buffer.alloc(40, 1)]);
 
-describe('resource list', { timeout: 20000 }, () => {
+describe('resource list', () => {
   let srv;
   before(async () => {
     srv = await startServer({
@@ -172,7 +172,7 @@ describe('resource list', { timeout: 20000 }, () => {
   });
 });
 
-describe('first-run archives', { timeout: 20000 }, () => {
+describe('first-run archives', () => {
   let srv;
   let loose;
   const archives = new Map();
@@ -225,7 +225,7 @@ describe('first-run archives', { timeout: 20000 }, () => {
         fs.writeFileSync(file, archives.get(name));
         const out = execFileSync('python3', ['-c', 'import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\nprint("\\n".join(z.namelist()))', file], {
           encoding: 'utf8',
-          timeout: 10000,
+          timeout: STALL_MS,
         });
         assert.deepEqual(out.trim().split('\n'), readZip(archives.get(name)).map((e) => e.name), name);
       }
@@ -281,12 +281,9 @@ function readPng(buf) {
   };
 }
 
-describe('placeholder pictures', { timeout: 20000 }, () => {
+describe('placeholder pictures', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const pictures = [
     ['download/Avatar/forward/body.png', 512, 512],

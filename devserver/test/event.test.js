@@ -3,12 +3,12 @@
 // finish granting its reward once per run, and the category list of the town map.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForTheSuite, assertFieldTypes } = require('./support/harness');
 
 const [sakura, takeru, mizuki, haruto] = seedUsers();
 const camera = seedUsers().find((u) => u.user_master_id === 43);
 
-describe('town events', { timeout: 30000 }, () => {
+describe('town events', () => {
   let srv;
   const sockets = serverForTheSuite((s) => (srv = s));
   // The player enters channel 1 of the town on an area socket, as the town layer does.
@@ -43,9 +43,7 @@ describe('town events', { timeout: 30000 }, () => {
     const e = first.event_data[0];
     assert.equal(e.event_type, 'collection');
     assert.match(e.event_log_id, /^[1-9][0-9]*$/);
-    assert.equal(typeof e.target_count, 'number');
-    assert.equal(typeof e.get_rate, 'number');
-    assert.equal(typeof e.event_message_time, 'string');
+    assertFieldTypes(e, { target_count: 'number', get_rate: 'number', event_message_time: 'string' });
     assert.equal((await eventOf(sakura, 1)).event_data[0].event_log_id, e.event_log_id, 'the run is kept while it lasts');
     assert.notEqual((await eventOf(takeru, 1)).event_data[0].event_log_id, e.event_log_id, 'each player has a run of their own');
     for (const town of ['99', 'x', '']) assert.deepEqual(await eventOf(sakura, town), { event_flg: false }, town);
@@ -171,8 +169,7 @@ describe('town events', { timeout: 30000 }, () => {
     const entries = Object.values(r.category_main);
     assert.deepEqual(entries.map((c) => c.category_main_id), ['1', '2']);
     for (const c of entries) {
-      assert.equal(typeof c.x, 'number');
-      assert.equal(typeof c.y, 'number');
+      assertFieldTypes(c, { x: 'number', y: 'number' });
       assert.equal(c.name, srv.app.state.towns.get(Number(c.category_main_id)).name);
     }
     // The day's first reply claims the login bonus; the next one says there is none.

@@ -5,7 +5,7 @@
 // players who entered them.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { seedUsers, serverForEachTest } = require('./support/harness');
+const { seedUsers, serverForEachTest, until } = require('./support/harness');
 const { SioClient, ConnectError } = require('./support/sio-client');
 const { DEFAULT_LIMITS, loadLimits } = require('../lib/fair_use');
 
@@ -14,7 +14,7 @@ const [sakura, takeru, mizuki] = users;
 const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 const GROUP = 3; // sakura, takeru, mizuki and haruto
 
-describe('fair use of the sockets', { timeout: 60000 }, () => {
+describe('fair use of the sockets', () => {
   let srv;
   let clock;
   const sockets = serverForEachTest((s) => (srv = s), () => {
@@ -69,13 +69,13 @@ describe('fair use of the sockets', { timeout: 60000 }, () => {
       assert.ok(penalty.value.length > 0);
       await srv.waitForLog(new RegExp(`over the ${f.kind} rate`));
       const expected = f.kind === 'other' ? burst - 1 : burst;
-      await waitUntil(() => f.stored() === expected);
+      await until(() => f.stored() === expected, `${expected} stored`);
       await silentOf(c, f.penalty);
       // Two seconds later: the bucket has refilled by two seconds' worth, no more.
       clock += 2000;
       for (let i = 0; i < burst; i++) f.send(c, sent + i);
       await waitForEvent(c, f.penalty);
-      await waitUntil(() => f.stored() === expected + 2 * perSecond);
+      await until(() => f.stored() === expected + 2 * perSecond, 'two seconds\' worth more stored');
       assert.equal(f.stored(), expected + 2 * perSecond);
     });
   }
@@ -114,7 +114,7 @@ describe('fair use of the sockets', { timeout: 60000 }, () => {
     // Other players are not counted against her.
     held.push(await SioClient.connect(`${srv.app.origin}/room`, authOf(takeru)));
     held[0].close();
-    await waitUntil(() => [...srv.app.sessions.all].filter((s) => s.userId === sakura.user_master_id).length < limit);
+    await until(() => [...srv.app.sessions.all].filter((s) => s.userId === sakura.user_master_id).length < limit, 'a socket of sakura\'s gone');
     held.push(await SioClient.connect(`${srv.app.origin}/room`, authOf(sakura)));
     for (const c of held) c.close();
   });
@@ -193,7 +193,9 @@ async function nextOrNone(c, ms) {
   }
 }
 
-// Nothing of `event` arrives on c for a moment (others are skipped).
+// Nothing of `event` arrives on c for a moment (others are skipped). A flood has emptied the
+// bucket a later event would need to mark the end of what the server sent, so this one
+// looks for silence over a short while: a late penalty can slip past it, none can fail it.
 async function silentOf(c, event) {
   for (let got = await nextOrNone(c, 200); got; got = await nextOrNone(c, 200)) assert.notEqual(got.event, event);
 }
@@ -203,9 +205,4 @@ async function waitForCommand(c, prefix) {
     const got = await c.next();
     if (got.event === 'town_command' && got.payload.command.startsWith(prefix)) return got.payload.command;
   }
-}
-
-// Polls the server's state until cond holds (the server handles the events in order).
-async function waitUntil(cond) {
-  while (!cond()) await new Promise((r) => setTimeout(r, 10));
 }

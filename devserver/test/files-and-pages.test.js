@@ -3,11 +3,11 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { startServer, request } = require('./support/harness');
+const { startServer, request, serverForTheSuite } = require('./support/harness');
 
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0xff, 0x00]);
 
-describe('resource files', { timeout: 10000 }, () => {
+describe('resource files', () => {
   let srv;
   before(async () => {
     srv = await startServer({
@@ -56,12 +56,9 @@ describe('resource files', { timeout: 10000 }, () => {
   }
 });
 
-describe('web pages', { timeout: 10000 }, () => {
+describe('web pages', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const titleOf = (text) => /<title>([^<]*)<\/title>/.exec(text)[1];
   const pages = [

@@ -1,30 +1,14 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, basicOf: auth, seededUser: byId, postAs, TOKEN_A, TOKEN_B, SUF, serverForEachTest } = require('./support/harness');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
-const auth = (id) => basic(id, byId(id).password);
-const TOKEN_A = '0123456789abcdef0123456789abcdef';
-const TOKEN_B = 'fedcba9876543210fedcba9876543210';
-
-describe('gacha endpoints', { timeout: 20000 }, () => {
+describe('gacha endpoints', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(() => srv.close());
+  serverForEachTest((s) => (srv = s));
 
-  const list = async (id) => (await request(`${srv.base}gacha/get_gacha_list.php`, { body: `user_master_id=${id}${SUF}`, authorization: auth(id) })).json;
-  const draw = async (id, gachaId, token, body = `user_master_id=${id}&gacha_id=${gachaId}${SUF}`) =>
-    (
-      await request(`${srv.base}gacha/gacha.php`, {
-        body,
-        authorization: auth(id),
-        headers: token === undefined ? {} : { 'X-Request-Token': token },
-      })
-    ).json;
+  const list = (id) => postAs(srv, 'gacha/get_gacha_list.php', id, `user_master_id=${id}${SUF}`);
+  const draw = (id, gachaId, token, body = `user_master_id=${id}&gacha_id=${gachaId}${SUF}`) => postAs(srv, 'gacha/gacha.php', id, body, token);
   const coins = (id) => srv.app.state.users.get(id).coins;
   const tickets = async (id, type) => {
     const entries = Object.values((await list(id)).gacha_list).filter((e) => e.gacha_type === type && e.pull_type === 'ticket');

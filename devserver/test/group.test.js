@@ -2,16 +2,16 @@
 // Talk groups over the room socket: inviting into a group, making a group, renaming it,
 // each for the socket's own player and told only to the room's members; and the report of
 // a player from a room, kept once per reporter, player and room.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF, serverForEachTest } = require('./support/harness');
+const { seedUsers, request, basic, SUF, serverForEachTest } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
 // Seeded rooms (data/rooms.json): 1 sakura+takeru, 2 sakura+mizuki, 3 the group of
 // mizuki, sakura, takeru, haruto ("カフェ部"), 4 takeru+haruto, 5 mizuki, takeru, haruto ("写真部").
 
-describe('talk groups over the room socket', { timeout: 30000 }, () => {
+describe('talk groups over the room socket', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
   const { room, next, silent } = sockets;
@@ -64,7 +64,7 @@ describe('talk groups over the room socket', { timeout: 30000 }, () => {
       const s = await room(c.who);
       s.emit('invite_talk_group', c.payload);
       await srv.waitForLog(c.log);
-      await silent(s, 100);
+      await silent(s);
     }
     await silent(n);
     assert.deepEqual(members(1), [1, 2]);
@@ -138,7 +138,7 @@ describe('talk groups over the room socket', { timeout: 30000 }, () => {
       // Nobody left out hears of the group or finds it among their rooms.
       for (const [id, socket] of strangers) {
         if (c.joined?.includes(id)) continue;
-        await silent(socket, 100);
+        await silent(socket);
         assert.deepEqual(srv.app.state.rooms.roomIdsOf(id), before.get(id), `user ${id}`);
       }
     });
@@ -195,14 +195,9 @@ describe('talk groups over the room socket', { timeout: 30000 }, () => {
   });
 });
 
-describe('the report of a player', { timeout: 30000 }, () => {
+describe('the report of a player', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    await srv.close();
-  });
+  serverForEachTest((s) => (srv = s));
   const report = (user, fields) =>
     request(`${srv.base}user/user_ban_report.php`, {
       body: `user_master_id=${user.user_master_id}&${fields}${SUF}`,

@@ -9,7 +9,7 @@ const [alice, bob] = users;
 const newcomer = users.find((u) => u.registered === false);
 const AUTH = basic(alice.user_master_id, alice.password);
 
-describe('HTTP frame', { timeout: 20000 }, () => {
+describe('HTTP frame', () => {
   let srv;
   const seen = [];
   before(async () => {

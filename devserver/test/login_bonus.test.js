@@ -2,11 +2,11 @@
 // The login bonus in the town data: claimed and granted once per player and day, the whole
 // month in every reply with exactly one entry for today, the stage lists, this and last
 // month's log, every value as text; racing first replies grant once.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { startServer, request, basic, seedUsers, SUF, SEED } = require('./support/harness');
+const { request, basic, seedUsers, SUF, SEED, serverForEachTest } = require('./support/harness');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 
@@ -23,14 +23,9 @@ function allText(value, where = 'login_bonus') {
   }
 }
 
-describe('login bonus', { timeout: 30000 }, () => {
+describe('login bonus', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    await srv.close();
-  });
+  serverForEachTest((s) => (srv = s));
   const at = (text) => {
     srv.app.state.loginBonus.now = () => new Date(text);
   };

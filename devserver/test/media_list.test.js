@@ -2,24 +2,19 @@
 // The viewer's media list: the media of the tapped message's room in order, the tapped one's
 // place always inside the list, and only an "error_message" for members' rooms asked by
 // others, for unknown items, text messages, list types without a source and malformed ids.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
 
 // The seeded room 5 ("写真部", members 3, 2 and 4): picture 4, picture 5 and movie 6 at
 // talk_ids 43, 45 and 46 among its text messages.
 const ROOM_MEDIA = { upload_image_reference_ids: { 0: '4', 1: '5', 2: '6' }, types: { 0: 'picture', 1: 'picture', 2: 'movie' } };
 
-describe('media list', { timeout: 30000 }, () => {
+describe('media list', () => {
   let srv;
   const users = seedUsers();
   const [sakura, takeru, mizuki] = users;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    await srv.close();
-  });
+  serverForTheSuite((s) => (srv = s));
   const ask = (u, related, type) =>
     request(`${srv.base}media_list/get_media_list.php?a=a`, {
       body: `&user_master_id=${u.user_master_id}&related_primary_id=${encodeURIComponent(related)}&list_type=${encodeURIComponent(type)}${SUF}`,

@@ -19,7 +19,7 @@ function multipart(data) {
   return { body, headers: { 'Content-Type': `multipart/form-data; boundary=${boundary}` } };
 }
 
-describe('misuses', { timeout: 60000 }, () => {
+describe('misuses', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
   const { room, next, silent } = sockets;

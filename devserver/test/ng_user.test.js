@@ -1,26 +1,20 @@
 'use strict';
 // The block family: the block list with its plain-text name search, unblocking, and the
 // seeded blocks as the town data and the recommendations see them.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
+const { serverForEachTest, seedUsers, seededUser: byId, request, basic, SUF } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, , , haruto] = users;
 // Seeded blocks (data/blocks.json), among players of their own: aoi (6) -> rin (7) on
 // 2026-12-20 and aoi -> yui (8) on 2026-12-24.
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const [aoi, rin, yui] = [byId(6), byId(7), byId(8)];
 
-describe('block family', { timeout: 30000 }, () => {
+describe('block family', () => {
   let srv;
-  beforeEach(async () => {
-    // haruto's block of rin comes over the room socket's "register_ng".
-    srv = await startServer({ setup: (app) => app.state.ngUsers.add(haruto.user_master_id, rin.user_master_id) });
-  });
-  afterEach(async () => {
-    await srv.close();
-  });
+  // haruto's block of rin comes over the room socket's "register_ng".
+  serverForEachTest((s) => (srv = s), { setup: (app) => app.state.ngUsers.add(haruto.user_master_id, rin.user_master_id) });
 
   function post(user, path, fields) {
     const body = Object.entries({ user_master_id: user.user_master_id, ...fields })

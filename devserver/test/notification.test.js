@@ -4,33 +4,22 @@
 // oldest first by "notification/get_notification_list.php" with the two ids as decimal
 // text and the post, board and board name; read by the footer's data and its new-notice
 // check; the switches stored only as 0 or 1; everything kept across a restart.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startServer, request, basic, seedUsers, SUF, SEED, seedFile } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { request, basic, seededUser: byId, SUF, SEED, seedFile, serverForTheSuite, until } = require('./support/harness');
 const { createApp } = require('../lib/app');
 const { createLog } = require('../lib/log');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 // The notification players: つむぎ writes the posts, れん and ゆい answer them.
 const [tsumugi, ren, yui] = [70, 71, 72].map(byId);
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 const now = () => Math.floor(Date.now() / 1000);
 
-describe('bulletin board notices', { timeout: 30000 }, () => {
+describe('bulletin board notices', () => {
   let srv;
-  const clients = [];
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    for (const c of clients) c.close();
-    await srv.close();
-  });
+  const sockets = serverForTheSuite((s) => (srv = s));
 
   const post = (rel, u, body, authorization = basic(u.user_master_id, u.password)) =>
     request(srv.base + rel, { body: `${body}${SUF}`, authorization }).then((r) => r.json);
@@ -39,23 +28,7 @@ describe('bulletin board notices', { timeout: 30000 }, () => {
   const setFlags = (u, comment, like) =>
     post('notification/set_notification_flg.php', u, `user_master_id=${u.user_master_id}&notification_flg_comment=${comment}&notification_flg_like=${like}`);
 
-  async function connect(rel, user) {
-    const c = await SioClient.connect(`${srv.base.replace(/\/$/, '')}${rel}`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
-  // Polls until pred holds (the socket writes answer nothing).
-  async function until(pred, what) {
-    const end = Date.now() + 3000;
-    while (Date.now() < end) {
-      if (await pred()) return;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-    assert.fail(`never: ${what}`);
-  }
+  const connect = (rel, user) => sockets.socket(user, rel);
   // A new post of author on the board "Garden club" (category 2), as the store keeps it.
   async function newPost(author, comment) {
     const room = await connect('/room', author);

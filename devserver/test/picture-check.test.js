@@ -61,7 +61,7 @@ describe('the header check of pictures from players', () => {
   }
 });
 
-describe('every route that takes or gives a picture', { timeout: 30000 }, () => {
+describe('every route that takes or gives a picture', () => {
   let srv;
   const sockets = serverForTheSuite((s) => (srv = s));
   before(async () => {

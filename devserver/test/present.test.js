@@ -1,35 +1,21 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { seededUser: byId, postAs, TOKEN_A, TOKEN_B, SUF, serverForEachTest } = require('./support/harness');
 const { TEXT } = require('../routes/present');
 
 // Seed user 41 holds three presents of 100, 50 and 30 coins, two to a page.
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const OWNER = 41;
 const OTHER = 1;
-const TOKEN_A = '0123456789abcdef0123456789abcdef';
-const TOKEN_B = 'fedcba9876543210fedcba9876543210';
 const LIST = 'present/get_present_list.php?a=a';
 const ONE = 'present/receive_specific_one_present.php';
 const ALL = 'present/receive_all_present_in_one_page.php';
 
-describe('present box endpoints', { timeout: 20000 }, () => {
+describe('present box endpoints', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(() => srv.close());
+  serverForEachTest((s) => (srv = s));
 
-  const post = async (path, id, body, token) =>
-    (
-      await request(`${srv.base}${path}`, {
-        body: `&user_master_id=${id}${body}${SUF}`,
-        authorization: basic(id, byId(id).password),
-        headers: token === undefined ? {} : { 'X-Request-Token': token },
-      })
-    ).json;
+  const post = (path, id, body, token) => postAs(srv, path, id, `&user_master_id=${id}${body}${SUF}`, token);
   const list = (id, page) => post(LIST, id, `&request_page=${page}`);
   const names = (reply) => Object.values(reply.present_item_list).map((p) => p.name_and_count);
   const ids = (reply) => Object.values(reply.present_item_list).map((p) => p.navi_present_log_id);

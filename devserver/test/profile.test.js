@@ -9,7 +9,7 @@ const users = seedUsers();
 const [sakura, takeru, mizuki, haruto, newcomer] = users;
 // Seeded edges (data/follows.json): 1<->2, 1<->3, 2<->3, 2<->4, 4->1, 10->9.
 
-describe('profile family', { timeout: 30000 }, () => {
+describe('profile family', () => {
   let srv;
   const sockets = serverForEachTest((s) => (srv = s));
   const { room, next, silent } = sockets;

@@ -4,9 +4,9 @@
 // as success ("error" false, "event_flg" missing = the event runs), so a route refusing in
 // another family's shape lets the screen carry on as if the request had passed.
 
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
 
 const [alice, bob] = seedUsers();
 const nonEmpty = (v) => typeof v === 'string' && v.length > 0;
@@ -49,12 +49,9 @@ const BAD = [
   ['an unknown player', basic(999999, alice.password)],
 ];
 
-describe('refusals of every player route', { timeout: 60000 }, () => {
+describe('refusals of every player route', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   it('names only routes the server has', () => {
     for (const path of Object.keys(FAMILY)) assert.ok(srv.app.routes.has(path), path);

@@ -1,7 +1,7 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, SUF } = require('./support/harness');
+const { request, basic, SUF, serverForTheSuite } = require('./support/harness');
 
 // The client's percent-encoding: A-Z a-z 0-9 and "=-_.~" stay, every other byte is %XX.
 const enc = (text) =>
@@ -9,12 +9,9 @@ const enc = (text) =>
     .map((b) => (/[A-Za-z0-9=\-_.~]/.test(String.fromCharCode(b)) ? String.fromCharCode(b) : `%${b.toString(16).toUpperCase().padStart(2, '0')}`))
     .join('');
 
-describe('sign-up endpoints', { timeout: 20000 }, () => {
+describe('sign-up endpoints', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   // A fresh account, as the title's registration leaves it: credentials, no name, not registered.
   // The store keeps only the hash: the test holds on to the clear password itself.

@@ -1,16 +1,13 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
 
 const [sakura, takeru, mizuki, haruto] = seedUsers();
 
-describe('review prompt', { timeout: 20000 }, () => {
+describe('review prompt', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const post = async (path, body, u) =>
     (await request(`${srv.base}review/${path}`, { body: body + SUF, authorization: basic(u.user_master_id, u.password) })).json;

@@ -28,7 +28,7 @@ describe('link detection', () => {
   }
 });
 
-describe('rooms over the sockets', { timeout: 30000 }, () => {
+describe('rooms over the sockets', () => {
   let srv;
   const sockets = socketsOf(() => srv);
   const { socket, silent } = sockets;

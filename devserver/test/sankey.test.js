@@ -1,19 +1,16 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers } = require('./support/harness');
+const { request, basic, seedUsers, serverForTheSuite } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru] = users;
 const stoppedUser = users.find((u) => u.user_master_id === 4);
 const auth = (u) => basic(u.user_master_id, u.password);
 
-describe('screen-flow analytics', { timeout: 20000 }, () => {
+describe('screen-flow analytics', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   // The poster sends no version suffix.
   const init = (u, body = `user_master_id=${u.user_master_id}`, authorization = auth(u)) =>

@@ -1,35 +1,16 @@
 'use strict';
 // User search over the area socket: by name as plain text or by id, never the asker, a bare
 // array to the asking socket only.
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { seedUsers, serverForEachTest } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru, mizuki] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 
-describe('user search', { timeout: 30000 }, () => {
-  let srv;
-  let clients = [];
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(async () => {
-    for (const c of clients) c.close();
-    clients = [];
-    await srv.close();
-  });
-
-  async function area(user) {
-    const c = await SioClient.connect(`${srv.base}area/1/1`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
+describe('user search', () => {
+  const sockets = serverForEachTest(() => {});
+  const area = (user) => sockets.socket(user, '/area/1/1');
 
   it('finds players by name or id, not the asker, to the asker only', async () => {
     const a = await area(sakura);
@@ -53,6 +34,6 @@ describe('user search', { timeout: 30000 }, () => {
     a.emit('user_search', { search_text: mizuki.user_name });
     const [u] = (await a.next()).payload;
     assert.deepEqual(u, { comment: mizuki.comment, relations: 'friend', user_master_id: mizuki.user_master_id, user_name: mizuki.user_name });
-    await assert.rejects(other.next({ timeoutMs: 200 }), /no event in time/);
+    await sockets.silent(other);
   });
 });

@@ -1,25 +1,18 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { serverForEachTest, request, basic, seededUser: byId, SUF, assertFieldTypes } = require('./support/harness');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
 const auth = (id) => basic(id, byId(id).password);
 const FLAGS = ['&flg_age_over_20=true', '&flg_age_between_16_19=true', '&flg_age_under_15=true'];
 
-describe('coin store endpoints', { timeout: 30000 }, () => {
+describe('coin store endpoints', () => {
   let srv;
   let clock;
-  beforeEach(async () => {
+  serverForEachTest((s) => (srv = s), () => {
     clock = new Date(Date.UTC(2026, 11, 15));
-    srv = await startServer({
-      setup(app) {
-        app.state.shopClock = () => clock;
-      },
-    });
+    return { setup: (app) => (app.state.shopClock = () => clock) };
   });
-  afterEach(() => srv.close());
 
   const post = async (path, id, body = '', authorization = auth(id)) =>
     (await request(`${srv.base}${path}`, { body: `user_master_id=${id}${body}${SUF}`, authorization })).json;
@@ -50,11 +43,7 @@ describe('coin store endpoints', { timeout: 30000 }, () => {
     const items = Object.values(reply.shop_item_list);
     assert.ok(items.length >= 3);
     for (const item of items) {
-      assert.equal(typeof item.price, 'string');
-      assert.equal(typeof item.bonus_coin_percentage, 'number');
-      assert.equal(typeof item.sum_coin_and_bonus, 'number');
-      assert.equal(typeof item.is_over_limit, 'boolean');
-      assert.equal(typeof item.bonus_up_flg, 'boolean');
+      assertFieldTypes(item, { price: 'string', bonus_coin_percentage: 'number', sum_coin_and_bonus: 'number', is_over_limit: 'boolean', bonus_up_flg: 'boolean' });
     }
     assert.equal(typeof reply.stage_data.stage_progress_data.progress_percentage, 'number');
     assert.equal(reply.stage_data.stage_medal_thumb_now, 'init/Purchase/Stage/medal0.png');

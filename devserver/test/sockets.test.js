@@ -1,7 +1,7 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers } = require('./support/harness');
+const { startServer, seedUsers, until } = require('./support/harness');
 const { SioClient, ConnectError } = require('./support/sio-client');
 const { BadPayload } = require('../lib/sockets');
 
@@ -9,15 +9,7 @@ const users = seedUsers();
 const [alice, bob] = users;
 const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 
-async function waitFor(cond, timeoutMs = 2000) {
-  const until = Date.now() + timeoutMs;
-  while (!cond()) {
-    if (Date.now() > until) throw new Error('condition not reached');
-    await new Promise((r) => setTimeout(r, 10));
-  }
-}
-
-describe('room and area sockets', { timeout: 30000 }, () => {
+describe('room and area sockets', () => {
   let srv;
   const closed = [];
   const clients = [];
@@ -165,10 +157,10 @@ describe('room and area sockets', { timeout: 30000 }, () => {
       assert.equal(newestRoom().socket.id, second.sid);
       second.emit('close_socket', []);
       await second.whenDisconnected();
-      await waitFor(() => newestRoom().socket.id === first.sid);
+      await until(() => newestRoom().socket.id === first.sid, 'the first socket newest again');
       first.emit('close_socket', []);
       await first.whenDisconnected();
-      await waitFor(() => newestRoom() === null || newestRoom().socket.id !== first.sid);
+      await until(() => newestRoom() === null || newestRoom().socket.id !== first.sid, 'the first socket no longer newest');
       assert.equal(srv.app.sessions.newest(bob.user_master_id, 'area').socket.id, area.sid);
     });
   });
@@ -185,7 +177,7 @@ describe('room and area sockets', { timeout: 30000 }, () => {
         assert.equal(closed.at(-1).userId, alice.user_master_id);
         assert.equal(closed.at(-1).kind, path === '/room' ? 'room' : 'area');
         // Nothing else rides on that connection, so the transport is closed as well.
-        await waitFor(() => c.closed);
+        await until(() => c.closed, 'the transport closed');
       });
     }
 
@@ -193,7 +185,7 @@ describe('room and area sockets', { timeout: 30000 }, () => {
       const c = await authenticated('/area/1/2', bob);
       const count = closed.length;
       c.close();
-      await waitFor(() => closed.length === count + 1);
+      await until(() => closed.length === count + 1, 'the families told');
       assert.deepEqual(closed.at(-1), { userId: bob.user_master_id, kind: 'area', reason: 'transport close' });
     });
 

@@ -1,32 +1,17 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { seededUser: byId, postAs, TOKEN_A, TOKEN_B, SUF, serverForEachTest, assertFieldTypes } = require('./support/harness');
 const { TEXT } = require('../routes/stamp_shop');
 
-const users = seedUsers();
-const byId = (id) => users.find((u) => u.user_master_id === id);
-const auth = (id) => basic(id, byId(id).password);
-const TOKEN_A = '0123456789abcdef0123456789abcdef';
-const TOKEN_B = 'fedcba9876543210fedcba9876543210';
 const TICKETS = 'stamp_shop/purchase_stamp_package.php';
 const COINS = 'stamp_shop/purchase_stamp_package_by_coin.php';
 
-describe('stamp shop endpoints', { timeout: 20000 }, () => {
+describe('stamp shop endpoints', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(() => srv.close());
+  serverForEachTest((s) => (srv = s));
 
-  const post = async (path, id, body, token) =>
-    (
-      await request(`${srv.base}${path}`, {
-        body: `${body}${SUF}`,
-        authorization: auth(id),
-        headers: token === undefined ? {} : { 'X-Request-Token': token },
-      })
-    ).json;
+  const post = (path, id, body, token) => postAs(srv, path, id, `${body}${SUF}`, token);
   const detail = (id, pkg) => post('stamp_shop/get_stamp_list.php', id, `user_master_id=${id}&id=${pkg}`);
   const buy = (path, id, pkg, token) => post(path, id, `user_master_id=${id}&id=${pkg}`, token);
   const coins = (id) => srv.app.state.users.get(id).coins;
@@ -41,16 +26,14 @@ describe('stamp shop endpoints', { timeout: 20000 }, () => {
       for (const [k, v] of Object.entries(row)) assert.equal(typeof v, 'string', k);
       assert.equal(row.image_path_preview.split('/')[2], row.stamp_package_list_id);
     }
-    assert.equal(typeof reply.ticket_image_path, 'string');
-    assert.equal(typeof reply.coin_image_path, 'string');
+    assertFieldTypes(reply, { ticket_image_path: 'string', coin_image_path: 'string' });
   });
 
   it('one package: one object, the wallet with ticket_count a number and user_coin text, its stamps', async () => {
     const reply = await detail(1, 2);
     assert.equal(reply.error_message, '');
-    assert.equal(typeof reply.stamp_package_list, 'object');
-    assert.equal(typeof reply.stamp_package_list.name, 'string');
-    assert.equal(typeof reply.ticket_count, 'number');
+    assertFieldTypes(reply, { stamp_package_list: 'object', ticket_count: 'number' });
+    assertFieldTypes(reply.stamp_package_list, { name: 'string' });
     assert.equal(reply.user_coin, String(byId(1).coins));
     assert.equal(reply.purchase_flg, false);
     const ownedOne = await detail(1, 1);

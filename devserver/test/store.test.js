@@ -27,7 +27,7 @@ async function started(dir) {
 const profile = (app, id, password) =>
   request(`${app.baseUrl()}user/get_profile_simple.php?a=a`, { body: `user_master_id=${id}${SUF}`, authorization: basic(id, password) });
 
-describe('the store in the data folder', { timeout: 20000 }, () => {
+describe('the store in the data folder', () => {
   it('keeps a new account, changed coins and analytics flows across a restart', async () => {
     const dir = seedCopy();
     try {

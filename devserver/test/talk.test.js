@@ -1,22 +1,17 @@
 'use strict';
 // The chat hub's media reads: thumbnails, seeded uploads, movie URLs and link previews,
 // public, read-only, never fetching a link, and failing with a status for unknown ids.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, SUF } = require('./support/harness');
+const { request, SUF, serverForTheSuite } = require('./support/harness');
 
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 const isPng = (raw) => raw.length > 24 && raw.subarray(0, 8).equals(PNG);
 const sizeOf = (raw) => [raw.readUInt32BE(16), raw.readUInt32BE(20)];
 
-describe('chat media reads', { timeout: 30000 }, () => {
+describe('chat media reads', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    await srv.close();
-  });
+  serverForTheSuite((s) => (srv = s));
   // As the request queue sends them: the query in the URL, only the version in the body, no credential needed.
   const get = (pathAndQuery) => request(`${srv.base}${pathAndQuery}`, { body: SUF });
 

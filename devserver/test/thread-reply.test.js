@@ -4,39 +4,21 @@
 // not removed, oldest first, with their attachments; an unknown, removed or malformed id
 // gets no answer. The detail's media viewer lists the post's and its replies' media around
 // a tapped attachment of either.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { seedUsers, request, basic, SUF, serverForTheSuite } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 const SAKURA_PICTURE = '1';
 
-describe('the thread detail over the area socket', { timeout: 30000 }, () => {
+describe('the thread detail over the area socket', () => {
   let srv;
-  const clients = [];
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    for (const c of clients) c.close();
-    await srv.close();
-  });
+  const sockets = serverForTheSuite((s) => (srv = s));
 
-  async function connect(path, user) {
-    const c = await SioClient.connect(`${srv.base.replace(/\/$/, '')}${path}`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
+  const connect = (path, user) => sockets.socket(user, path);
   const area = (user) => connect('/area/1/1', user);
-  async function quiet(c, ms = 150) {
-    await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
-  }
+  const quiet = sockets.silent;
   async function detail(c, id) {
     c.emit('get_thread_reply', { write_thread_id: id });
     const reply = await c.next();

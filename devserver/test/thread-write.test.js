@@ -4,38 +4,22 @@
 // the author only with the finish event to that socket alone, likes that stand once with one
 // flag true, the penalties for what the server cannot store, and the edit data for the
 // author only.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers, request, basic, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { seedUsers, request, basic, SUF, serverForTheSuite } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 // Seeded uploads: 1 a picture and 3 a movie of さくら, 2 a picture of たける.
 const SAKURA_PICTURE = '1';
 const SAKURA_MOVIE = '3';
 const TAKERU_PICTURE = '2';
 
-describe('bulletin board writes over the room socket', { timeout: 30000 }, () => {
+describe('bulletin board writes over the room socket', () => {
   let srv;
-  const clients = [];
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    for (const c of clients) c.close();
-    await srv.close();
-  });
+  const sockets = serverForTheSuite((s) => (srv = s));
 
-  async function connect(path, user) {
-    const c = await SioClient.connect(`${srv.base.replace(/\/$/, '')}${path}`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
+  const connect = (path, user) => sockets.socket(user, path);
   const room = (user = sakura) => connect('/room', user);
   async function board(area, categorySubId, search = '') {
     area.emit('get_write_thread', { category_sub_id: categorySubId, last_id: 0, search_text: search });
@@ -45,10 +29,8 @@ describe('bulletin board writes over the room socket', { timeout: 30000 }, () =>
   }
   // The next event on c as {event, payload}.
   const nextOf = (c) => c.next().then(({ event, payload }) => ({ event, payload }));
-  // Nothing more arrives on c within a short while.
-  async function quiet(c, ms = 150) {
-    await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
-  }
+  // Nothing more arrives on c for what was sent so far.
+  const quiet = sockets.silent;
   const post = (comment, ids = [], types = [], category = '2') => ({ category_sub_id: category, comment, id_list: ids, type_list: types });
   async function newPost(writer, area, comment, ids = [], types = []) {
     writer.emit('write_thread', post(comment, ids, types));

@@ -2,34 +2,18 @@
 // The bulletin boards on the area socket: "get_write_thread" pages newest first, pages
 // back below an id, searches comments, echoes the search text, leaves removed posts out,
 // answers only the asker with the asker's likes, and ignores payloads of another shape.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, seedUsers } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { seedUsers, serverForTheSuite, assertFieldTypes } = require('./support/harness');
 
 const users = seedUsers();
 const [sakura, takeru] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 
-describe('bulletin boards over the area socket', { timeout: 30000 }, () => {
+describe('bulletin boards over the area socket', () => {
   let srv;
-  const clients = [];
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    for (const c of clients) c.close();
-    await srv.close();
-  });
+  const sockets = serverForTheSuite((s) => (srv = s));
 
-  async function areaSocket(user = sakura) {
-    const c = await SioClient.connect(`${srv.base.replace(/\/$/, '')}/area/1/1`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
+  const areaSocket = (user = sakura) => sockets.socket(user, '/area/1/1');
   async function ask(c, payload) {
     c.emit('get_write_thread', payload);
     const reply = await c.next();
@@ -61,11 +45,7 @@ describe('bulletin boards over the area socket', { timeout: 30000 }, () => {
     const c = await areaSocket();
     const { talk_list: posts } = await ask(c, { category_sub_id: 1, last_id: 0, search_text: '' });
     for (const p of posts) {
-      assert.equal(typeof p.write_thread_id, 'string');
-      assert.equal(typeof p.user_master_id, 'number');
-      assert.equal(typeof p.reply_count, 'number');
-      assert.equal(typeof p.like_count, 'number');
-      assert.equal(typeof p.like_sended, 'boolean');
+      assertFieldTypes(p, { write_thread_id: 'string', user_master_id: 'number', reply_count: 'number', like_count: 'number', like_sended: 'boolean' });
       assert.ok(Array.isArray(p.write_thread_images));
       assert.equal(Object.keys(p.reply_user_master_ids).length, p.reply_count);
       assert.ok(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/.test(p.insert_date));

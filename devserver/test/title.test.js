@@ -1,16 +1,13 @@
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForTheSuite } = require('./support/harness');
 
 const [sakura, takeru] = seedUsers();
 
-describe('title: registration, user check and start data', { timeout: 20000 }, () => {
+describe('title: registration, user check and start data', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(() => srv.close());
+  serverForTheSuite((s) => (srv = s));
 
   const regist = (rv = '') => request(`${srv.base}user/user_regist.php?a=a&resource_version=${rv}${SUF}`, { method: 'GET' });
   const check = (u, { rv = '', version = '1.01', password = u.password } = {}) =>

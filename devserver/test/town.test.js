@@ -2,32 +2,17 @@
 // The town: "town/get_town_data.php" for the seeded towns, and the relay of the town
 // commands on the area sockets of one channel, with the checks the server makes on what a
 // client claims.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { request, basic, seedUsers, SUF, serverForTheSuite, until } = require('./support/harness');
 const { parseCommand } = require('../lib/town_relay');
 
 const users = seedUsers();
 const [alice, bob, mizuki] = users;
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 
-async function waitFor(cond, timeoutMs = 3000) {
-  const until = Date.now() + timeoutMs;
-  while (!cond()) {
-    if (Date.now() > until) throw new Error('condition not reached');
-    await new Promise((r) => setTimeout(r, 10));
-  }
-}
-
-describe('town data', { timeout: 30000 }, () => {
+describe('town data', () => {
   let srv;
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    await srv.close();
-  });
+  serverForTheSuite((s) => (srv = s));
   const townData = (body, user = alice) =>
     request(`${srv.base}town/get_town_data.php`, { body: body + SUF, authorization: basic(user.user_master_id, user.password) });
 
@@ -79,25 +64,10 @@ describe('town data', { timeout: 30000 }, () => {
   });
 });
 
-describe('town relay', { timeout: 30000 }, () => {
+describe('town relay', () => {
   let srv;
-  const clients = [];
-  before(async () => {
-    srv = await startServer();
-  });
-  after(async () => {
-    for (const c of clients) c.close();
-    await srv.close();
-  });
-
-  async function areaSocket(user, town = 1, channel = 1) {
-    const c = await SioClient.connect(`${srv.base}area/${town}/${channel}`, authOf(user));
-    clients.push(c);
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [user.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
-    return c;
-  }
+  const sockets = serverForTheSuite((s) => (srv = s));
+  const areaSocket = (user, town = 1, channel = 1) => sockets.socket(user, `/area/${town}/${channel}`);
   const send = (c, command) => c.emit('town_command', { command });
   // The next town command a client receives, as text.
   async function nextCommand(c) {
@@ -135,7 +105,7 @@ describe('town relay', { timeout: 30000 }, () => {
     assert.equal(await nextCommand(b), `move:${alice.user_master_id},1,15,1`);
     a.close();
     b.close();
-    await waitFor(() => srv.app.townRelay.presentCount(1, 2) === 0);
+    await until(() => srv.app.townRelay.presentCount(1, 2) === 0, 'both players gone from town 1 channel 2');
   });
 
   it('relays move, motion, avatar and leave only for the socket\'s own player', async () => {
@@ -209,6 +179,9 @@ describe('town relay', { timeout: 30000 }, () => {
 
   it('tells the channel when a player closes, disconnects or goes silent', async () => {
     const relay = srv.app.townRelay;
+    // The relay's clock is the test's, so that silence is measured in its own time.
+    let clock = 1_000_000;
+    relay.now = () => clock;
     const a = await areaSocket(alice, 2, 3);
     const b = await areaSocket(bob, 2, 3);
     const c = await areaSocket(mizuki, 2, 3);
@@ -231,12 +204,15 @@ describe('town relay', { timeout: 30000 }, () => {
     const d = await areaSocket(bob, 2, 3);
     await enter(d, bob, [c]);
     relay.silenceMs = 400;
-    relay.setSweepInterval(50);
-    const keepAlive = setInterval(() => send(c, 'live:'), 100);
     try {
-      const started = Date.now();
+      clock += 300;
+      send(c, 'live:');
+      await sockets.silent(c);
+      relay.sweep();
+      assert.equal(relay.presentCount(2, 3), 2, 'not before the silence limit');
+      clock += 200;
+      relay.sweep();
       assert.equal(await nextCommand(c), `leave:${bob.user_master_id},2`);
-      assert.ok(Date.now() - started >= 300, 'not before the silence limit');
       assert.equal(relay.presentCount(2, 3), 1, 'the player who sent live: is still there');
       // A live: from a player not marked present goes back as leave: to that socket alone.
       send(d, 'live:');
@@ -244,9 +220,8 @@ describe('town relay', { timeout: 30000 }, () => {
       send(c, `motion:${mizuki.user_master_id},2,bow`);
       assert.equal(await nextCommand(c), `motion:${mizuki.user_master_id},2,bow`, 'mizuki heard no second leave');
     } finally {
-      clearInterval(keepAlive);
       relay.silenceMs = 30000;
-      relay.setSweepInterval(1000);
+      relay.now = () => Date.now();
     }
     c.close();
     d.close();

@@ -1,7 +1,7 @@
 'use strict';
-const { describe, it, beforeEach, afterEach } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, basic, seedUsers, SUF } = require('./support/harness');
+const { request, basic, seedUsers, SUF, serverForEachTest } = require('./support/harness');
 const { MAX_ATTEMPTS } = require('../routes/transfer');
 const { checkPassword } = require('../lib/credential');
 
@@ -9,10 +9,7 @@ const [sakura, takeru, mizuki] = seedUsers();
 
 describe('device transfer', () => {
   let srv;
-  beforeEach(async () => {
-    srv = await startServer();
-  });
-  afterEach(() => srv.close());
+  serverForEachTest((s) => (srv = s));
 
   const post = (path, body, u) => request(`${srv.base}${path}`, { body: body + SUF, authorization: basic(u.user_master_id, u.password) });
   const issue = async (u) => (await post('user/new_code.php', `user_master_id=${u.user_master_id}`, u)).json;

@@ -4,13 +4,11 @@
 // player with a live authenticated socket may upload.
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { request, seedUsers, serverForTheSuite, SUF } = require('./support/harness');
-const { SioClient } = require('./support/sio-client');
+const { request, seedUsers, serverForTheSuite, until, SUF } = require('./support/harness');
 const { placeholderPng, decodePng } = require('../lib/png');
 const { parseMultipart } = require('../lib/multipart');
 
 const [alice, bob] = seedUsers();
-const authOf = (u) => ({ user_master_id: String(u.user_master_id), password: u.password });
 const PICTURE = 'upload/upload_chat_picture.php';
 const MOVIE = 'upload/upload_chat_movie.php';
 
@@ -64,7 +62,7 @@ describe('PNG check', () => {
   for (const [why, bytes] of cases) it(`refuses ${why}`, () => assert.equal(decodePng(bytes, { maxSide: 2048 }), null));
 });
 
-describe('chat uploads', { timeout: 30000 }, () => {
+describe('chat uploads', () => {
   let srv;
   const sockets = serverForTheSuite((s) => (srv = s));
   before(async () => {
@@ -131,17 +129,11 @@ describe('chat uploads', { timeout: 30000 }, () => {
   });
 
   it('stops taking a player\'s uploads when the socket closes', async () => {
-    const c = await SioClient.connect(`${srv.base.replace(/\/$/, '')}/room`, authOf(bob));
-    assert.equal((await c.next()).event, 'connection_ok');
-    c.emit('user_auth', [bob.user_master_id]);
-    assert.equal((await c.next()).event, 'user_auth_ok');
+    const c = await sockets.room(bob);
     const picture = placeholderPng({ width: 8, height: 8, rgba: [1, 2, 3, 255] });
     assert.equal((await upload(PICTURE, bob.user_master_id, multipart(picture))).json.upload_success, true);
     c.close();
-    const until = Date.now() + 3000;
-    while (srv.app.sessions.authenticated(undefined, bob.user_master_id).length > 0 && Date.now() < until) {
-      await new Promise((r) => setTimeout(r, 20));
-    }
+    await until(() => srv.app.sessions.authenticated(undefined, bob.user_master_id).length === 0, "bob's socket gone");
     assert.equal((await upload(PICTURE, bob.user_master_id, multipart(picture))).json.upload_success, false);
   });
 });

@@ -60,14 +60,19 @@ describe('the thread detail end to end', () => {
     assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
 
     let opened = false;
+    let replyError = null;
     const game = await run.runHost('detail-town.txt', writable, server.url, 'game', (line) => {
       if (!opened && line.includes('mark detail-open')) {
         opened = true;
         otherSocket.emit('reply_thread', { comment: 'たけるの返信', id_list: [], type_list: [], write_thread_id: String(newest.write_thread_id) });
+        // The game looks for the reply once the server has stored it.
+        e2e.until(() => stored('SELECT 1 FROM thread_replies WHERE comment = ?', 'たけるの返信').length === 1, 'the other reply is stored')
+          .then(() => run.mark('other-replied'), (e) => { replyError = e; });
       }
     });
     assert.equal(game.code, 0, game.lines.slice(-25).join('\n'));
     assert.ok(opened, 'the detail never opened');
+    assert.ifError(replyError);
     run.assertShots(['detail-open', 'detail-other-reply', 'detail-writer', 'detail-own-reply']);
 
     const replies = stored('SELECT user_master_id, comment FROM thread_replies WHERE write_thread_id = ? AND removed = 0 ORDER BY write_reply_id',

@@ -90,6 +90,7 @@ describe('notices end to end', () => {
       ['thread_comment', '72', Number(postId), 1, 'Square board'],
       ['thread_like', '72', Number(postId), 1, 'Square board'],
     ]);
+    run.mark('answered');
 
     // Comment notices off: B's next reply is stored, and tells A nothing.
     const second = await Promise.race([marks['switched-off'].then(() => ({})), ended]);
@@ -102,6 +103,7 @@ describe('notices end to end', () => {
     socketB.emit('reply_thread', { comment: 'もうひとつ返信します', id_list: [], type_list: [], write_thread_id: postId });
     await until(() => store('SELECT 1 FROM thread_replies WHERE comment = ?', 'もうひとつ返信します').length === 1, 'the second reply');
     assert.equal((await notices()).length, 2);
+    run.mark('second-reply');
 
     const r = await game;
     assert.equal(r.code, 0, r.lines.slice(-20).join('\n'));

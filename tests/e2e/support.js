@@ -96,11 +96,23 @@ async function nextEvent(socket, name) {
 function context(argv) {
   const [java, jar, library, devserverDir, outDir, artDir] = argv;
   const shots = path.join(outDir, 'screenshots');
+  // The games of one run pace each other here: a script's "mark L" leaves a file L, and
+  // "await L" waits for it, so that a player acts once the other has, however slow the
+  // machine. The test leaves marks of its own with mark(L).
+  const marks = path.join(outDir, 'marks');
 
   // Empties the output folder; screenshots go to <output>/screenshots.
   function fresh() {
     fs.rmSync(outDir, { recursive: true, force: true });
     fs.mkdirSync(shots, { recursive: true });
+    fs.mkdirSync(marks);
+  }
+
+  // Leaves the mark `label` for the scripts that await it (written whole, then renamed).
+  function mark(label) {
+    const at = path.join(marks, label);
+    fs.writeFileSync(`${at}.part`, `${label}\n`);
+    fs.renameSync(`${at}.part`, at);
   }
 
   // A copy of the seed data without any earlier state; `edit(dir)` may change it before the
@@ -121,7 +133,10 @@ function context(argv) {
   function startServer(dataDir, { lifetime = 7200 } = {}) {
     return new Promise((resolve, reject) => {
       const log = fs.openSync(path.join(outDir, 'server.log'), 'w');
-      const args = [devserverDir, '--port', '0', '--data', dataDir, '--lifetime', String(lifetime)];
+      // The games run on their own clock, which a busy machine slows below the wall's: the
+      // towns keep a player who sends nothing for minutes instead of 30 s, so that a slow
+      // game is not dropped between two of its live commands.
+      const args = [devserverDir, '--port', '0', '--data', dataDir, '--lifetime', String(lifetime), '--silence', '600'];
       if (artDir) args.push('--art', artDir);
       const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', log] });
       fs.closeSync(log);
@@ -163,7 +178,7 @@ function context(argv) {
           jar,
           'org.vantor.cpp.AppActivity',
           ...view, '--server', serverUrl, '--writable', writable,
-          ...['--script', path.resolve(__dirname, script), '--screenshot-dir', shots],
+          ...['--script', path.resolve(__dirname, script), '--screenshot-dir', shots, '--marks', marks],
         ],
         { stdio: ['ignore', 'pipe', 'pipe'], env },
       );
@@ -246,7 +261,7 @@ function context(argv) {
 
   return {
     java, jar, library, devserverDir, outDir, artDir, shots,
-    fresh, serverData, startServer, runHost, writeStore, serverLog, requests, assertShots,
+    fresh, mark, serverData, startServer, runHost, writeStore, serverLog, requests, assertShots,
   };
 }
 

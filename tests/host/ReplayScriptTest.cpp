@@ -37,6 +37,8 @@ TEST(ReplayScript, EachCommandParses) {
         "until scene TitleScene\n"
         "until node TermsYesNoLayer 10\n"
         "mark signup\r\n"
+        "await b-ready\n"
+        "await b-gone 30\n"
         "quit\n");
     ASSERT_TRUE(p.ok) << p.error;
     const struct {
@@ -51,7 +53,8 @@ TEST(ReplayScript, EachCommandParses) {
         {K::Up, 7, 0, Vec2(5, 6), ""},            {K::Text, 8, 0, Vec2(), "さくら 1"},
         {K::Key, 9, 0, Vec2(), "return"},         {K::Screenshot, 10, 0, Vec2(), "title-1"},
         {K::UntilScene, 11, 60.f, Vec2(), "TitleScene"}, {K::UntilNode, 12, 10.f, Vec2(), "TermsYesNoLayer"},
-        {K::Mark, 13, 0, Vec2(), "signup"},       {K::Quit, 14, 0, Vec2(), ""},
+        {K::Mark, 13, 0, Vec2(), "signup"},       {K::Await, 14, 300.f, Vec2(), "b-ready"},
+        {K::Await, 15, 30.f, Vec2(), "b-gone"},   {K::Quit, 16, 0, Vec2(), ""},
     };
     ASSERT_EQ(p.commands.size(), std::size(want));
     for (size_t i = 0; i < p.commands.size(); ++i) {
@@ -80,6 +83,11 @@ TEST(ReplayScript, BadLinesAreRefusedWithTheirNumber) {
         {"until scene\n", "line 1: until needs scene|node|gone|moved NAME [SECONDS]"},
         {"until far x\n", "line 1: until needs scene|node|gone|moved NAME [SECONDS]"},
         {"until node X 0\n", "line 1: until: the limit must be a positive number of seconds"},
+        {"mark a b\n", "line 1: mark needs one LABEL of [A-Za-z0-9_.-]"},
+        {"mark ../x\n", "line 1: mark needs one LABEL of [A-Za-z0-9_.-]"},
+        {"await\n", "line 1: await needs a LABEL of [A-Za-z0-9_.-] [SECONDS]"},
+        {"await a/b\n", "line 1: await needs a LABEL of [A-Za-z0-9_.-] [SECONDS]"},
+        {"await x 0\n", "line 1: await: the limit must be a positive number of seconds"},
         {"jump 1\n", "line 1: unknown command 'jump'"},
     };
     for (const auto& c : cases) {
@@ -262,4 +270,58 @@ TEST(ReplayScript, WaitsCountGameTime) {
     EXPECT_EQ(runLoop(scripted(tmp.path, "wait 0.5\n"), start), 0);
     // 30 frames of 1/60 s of waiting, and the frame after the last command.
     EXPECT_NEAR(frames, 31, 1);
+}
+
+// Two games of one run pace each other by marks: what one marks, the other awaits, and the
+// command after an await acts only once the mark is there, however long that takes.
+TEST(ReplayScript, AnAwaitHoldsTheScriptUntilAnotherRunMarks) {
+    test::TempDir tmp;
+    const std::string marks = tmp.path + "/marks";
+    std::filesystem::create_directories(marks);
+
+    // Another game's mark comes at frame 40; the tap after the await follows it.
+    Probe probe;
+    int frames = 0;
+    int frameAtTouch = -1;
+    AppStart start = [&](const HostOptions& opts) {
+        probeStart(&probe)(opts);
+        Director::getInstance()->addFrameStep(&frames, [&](float) {
+            if (++frames == 40) std::ofstream(marks + "/other-ready") << "1\n";
+        });
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [&](Touch*, Event*) {
+            frameAtTouch = frames;
+            return false;
+        };
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+        return true;
+    };
+    HostOptions o = scripted(tmp.path, "await other-ready 300\ntap 100 200\nmark done\n");
+    o.marksDir = marks;
+    EXPECT_EQ(runLoop(o, start), 0);
+    EXPECT_GE(frameAtTouch, 40);
+    EXPECT_EQ(probe.touches, (std::vector<std::string>{"began 100 200", "ended 100 200"}));
+    EXPECT_TRUE(std::filesystem::exists(marks + "/done")) << "the mark is left for the others";
+    EXPECT_FALSE(std::filesystem::exists(marks + "/done.part"));
+
+    // The next game awaits what the first marked, and finds it at once.
+    test::TempDir tmp2;
+    Probe probe2;
+    HostOptions o2 = scripted(tmp2.path, "until scene ProbeLayer 1\nawait done 300\ntap 300 400\n");
+    o2.marksDir = marks;
+    EXPECT_EQ(runLoop(o2, probeStart(&probe2)), 0);
+    EXPECT_EQ(probe2.touches, (std::vector<std::string>{"began 300 400", "ended 300 400"}));
+}
+
+TEST(ReplayScript, AnAwaitWithoutAMarksFolderOrPastItsLimitEndsTheRunWithOne) {
+    test::TempDir tmp;
+    Probe probe;
+    EXPECT_EQ(runLoop(scripted(tmp.path, "await x\n"), probeStart(&probe)), 1);
+
+    test::TempDir tmp2;
+    std::filesystem::create_directories(tmp2.path + "/marks");
+    HostOptions o = scripted(tmp2.path, "await never 0.2\n");
+    o.marksDir = tmp2.path + "/marks";
+    Probe probe2;
+    EXPECT_EQ(runLoop(o, probeStart(&probe2)), 1);
 }

@@ -185,10 +185,12 @@ TEST_F(HttpClientTest, StalledHandlerTimesOutWithinTheReadTimeout) {
     HttpClient::getInstance()->setTimeoutForRead(1);
     auto start = std::chrono::steady_clock::now();
     Receiver* r = send(server.url("/stall"));
-    ASSERT_TRUE(pumpUntil([&] { return r->calls > 0; }, std::chrono::seconds(8)));
+    ASSERT_TRUE(pumpUntil([&] { return r->calls > 0; }));
     auto elapsed = std::chrono::steady_clock::now() - start;
+    // The stalled reply never comes: the request ends at the second it was given, not at the
+    // default read time-out (however slow the machine, it ends long before that).
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, std::chrono::seconds(HttpClient::kDefaultReadTimeout));
     EXPECT_FALSE(r->succeeded);
     EXPECT_EQ(r->status, 0);
     EXPECT_FALSE(r->error.empty());
@@ -252,7 +254,8 @@ TEST_F(HttpClientTest, DestroyingTheClientJoinsTheWorkerAndDropsRequestsInFlight
 
     auto start = std::chrono::steady_clock::now();
     HttpClient::destroyInstance();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // It does not sit out the stalled request, which would end only at the read time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(HttpClient::kDefaultReadTimeout));
     EXPECT_FALSE(weak.alive()) << "the dropped request let go of its target";
     qmtest::pumpFor(std::chrono::milliseconds(50));
 

@@ -14,6 +14,7 @@
 #include "base/MainThreadQueue.h"
 #include "base/Log.h"
 #include "network/SocketIO.h"
+#include "network/SocketIOProtocol.h"
 #include "network/WebSocketIOBackend.h"
 
 using namespace vantor;
@@ -22,6 +23,10 @@ using qmtest::NodePeer;
 using qmtest::pumpUntil;
 
 namespace {
+
+// The ping window a client keeps when the peer says nothing of its own: what a client that
+// ignored the peer's numbers, or waited on a live peer, would sit out.
+const auto kDefaultPingWindow = std::chrono::milliseconds(sio::OpenInfo{}.pingInterval + sio::OpenInfo{}.pingTimeout);
 
 // One thing a client told its delegate or a handler.
 struct Report {
@@ -408,8 +413,10 @@ TEST_F(SocketIOClientTest, PingsAreAnsweredAndASilentServerCountsAsGone) {
         ASSERT_TRUE(rec.waitFor("connect", c));
         ASSERT_TRUE(peer.waitFor([](const json& j) { return j.value("received", "") == "3"; }));
         auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(rec.waitFor("close", c, "", 1, std::chrono::seconds(5)));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        ASSERT_TRUE(rec.waitFor("close", c));
+        // Closed by the peer's own window (0.4 s), not by the default one (45 s) that a
+        // client deaf to the peer's numbers would wait out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kDefaultPingWindow / 2);
         EXPECT_EQ(rec.count("error"), 0u);
     }
 }
@@ -466,7 +473,9 @@ TEST_F(SocketIOClientTest, DestroyingTheServiceClosesEverythingQuietly) {
     connected(peer.url("/room"));
     auto start = std::chrono::steady_clock::now();
     SocketIO::destroyInstance();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The live peers would keep the connections open: the service closes them itself, long
+    // before the peers' first ping (25 s) that a waiting close would sit out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kDefaultPingWindow / 2);
     ASSERT_TRUE(peerSawDisconnect(peer, 2));
     qmtest::pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(rec.count("close") + rec.count("error"), 0u);

@@ -10,10 +10,9 @@ const { createApp } = require('../../lib/app');
 const { createLog } = require('../../lib/log');
 
 const SEED = path.join(__dirname, '..', '..', 'data');
+const { STALL_MS, stallLimited, until } = require('./waits');
+
 const SUF = '&application_version=1.01&os=android';
-// How long a peer (the server, a child process) may stay silent before a test gives up on
-// it: minutes, so that a loaded machine never trips it and a hung peer still does.
-const STALL_MS = 2 * 60 * 1000;
 
 // The seed files only: a store or server key left in the seed folder by a manual run is not copied.
 const seedFile = (file) => !/state\.sqlite|^server\.key$/.test(path.basename(file));
@@ -33,10 +32,16 @@ async function startServer({ families = true, setup, files = {}, artDir = null, 
     fs.writeFileSync(file, content);
   }
   const logs = [];
+  // Each awaiting waitForLog, told every line as it is written.
+  const logWaiters = new Set();
+  const onLine = (line) => {
+    logs.push(line);
+    for (const w of [...logWaiters]) w(line);
+  };
   let app;
   let port;
   try {
-    app = createApp({ dataDir, artDir, families, limits, now, log: createLog((line) => logs.push(line)) });
+    app = createApp({ dataDir, artDir, families, limits, now, log: createLog(onLine) });
     if (setup) setup(app);
     port = await app.listen(0);
   } catch (e) {
@@ -50,15 +55,16 @@ async function startServer({ families = true, setup, files = {}, artDir = null, 
     base: app.baseUrl(),
     dataDir,
     logs,
-    // Resolves when a log line matching `re` has been written.
-    async waitForLog(re, timeoutMs = 2000) {
-      const until = Date.now() + timeoutMs;
-      while (Date.now() < until) {
-        const line = logs.find((l) => re.test(l));
-        if (line) return line;
-        await new Promise((r) => setTimeout(r, 10));
-      }
-      throw new Error(`no log line matching ${re}`);
+    // Resolves with the first log line matching `re`, once it has been written.
+    waitForLog(re) {
+      const line = logs.find((l) => re.test(l));
+      if (line) return Promise.resolve(line);
+      const wait = stallLimited(`no log line matching ${re}`);
+      const waiter = (l) => {
+        if (re.test(l)) wait.resolve(l);
+      };
+      logWaiters.add(waiter);
+      return wait.promise.finally(() => logWaiters.delete(waiter));
     },
     async close() {
       await app.close();
@@ -69,6 +75,29 @@ async function startServer({ families = true, setup, files = {}, artDir = null, 
 
 function basic(id, password) {
   return `Basic ${Buffer.from(`${id}:${password}`).toString('base64')}`;
+}
+
+// The seeded player of an id, and its Basic credential.
+const seededUser = (id) => seedUsers().find((u) => u.user_master_id === id);
+const basicOf = (id) => basic(id, seededUser(id).password);
+
+// Two request tokens for the spending requests ("X-Request-Token"), a first and another.
+const TOKEN_A = '0123456789abcdef0123456789abcdef';
+const TOKEN_B = 'fedcba9876543210fedcba9876543210';
+
+// The seeded player `id` posts `body` to rel on srv's server with its credential and, where
+// given, a request token; → the answer's JSON.
+async function postAs(srv, rel, id, body, token) {
+  const headers = token === undefined ? {} : { 'X-Request-Token': token };
+  return (await request(`${srv.base}${rel}`, { body, authorization: basicOf(id), headers })).json;
+}
+
+// Each field of record named in types has the JSON type given there ("string", "number",
+// "boolean", "object"), as the client reads it.
+function assertFieldTypes(record, types, what) {
+  const assert = require('node:assert/strict');
+  const got = Object.fromEntries(Object.keys(types).map((k) => [k, typeof record[k]]));
+  assert.deepEqual(got, types, what);
 }
 
 // request(url, {method, body, authorization, headers}) → {status, headers, text, json}
@@ -129,9 +158,15 @@ function socketsOf(server) {
       assert.equal(got.event, event);
       return got.payload;
     },
-    // Nothing arrives on c within ms.
-    async silent(c, ms = 200) {
-      await assert.rejects(c.next({ timeoutMs: ms }), /no event in time/);
+    // Nothing arrives on c before the answer to an event sent after everything so far: the
+    // server handles a socket's events in order, each to its end at once (the handlers do
+    // not wait on anything), and answers a repeated "user_auth" with "user_auth_ok" alone,
+    // so whatever the earlier events sent to c comes first. (Sent after the other player's
+    // event has had its own answer, it speaks for that one too.)
+    async silent(c) {
+      c.emit('user_auth', [Number(c.auth.user_master_id)]);
+      const got = await c.next();
+      assert.equal(got.event, 'user_auth_ok', `nothing but the answer to a later event, got "${got.event}"`);
     },
     closeAll() {
       for (const c of open) c.close();
@@ -167,4 +202,4 @@ const serverForTheSuite = (keep, options = {}) => {
   return serverFor(before, after, keep, options);
 };
 
-module.exports = { startServer, request, basic, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, SUF, SEED, STALL_MS };
+module.exports = { assertFieldTypes, startServer, request, basic, basicOf, seededUser, postAs, TOKEN_A, TOKEN_B, seedUsers, seedFile, socketsOf, serverForEachTest, serverForTheSuite, until, SUF, SEED, STALL_MS };

@@ -5,6 +5,7 @@
 
 const crypto = require('crypto');
 const http = require('http');
+const { STALL_MS } = require('./waits');
 
 class ConnectError extends Error {}
 
@@ -46,8 +47,9 @@ class SioClient {
   }
 
   // Opens url ("http://127.0.0.1:P/room") and connects its namespace with `auth`. Resolves
-  // the client once the server accepted; rejects with ConnectError on a connect error.
-  static connect(url, auth, { timeoutMs = 5000 } = {}) {
+  // the client once the server accepted; rejects with ConnectError on a connect error, and
+  // when the server stays silent for the stall limit.
+  static connect(url, auth, { timeoutMs = STALL_MS } = {}) {
     const u = new URL(url);
     const namespace = u.pathname === '' ? '/' : u.pathname;
     return new Promise((resolve, reject) => {
@@ -111,9 +113,9 @@ class SioClient {
     this.sendText(`42${this.prefix()}${JSON.stringify([event, ...args])}`);
   }
 
-  // Resolves the next received event as {event, payload}; rejects after timeoutMs, or when
-  // the connection closes first.
-  next({ timeoutMs = 3000 } = {}) {
+  // Resolves the next received event as {event, payload}; rejects when the connection closes
+  // first, or after timeoutMs (the stall limit unless a test looks for silence).
+  next({ timeoutMs = STALL_MS } = {}) {
     if (this.queue.length) return Promise.resolve(this.queue.shift());
     if (this.closed) return Promise.reject(new Error('connection closed'));
     return new Promise((resolve, reject) => {
@@ -131,15 +133,17 @@ class SioClient {
         this.waiters.splice(this.waiters.indexOf(waiter), 1);
         reject(new Error('no event in time'));
       }, timeoutMs);
+      waiter.timer.unref();
       this.waiters.push(waiter);
     });
   }
 
   // Resolves once the server has disconnected the namespace or closed the connection.
-  whenDisconnected({ timeoutMs = 3000 } = {}) {
+  whenDisconnected({ timeoutMs = STALL_MS } = {}) {
     if (this.closed || this.disconnected) return Promise.resolve();
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error('still connected')), timeoutMs);
+      timer.unref();
       this.onDisconnect = () => {
         clearTimeout(timer);
         resolve();
