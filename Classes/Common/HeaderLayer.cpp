@@ -474,20 +474,8 @@ void HeaderLayer::appearModalLayer(float duration) {
 }
 
 void HeaderLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(TAG_KEYBOARD_CLOSE);
-    auto* detector = vantor::Layer::create();
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    vantor::WeakRef<vantor::Layer> self(detector);
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
+    popup_parts::replaceKeyboardCloser(this, 11, TAG_KEYBOARD_CLOSE, editBox, swallow, [this](vantor::Touch* touch) {
         if (!getHeaderBack()) return false;
         return !Utility::containsPoint(getSearchBoxBack(), touch->getLocation());
-    };
-    listener->onTouchEnded = [box, self](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* edit = box.get()) edit->closeKeyboard();
-        if (vantor::Layer* layer = self.get()) layer->removeFromParent();
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, 11, TAG_KEYBOARD_CLOSE);
+    });
 }

@@ -11,6 +11,8 @@
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
+#include "input/Touch.h"
+#include "ui/EditBox.h"
 
 namespace popup_parts {
 
@@ -91,6 +93,24 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const
 vantor::EventListenerTouchOneByOne* addTouchListener(vantor::EventListenerTouchOneByOne* listener, vantor::Node* owner) {
     vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);
     return listener;
+}
+
+vantor::Layer* replaceKeyboardCloser(vantor::Node* owner, int z, int tag, vantor::EditBox* box, bool swallow,
+                                     const std::function<bool(vantor::Touch*)>& claims) {
+    owner->removeChildByTag(tag);
+    vantor::Layer* detector = vantor::Layer::create();
+    vantor::WeakRef<vantor::EditBox> weakBox(box);
+    vantor::WeakRef<vantor::Layer> self(detector);
+    auto* listener = vantor::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(swallow);
+    listener->onTouchBegan = [claims](vantor::Touch* touch, vantor::Event*) { return claims(touch); };
+    listener->onTouchEnded = [weakBox, self](vantor::Touch*, vantor::Event*) {
+        if (vantor::EditBox* edit = weakBox.get()) edit->closeKeyboard();
+        if (vantor::Layer* layer = self.get()) layer->removeFromParent();
+    };
+    addTouchListener(listener, detector);
+    owner->addChild(detector, z, tag);
+    return detector;
 }
 
 } // namespace popup_parts

@@ -12,6 +12,7 @@
 #include "math/Math.h"
 
 namespace vantor {
+class EditBox;
 class Label;
 class Layer;
 class Node;
@@ -77,6 +78,13 @@ vantor::EventListenerTouchOneByOne* routeTouchesToLayer(Target* layer, bool swal
     listener->onTouchCancelled = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchCancelled(t, e); };
     return addTouchListener(listener, layer);
 }
+
+/// The keyboard-close detector an edit box puts up while it is being edited: in place of
+/// owner's child of tag, a layer at z whose listener (swallowing when told) claims the
+/// touches claims accepts; when such a touch ends, box's keyboard closes (while the box
+/// lives) and the detector goes. Returns the detector.
+vantor::Layer* replaceKeyboardCloser(vantor::Node* owner, int z, int tag, vantor::EditBox* box, bool swallow,
+                                     const std::function<bool(vantor::Touch*)>& claims);
 
 /// routeTouchesToLayer, unless held still holds a registered listener: a layer that
 /// enters again keeps its one listener. held is the layer's own listener field.

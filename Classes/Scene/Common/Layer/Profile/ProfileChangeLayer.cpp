@@ -251,21 +251,11 @@ void ProfileChangeLayer::createModalLayer() {
 void ProfileChangeLayer::removeModalLayer() { removeChildByTag(TAG_MODAL); }
 
 void ProfileChangeLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(TAG_KEYBOARD_CLOSE);
-    vantor::Layer* detector = vantor::Layer::create();
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        vantor::Node* modal = getChildByTag(TAG_MODAL);
-        return !(modal != nullptr && Utility::containsPoint(modal, touch->getLocation()));
-    };
-    listener->onTouchEnded = [this, box](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* edit = box.get()) edit->closeKeyboard();
-        removeChildByTag(TAG_KEYBOARD_CLOSE);
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, TAG_KEYBOARD_CLOSE, TAG_KEYBOARD_CLOSE);
+    popup_parts::replaceKeyboardCloser(this, TAG_KEYBOARD_CLOSE, TAG_KEYBOARD_CLOSE, editBox, swallow,
+                                       [this](vantor::Touch* touch) {
+                                           vantor::Node* modal = getChildByTag(TAG_MODAL);
+                                           return !(modal != nullptr && Utility::containsPoint(modal, touch->getLocation()));
+                                       });
 }
 
 void ProfileChangeLayer::editBoxEditingDidBegin(vantor::EditBox* editBox) {
