@@ -8,13 +8,9 @@ ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
     auto* node = new ClippingNode();
-    if (node->init()) {
-        node->setStencil(stencil);
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    if (!autoreleaseIfInit(node, node->init())) return nullptr;
+    node->setStencil(stencil);
+    return node;
 }
 
 void ClippingNode::setStencil(Node* stencil) {

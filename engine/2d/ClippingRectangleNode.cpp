@@ -10,13 +10,9 @@ ClippingRectangleNode* ClippingRectangleNode::create() { return create(Rect()); 
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& region) {
     auto* node = new ClippingRectangleNode();
-    if (node->init()) {
-        node->region_ = region;
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    if (!autoreleaseIfInit(node, node->init())) return nullptr;
+    node->region_ = region;
+    return node;
 }
 
 Rect ClippingRectangleNode::worldRect(const Rect& region, const Mat4& transform) {

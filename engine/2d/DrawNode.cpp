@@ -17,12 +17,7 @@ constexpr float kPi = 3.14159265358979f;
 
 DrawNode* DrawNode::create(float defaultLineWidth) {
     auto* node = new DrawNode();
-    if (node->initWithLineWidth(defaultLineWidth)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return autoreleaseIfInit(node, node->initWithLineWidth(defaultLineWidth));
 }
 
 bool DrawNode::initWithLineWidth(float lineWidth) {

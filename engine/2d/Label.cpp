@@ -48,22 +48,12 @@ Label::~Label() {
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     auto* label = new Label();
-    if (!label->initWithSystemFont(text, fontName, fontSize, dimensions, hAlignment, vAlignment)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return autoreleaseIfInit(label, label->initWithSystemFont(text, fontName, fontSize, dimensions, hAlignment, vAlignment));
 }
 
 Label* Label::create() {
     auto* label = new Label();
-    if (!label->init()) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return autoreleaseIfInit(label, label->init());
 }
 
 bool Label::init() {
@@ -94,6 +84,7 @@ void Label::relayout(bool newLetters) {
     options.width = width_;
     options.height = height_;
     options.maxLineWidth = maxLineWidth_;
+    options.lineHeight = lineHeight_;
     options.hAlign = hAlign_;
     options.vAlign = vAlign_;
     layout_ = layoutText(text_, *metrics, options);
@@ -182,6 +173,11 @@ void Label::setDimensions(float width, float height) {
 
 void Label::setMaxLineWidth(float width) {
     maxLineWidth_ = std::max(width, 0.f);
+    relayout(false);
+}
+
+void Label::setLineHeight(float height) {
+    lineHeight_ = std::max(height, 0.f);
     relayout(false);
 }
 

@@ -9,8 +9,8 @@
 // white, anchor (0.5, 0.5) with the anchor counting for the position.
 //
 // Size: the content size is the laid-out text's, updated at once by every change
-// (text, font, size, dimensions, maximum line width, alignment); an empty text without
-// dimensions is (0, 0). Dimensions (w, h): lines wrap at w and the content is w wide;
+// (text, font, size, dimensions, maximum line width, line height, alignment); an empty
+// text without dimensions is (0, 0). Dimensions (w, h): lines wrap at w and the content is w wide;
 // h = 0 takes the height from the wrapped lines, h > 0 fixes it (lines outside are
 // cut). A maximum line width wraps without fixing the width. Outline and shadow do not
 // change the content size (they are drawn around it).
@@ -78,6 +78,9 @@ public:
     /// Wraps lines at width without fixing the label's width (0: no limit).
     void setMaxLineWidth(float width);
     float getMaxLineWidth() const { return maxLineWidth_; }
+    /// The distance from one line to the next (0, the default: the font's own).
+    void setLineHeight(float height);
+    float getLineHeight() const { return lineHeight_; }
     void setHorizontalAlignment(TextHAlignment alignment);
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     void setVerticalAlignment(TextVAlignment alignment);
@@ -131,7 +134,7 @@ private:
     std::string text_;
     std::string fontName_;
     float fontSize_ = 12.f;
-    float width_ = 0.f, height_ = 0.f, maxLineWidth_ = 0.f;
+    float width_ = 0.f, height_ = 0.f, maxLineWidth_ = 0.f, lineHeight_ = 0.f;
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     Color4B textColor_ = Color4B::WHITE;

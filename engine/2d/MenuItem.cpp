@@ -8,12 +8,7 @@ namespace {
 
 template <class T, class F>
 T* make(T* item, F&& initialise) {
-    if (!initialise(item)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return autoreleaseIfInit(item, initialise(item));
 }
 
 } // namespace

@@ -12,12 +12,7 @@ namespace {
 
 template <class F>
 NineSliceSprite* make(NineSliceSprite* sprite, F&& initialise) {
-    if (!initialise(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleaseIfInit(sprite, initialise(sprite));
 }
 
 } // namespace

@@ -43,7 +43,8 @@
 #include "math/Math.h"
 
 /// Declares the two-phase `static T* create()` of a node kind inside its class: new T,
-/// init(); false -> delete, null; true -> autorelease.
+/// init(); false -> delete, null; true -> autorelease. The delete stays in the class's own
+/// scope (not autoreleaseIfInit), so that kinds with a protected destructor can use it.
 #define VANTOR_CREATE_FUNC(Type)                    \
     static Type* create() {                         \
         Type* object = new Type();                  \

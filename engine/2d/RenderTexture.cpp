@@ -68,12 +68,7 @@ private:
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format) {
     auto* rt = new RenderTexture();
-    if (rt->initWithWidthAndHeight(width, height, format)) {
-        rt->autorelease();
-        return rt;
-    }
-    delete rt;
-    return nullptr;
+    return autoreleaseIfInit(rt, rt->initWithWidthAndHeight(width, height, format));
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format) {

@@ -13,12 +13,7 @@ namespace {
 
 template <class F>
 Sprite* make(Sprite* sprite, F&& initialise) {
-    if (!initialise(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleaseIfInit(sprite, initialise(sprite));
 }
 
 void setTexCoord(Vertex& v, float u, float vv) {
@@ -196,22 +191,21 @@ Quad Sprite::getQuad() const {
     const float tw = static_cast<float>(texture_->getPixelsWide());
     const float th = static_cast<float>(texture_->getPixelsHigh());
     Quad q = Quad::make(Rect(x, y, w, h), drawColor());
+    // A rotated region holds the pixels turned 90 degrees clockwise: the picture's top
+    // edge runs down the region's right side, its left edge along the region's top. Its
+    // extent in the texture is the picture's turned, and each flip mirrors the other axis.
+    const float regionWide = rectRotated_ ? rect_.size.height : rect_.size.width;
+    const float regionHigh = rectRotated_ ? rect_.size.width : rect_.size.height;
+    float left = rect_.getMinX() / tw, right = (rect_.getMinX() + regionWide) / tw;
+    float top = rect_.getMinY() / th, bottom = (rect_.getMinY() + regionHigh) / th;
+    if (rectRotated_ ? flippedY_ : flippedX_) std::swap(left, right);
+    if (rectRotated_ ? flippedX_ : flippedY_) std::swap(top, bottom);
     if (!rectRotated_) {
-        float left = rect_.getMinX() / tw, right = rect_.getMaxX() / tw;
-        float top = rect_.getMinY() / th, bottom = rect_.getMaxY() / th;
-        if (flippedX_) std::swap(left, right);
-        if (flippedY_) std::swap(top, bottom);
         setTexCoord(q.bottomLeft, left, bottom);
         setTexCoord(q.bottomRight, right, bottom);
         setTexCoord(q.topLeft, left, top);
         setTexCoord(q.topRight, right, top);
     } else {
-        // The pixels are turned 90 degrees clockwise: the picture's top edge runs down
-        // the region's right side, its left edge along the region's top.
-        float left = rect_.getMinX() / tw, right = (rect_.getMinX() + rect_.size.height) / tw;
-        float top = rect_.getMinY() / th, bottom = (rect_.getMinY() + rect_.size.width) / th;
-        if (flippedX_) std::swap(top, bottom);
-        if (flippedY_) std::swap(left, right);
         setTexCoord(q.bottomLeft, left, top);
         setTexCoord(q.bottomRight, left, bottom);
         setTexCoord(q.topLeft, right, top);

@@ -37,6 +37,39 @@ ActionInterval* ActionInterval::reverse() const {
     return nullptr;
 }
 
+// --- ActionComposition, ActionList ---
+
+void ActionComposition::step(float dt) {
+    elapsed_ += dt;
+    bool end = reachedEnd();
+    seek(end ? duration_ : elapsed_, end);
+}
+
+void ActionComposition::update(float t) { seek(static_cast<double>(t) * duration_, t >= 1.f); }
+
+bool ActionList::takeActions(const std::vector<FiniteTimeAction*>& actions, const char* kind) {
+    for (FiniteTimeAction* a : actions) {
+        if (!assertLog(a != nullptr, std::string(kind) + ": an action is null")) return false;
+        actions_.emplace_back(a);
+    }
+    return true;
+}
+
+std::vector<FiniteTimeAction*> ActionList::clonedActions() const {
+    std::vector<FiniteTimeAction*> copies;
+    for (auto& a : actions_) copies.push_back(a->clone());
+    return copies;
+}
+
+bool ActionList::reversedActions(bool lastFirst, std::vector<FiniteTimeAction*>& reversed) const {
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        FiniteTimeAction* r = actions_[lastFirst ? actions_.size() - 1 - i : i]->reverse();
+        if (!r) return false;
+        reversed.push_back(r);
+    }
+    return true;
+}
+
 // --- Sequence ---
 
 Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& actions) {
@@ -45,30 +78,20 @@ Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& actions
 }
 
 bool Sequence::initWithList(const std::vector<FiniteTimeAction*>& actions) {
+    if (!takeActions(actions, "Sequence")) return false;
     double total = 0.0;
-    for (FiniteTimeAction* a : actions) {
-        if (!assertLog(a != nullptr, "Sequence: an action is null")) return false;
-        actions_.emplace_back(a);
+    for (auto& a : actions_) {
         starts_.push_back(total);
         total += a->getDuration();
     }
     return ActionInterval::initWithDuration(static_cast<float>(total));
 }
 
-Sequence* Sequence::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (auto& a : actions_) copies.push_back(a->clone());
-    return createWithList(copies);
-}
+Sequence* Sequence::clone() const { return createWithList(clonedActions()); }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        FiniteTimeAction* r = (*it)->reverse();
-        if (!r) return nullptr;
-        reversed.push_back(r);
-    }
-    return createWithList(reversed);
+    return reversedActions(true, reversed) ? createWithList(reversed) : nullptr;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -82,14 +105,6 @@ void Sequence::stop() {
     currentStarted_ = false;
     ActionInterval::stop();
 }
-
-void Sequence::step(float dt) {
-    elapsed_ += dt;
-    bool end = reachedEnd();
-    seek(end ? duration_ : elapsed_, end);
-}
-
-void Sequence::update(float t) { seek(static_cast<double>(t) * duration_, t >= 1.f); }
 
 void Sequence::seek(double time, bool toEnd) {
     while (current_ < actions_.size()) {
@@ -124,30 +139,18 @@ Spawn* Spawn::createWithList(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 bool Spawn::initWithList(const std::vector<FiniteTimeAction*>& actions) {
+    if (!takeActions(actions, "Spawn")) return false;
     float longest = 0.f;
-    for (FiniteTimeAction* a : actions) {
-        if (!assertLog(a != nullptr, "Spawn: an action is null")) return false;
-        actions_.emplace_back(a);
-        longest = std::max(longest, a->getDuration());
-    }
+    for (auto& a : actions_) longest = std::max(longest, a->getDuration());
     done_.assign(actions_.size(), false);
     return ActionInterval::initWithDuration(longest);
 }
 
-Spawn* Spawn::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (auto& a : actions_) copies.push_back(a->clone());
-    return createWithList(copies);
-}
+Spawn* Spawn::clone() const { return createWithList(clonedActions()); }
 
 Spawn* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto& a : actions_) {
-        FiniteTimeAction* r = a->reverse();
-        if (!r) return nullptr;
-        reversed.push_back(r);
-    }
-    return createWithList(reversed);
+    return reversedActions(false, reversed) ? createWithList(reversed) : nullptr;
 }
 
 void Spawn::startWithTarget(Node* target) {
@@ -167,14 +170,6 @@ void Spawn::stop() {
         }
     ActionInterval::stop();
 }
-
-void Spawn::step(float dt) {
-    elapsed_ += dt;
-    bool end = reachedEnd();
-    seek(end ? duration_ : elapsed_, end);
-}
-
-void Spawn::update(float t) { seek(static_cast<double>(t) * duration_, t >= 1.f); }
 
 void Spawn::seek(double time, bool toEnd) {
     for (size_t i = 0; i < actions_.size(); ++i) {
@@ -225,14 +220,6 @@ void Repeat::stop() {
     innerStarted_ = false;
     ActionInterval::stop();
 }
-
-void Repeat::step(float dt) {
-    elapsed_ += dt;
-    bool end = reachedEnd();
-    seek(end ? duration_ : elapsed_, end);
-}
-
-void Repeat::update(float t) { seek(static_cast<double>(t) * duration_, t >= 1.f); }
 
 void Repeat::seek(double time, bool toEnd) {
     const double cycle = inner_->getDuration();

@@ -48,12 +48,7 @@ protected:
 /// Autoreleases a freshly made action after init; deletes it and gives null when init fails.
 template <class T>
 T* makeAction(T* action, bool ok) {
-    if (ok) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return autoreleaseIfInit(action, ok);
 }
 
 /// The arguments of a variadic create, up to the first null.
@@ -64,9 +59,37 @@ std::vector<FiniteTimeAction*> actionsUpToNull(FiniteTimeAction* first, Rest... 
     return list;
 }
 
+/// The compositions that run their children by time: a step, or an update at progress
+/// t, becomes a seek to a time on the composition's own clock.
+class ActionComposition : public ActionInterval {
+public:
+    void step(float dt) override;
+    void update(float t) override;
+
+protected:
+    ActionComposition() = default;
+    /// Brings the children to time (seconds since the start); toEnd: the composition ends
+    /// with this seek.
+    virtual void seek(double time, bool toEnd) = 0;
+};
+
+/// A composition of a list of children (Sequence, Spawn).
+class ActionList : public ActionComposition {
+protected:
+    ActionList() = default;
+    /// Takes the children in order; false (logged under kind) when one is null.
+    bool takeActions(const std::vector<FiniteTimeAction*>& actions, const char* kind);
+    /// A clone of every child, in order.
+    std::vector<FiniteTimeAction*> clonedActions() const;
+    /// Every child reversed, the last first when lastFirst; false when one has no reverse.
+    bool reversedActions(bool lastFirst, std::vector<FiniteTimeAction*>& reversed) const;
+
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+};
+
 /// Children one after another. create(a, b, c) or create(a, b, c, nullptr): a null
 /// argument ends the list.
-class Sequence : public ActionInterval {
+class Sequence : public ActionList {
 public:
     template <class... Rest>
     static Sequence* create(FiniteTimeAction* first, Rest... rest) {
@@ -78,23 +101,20 @@ public:
     Sequence* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    void update(float t) override;
 
 protected:
     Sequence() = default;
     bool initWithList(const std::vector<FiniteTimeAction*>& actions);
+    void seek(double time, bool toEnd) override;
 
 private:
-    void seek(double time, bool toEnd);
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<double> starts_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
 /// Children together; as long as the longest. create(a, b) or create(a, b, nullptr).
-class Spawn : public ActionInterval {
+class Spawn : public ActionList {
 public:
     template <class... Rest>
     static Spawn* create(FiniteTimeAction* first, Rest... rest) {
@@ -106,21 +126,18 @@ public:
     Spawn* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    void update(float t) override;
 
 protected:
     Spawn() = default;
     bool initWithList(const std::vector<FiniteTimeAction*>& actions);
+    void seek(double time, bool toEnd) override;
 
 private:
-    void seek(double time, bool toEnd);
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> done_;
 };
 
 /// The inner action times times.
-class Repeat : public ActionInterval {
+class Repeat : public ActionComposition {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
 
@@ -128,16 +145,14 @@ public:
     Repeat* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    void update(float t) override;
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
 protected:
     Repeat() = default;
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
+    void seek(double time, bool toEnd) override;
 
 private:
-    void seek(double time, bool toEnd);
     RefPtr<FiniteTimeAction> inner_;
     unsigned int times_ = 0;
     unsigned int completed_ = 0;

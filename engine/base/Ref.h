@@ -67,6 +67,19 @@ private:
     std::vector<Ref*> objects_;
 };
 
+/// The end of the two-phase create idiom: the object autoreleased when its init
+/// succeeded, else deleted and null. Call as autoreleaseIfInit(o, o->init(...)); the
+/// destructor must be public (a kind with a protected one deletes in its own create).
+template <class T>
+T* autoreleaseIfInit(T* object, bool ok) {
+    if (ok) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 /// A handle that does not keep its object alive and goes empty when it dies.
 template <class T>
 class WeakRef {

@@ -19,44 +19,20 @@ int64_t toInteger(double d) {
 }
 } // namespace
 
-PlistValue PlistValue::string(std::string s) {
-    PlistValue v;
-    v.type_ = Type::String;
-    v.string_ = std::move(s);
-    return v;
-}
+PlistValue PlistValue::string(std::string s) { return of(Type::String, &PlistValue::string_, std::move(s)); }
 PlistValue PlistValue::integer(int64_t i) {
-    PlistValue v;
-    v.type_ = Type::Integer;
-    v.integer_ = i;
+    PlistValue v = of(Type::Integer, &PlistValue::integer_, i);
     v.number_ = double(i);
     return v;
 }
 PlistValue PlistValue::real(double d) {
-    PlistValue v;
-    v.type_ = Type::Real;
-    v.number_ = d;
+    PlistValue v = of(Type::Real, &PlistValue::number_, d);
     v.integer_ = toInteger(d);
     return v;
 }
-PlistValue PlistValue::boolean(bool b) {
-    PlistValue v;
-    v.type_ = Type::Boolean;
-    v.bool_ = b;
-    return v;
-}
-PlistValue PlistValue::dict(Dict d) {
-    PlistValue v;
-    v.type_ = Type::Dict;
-    v.dict_ = std::move(d);
-    return v;
-}
-PlistValue PlistValue::array(Array a) {
-    PlistValue v;
-    v.type_ = Type::Array;
-    v.array_ = std::move(a);
-    return v;
-}
+PlistValue PlistValue::boolean(bool b) { return of(Type::Boolean, &PlistValue::bool_, b); }
+PlistValue PlistValue::dict(Dict d) { return of(Type::Dict, &PlistValue::dict_, std::move(d)); }
+PlistValue PlistValue::array(Array a) { return of(Type::Array, &PlistValue::array_, std::move(a)); }
 
 namespace {
 const PlistValue& nullValue() {

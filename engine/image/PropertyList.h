@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/Math.h"
@@ -49,6 +50,15 @@ public:
     bool has(const std::string& key) const;
 
 private:
+    /// A value of type with field set to value.
+    template <class T>
+    static PlistValue of(Type type, T PlistValue::*field, T value) {
+        PlistValue v;
+        v.type_ = type;
+        v.*field = std::move(value);
+        return v;
+    }
+
     Type type_ = Type::Null;
     std::string string_;
     double number_ = 0.0;

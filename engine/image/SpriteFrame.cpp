@@ -11,12 +11,7 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect) {
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                  const Size& originalSize) {
     auto* frame = new SpriteFrame();
-    if (!frame->initWithTexture(texture, rect, rotated, offset, originalSize)) {
-        delete frame;
-        return nullptr;
-    }
-    frame->autorelease();
-    return frame;
+    return autoreleaseIfInit(frame, frame->initWithTexture(texture, rect, rotated, offset, originalSize));
 }
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,

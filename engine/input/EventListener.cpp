@@ -19,6 +19,13 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
     return copy;
 }
 
+void EventListenerTouchOneByOne::clearCallbacks() {
+    onTouchBegan = nullptr;
+    onTouchMoved = nullptr;
+    onTouchEnded = nullptr;
+    onTouchCancelled = nullptr;
+}
+
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     auto* listener = new EventListenerTouchAllAtOnce();
     listener->autorelease();

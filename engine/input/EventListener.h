@@ -74,8 +74,41 @@ public:
 
     EventListenerTouchOneByOne* clone() const override;
 
+    /// The touch hooks of a handler class, as forwardingTo() takes them.
+    template <class T>
+    struct Hooks {
+        using Began = bool (T::*)(Touch*, Event*);
+        using Other = void (T::*)(Touch*, Event*);
+    };
+
+    /// A listener (autoreleased, not swallowing) whose callbacks call handler's own hooks:
+    /// member functions of its class or a base, virtual ones dispatching as usual. A null
+    /// hook leaves that callback empty. The handler must outlive the callbacks: its
+    /// destructor calls clearCallbacks().
+    template <class T>
+    static EventListenerTouchOneByOne* forwardingTo(T* handler, typename Hooks<T>::Began began,
+                                                    typename Hooks<T>::Other moved,
+                                                    typename Hooks<T>::Other ended,
+                                                    typename Hooks<T>::Other cancelled) {
+        EventListenerTouchOneByOne* listener = create();
+        if (began) listener->onTouchBegan = [handler, began](Touch* t, Event* e) { return (handler->*began)(t, e); };
+        listener->onTouchMoved = forward(handler, moved);
+        listener->onTouchEnded = forward(handler, ended);
+        listener->onTouchCancelled = forward(handler, cancelled);
+        return listener;
+    }
+
+    /// Empties the four callbacks: their owner is going away while a dispatch in progress
+    /// may still hold the listener, which must not call back into it.
+    void clearCallbacks();
+
 private:
     EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
+    template <class T>
+    static TouchCallback forward(T* handler, typename Hooks<T>::Other hook) {
+        if (!hook) return nullptr;
+        return [handler, hook](Touch* t, Event* e) { (handler->*hook)(t, e); };
+    }
     bool swallow_ = false;
 };
 

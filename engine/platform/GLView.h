@@ -28,12 +28,8 @@ namespace vantor {
 
 /// The bits the GL context is asked for, in the order the application records them.
 struct GLContextAttrs {
-    int redBits = 8;
-    int greenBits = 8;
-    int blueBits = 8;
-    int alphaBits = 8;
-    int depthBits = 24;
-    int stencilBits = 8;
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
+    int depthBits = 24, stencilBits = 8;
 };
 
 /// An input event of the window view. Mouse positions are in frame pixels with the

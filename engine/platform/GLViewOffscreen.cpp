@@ -147,12 +147,7 @@ private:
 
 GLView* GLView::createOffscreen(const std::string& name, const Size& frameSize) {
     auto* view = new OffscreenGLView(name, frameSize);
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return autoreleaseIfInit(view, view->init());
 }
 
 } // namespace vantor

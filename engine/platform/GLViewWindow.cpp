@@ -178,12 +178,7 @@ private:
 
 GLView* GLView::createWindow(const std::string& name, const Size& frameSize) {
     auto* view = new WindowGLView(name, frameSize);
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return autoreleaseIfInit(view, view->init());
 }
 
 } // namespace vantor

@@ -69,10 +69,9 @@ private:
 
     int width_;
     int height_;
-    uint32_t texture_ = 0;
-    uint32_t framebuffer_ = 0;
-    uint32_t depthStencil_ = 0;
-    uint32_t stencil_ = 0;
+    // GL names (0 = none yet): the colour texture, its framebuffer, and the packed
+    // depth-stencil or the stencil-only renderbuffer.
+    uint32_t texture_ = 0, framebuffer_ = 0, depthStencil_ = 0, stencil_ = 0;
     int listenerId_ = 0;
     int openCount_ = 0;
     float lastGlobalZ_ = 0.f;

@@ -18,10 +18,8 @@ namespace vantor {
 namespace {
 
 constexpr size_t kMaxBatchVertices = 65536;
-constexpr GLuint kPositionAttrib = 0;
-constexpr GLuint kColorAttrib = 1;
-constexpr GLuint kTexCoordAttrib = 2;
-constexpr GLuint kFirstUnusedAttrib = 3;
+// The vertex attribute slots, in order; the ones from kFirstUnusedAttrib on stay off.
+enum Attrib : GLuint { kPositionAttrib, kColorAttrib, kTexCoordAttrib, kFirstUnusedAttrib };
 constexpr int kMaxStencilLayers = 8;
 
 // Programs by index: base shader * 2 + alpha test.
@@ -60,19 +58,27 @@ std::string fragmentShader(int base, bool alphaTest) {
     return s;
 }
 
+// True when a shader compiled or a program linked (status of the object, read with
+// getStatus); otherwise logs the object's info log under what and deletes the object.
+bool builtOrDeleted(GLuint object, GLenum status, decltype(&glGetShaderiv) getStatus,
+                    decltype(&glGetShaderInfoLog) getInfoLog, decltype(&glDeleteShader) destroy, const char* what) {
+    GLint ok = GL_FALSE;
+    getStatus(object, status, &ok);
+    if (ok) return true;
+    char info[512] = {0};
+    getInfoLog(object, sizeof(info) - 1, nullptr, info);
+    log("Renderer: %s error: %s", what, info);
+    destroy(object);
+    return false;
+}
+
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {0};
-        glGetShaderInfoLog(shader, sizeof(info) - 1, nullptr, info);
-        log("Renderer: shader compile error: %s", info);
-        glDeleteShader(shader);
+    if (!builtOrDeleted(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader,
+                        "shader compile"))
         return 0;
-    }
     return shader;
 }
 
@@ -104,15 +110,8 @@ bool buildProgram(Program& p, int base, bool alphaTest) {
     glDetachShader(id, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {0};
-        glGetProgramInfoLog(id, sizeof(info) - 1, nullptr, info);
-        log("Renderer: program link error: %s", info);
-        glDeleteProgram(id);
+    if (!builtOrDeleted(id, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "program link"))
         return false;
-    }
     p = Program();
     p.id = id;
     p.projection = glGetUniformLocation(id, "u_projection");

@@ -17,11 +17,8 @@ namespace vantor {
 /// A rendered glyph: an 8-bit coverage bitmap, top row first, placed relative to the
 /// pen on the baseline (bearingY is the distance from the baseline up to the top row).
 struct GlyphBitmap {
-    int width = 0;
-    int height = 0;
-    float bearingX = 0.f;
-    float bearingY = 0.f;
-    float advance = 0.f;
+    int width = 0, height = 0;
+    float bearingX = 0.f, bearingY = 0.f, advance = 0.f;
     std::vector<unsigned char> coverage;
 };
 

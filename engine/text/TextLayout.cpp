@@ -44,7 +44,8 @@ int TextLayout::letterAt(const Vec2& p) const {
 TextLayout layoutText(const std::string& utf8, const FontMetrics& metrics, const TextLayoutOptions& options) {
     TextLayout out;
     const std::vector<char32_t> cps = decodeUtf8(utf8);
-    const float lineHeight = metrics.lineHeight();
+    const float lineHeight = options.lineHeight > 0.f ? options.lineHeight : metrics.lineHeight();
+    const float baselineDrop = metrics.ascender() - (metrics.lineHeight() - lineHeight) / 2.f;
     out.lineHeight = lineHeight;
     const float wrapWidth = options.width > 0.f          ? options.width
                             : options.maxLineWidth > 0.f ? options.maxLineWidth
@@ -125,7 +126,7 @@ TextLayout layoutText(const std::string& utf8, const FontMetrics& metrics, const
         else if (options.hAlign == TextHAlignment::Right) x = out.contentSize.width - l.width;
         const float top = blockTop - float(n) * lineHeight;
         ll.rect = Rect(x, top - lineHeight, l.width, lineHeight);
-        ll.baseline = top - metrics.ascender();
+        ll.baseline = top - baselineDrop;
         ll.firstLetter = l.first;
         ll.letterCount = l.end - l.first;
         ll.clipped = options.height > 0.f &&

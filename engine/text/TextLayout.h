@@ -9,6 +9,10 @@
 //                   the widest line.
 //   alignments      horizontal left/centre/right of each line in the content width;
 //                   vertical top/centre/bottom of the block of lines in the box height.
+//   lineHeight      the distance from one line to the next (0 = the font's own). A
+//                   screen that sets its lines closer than the font would keeps each
+//                   line's glyphs in the middle of its shorter line: the baseline moves
+//                   down by half of what the line gives up.
 // Lines break at "\n" and, when a wrap width is set, before the first letter that
 // would overflow it. Between two letters of which one is not ASCII (Japanese) a line
 // may break anywhere; in ASCII text it breaks after a run of spaces, and a word longer
@@ -38,6 +42,7 @@ struct TextLayoutOptions {
     float maxLineWidth = 0.f;
     TextHAlignment hAlign = TextHAlignment::Left;
     TextVAlignment vAlign = TextVAlignment::Top;
+    float lineHeight = 0.f;
 };
 
 struct LetterLayout {

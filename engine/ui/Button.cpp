@@ -9,12 +9,7 @@ namespace vantor {
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
                        TextureResType type) {
     auto* button = new Button();
-    if (button->initWithFiles(normal, pressed, disabled, type)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return autoreleaseIfInit(button, button->initWithFiles(normal, pressed, disabled, type));
 }
 
 bool Button::init() { return initWithFiles(std::string()); }

@@ -53,30 +53,17 @@ EditBox::EditBox() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 EditBox::~EditBox() {
     if (background_) background_->release();
-    if (listener_) {
-        listener_->onTouchBegan = nullptr;
-        listener_->onTouchEnded = nullptr;
-    }
+    if (listener_) listener_->clearCallbacks();
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
     auto* box = new EditBox();
-    if (box->initWithSizeAndBackgroundFile(size, backgroundFile)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return autoreleaseIfInit(box, box->initWithSizeAndBackgroundFile(size, backgroundFile));
 }
 
 EditBox* EditBox::create(const Size& size, Node* background) {
     auto* box = new EditBox();
-    if (box->initWithSizeAndBackground(size, background)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return autoreleaseIfInit(box, box->initWithSizeAndBackground(size, background));
 }
 
 bool EditBox::initWithSizeAndBackgroundFile(const Size& size, const std::string& backgroundFile) {
@@ -105,10 +92,9 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Node* background) {
     label_->setAnchorPoint(Vec2(0.f, 0.5f));
     addChild(label_, 1);
     setContentSize(size);
-    listener_.reset(EventListenerTouchOneByOne::create());
+    listener_.reset(EventListenerTouchOneByOne::forwardingTo(this, &EditBox::onTouchBegan, nullptr,
+                                                             &EditBox::onTouchEnded, nullptr));
     listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     return true;
 }
@@ -130,10 +116,10 @@ void EditBox::refreshLabel() {
     // A little room at the left edge, as the native field has.
     const float inset = 5.f;
     const Size& size = getContentSize();
-    bool placeholder = text_.empty();
-    label_->setSystemFontName(placeholder ? placeholderFontName_ : fontName_);
-    label_->setSystemFontSize(placeholder ? placeholderFontSize_ : fontSize_);
-    label_->setTextColor(placeholder ? placeholderFontColor_ : fontColor_);
+    const FontStyle& style = text_.empty() ? placeholderFont_ : font_;
+    label_->setSystemFontName(style.name);
+    label_->setSystemFontSize(style.size);
+    label_->setTextColor(style.color);
     label_->setMaxLineWidth(inputMode_ == InputMode::ANY ? std::max(size.width - 2.f * inset, 0.f) : 0.f);
     label_->setString(getDisplayedText());
     label_->setPosition(inset, size.height / 2.f);
@@ -151,67 +137,25 @@ void EditBox::onExit() {
     Node::onExit();
 }
 
-void EditBox::setText(const std::string& text) {
-    text_ = text;
-    refreshLabel();
+void EditBox::setText(const std::string& text) { setAndRefresh(text_, text); }
+void EditBox::setPlaceHolder(const std::string& text) { setAndRefresh(placeholder_, text); }
+
+void EditBox::setFont(const std::string& name, float size) { setStyleFont(font_, name, size); }
+void EditBox::setFontName(const std::string& name) { setAndRefresh(font_.name, name); }
+void EditBox::setFontSize(float size) { setAndRefresh(font_.size, size); }
+void EditBox::setFontColor(const Color4B& color) { setAndRefresh(font_.color, color); }
+void EditBox::setPlaceholderFont(const std::string& name, float size) { setStyleFont(placeholderFont_, name, size); }
+void EditBox::setPlaceholderFontName(const std::string& name) { setAndRefresh(placeholderFont_.name, name); }
+void EditBox::setPlaceholderFontSize(float size) { setAndRefresh(placeholderFont_.size, size); }
+void EditBox::setPlaceholderFontColor(const Color4B& color) { setAndRefresh(placeholderFont_.color, color); }
+
+void EditBox::setStyleFont(FontStyle& style, const std::string& name, float size) {
+    style.name = name;
+    setAndRefresh(style.size, size);
 }
 
-void EditBox::setPlaceHolder(const std::string& text) {
-    placeholder_ = text;
-    refreshLabel();
-}
-
-void EditBox::setFont(const std::string& name, float size) {
-    fontName_ = name;
-    fontSize_ = size;
-    refreshLabel();
-}
-
-void EditBox::setFontName(const std::string& name) {
-    fontName_ = name;
-    refreshLabel();
-}
-
-void EditBox::setFontSize(float size) {
-    fontSize_ = size;
-    refreshLabel();
-}
-
-void EditBox::setFontColor(const Color4B& color) {
-    fontColor_ = color;
-    refreshLabel();
-}
-
-void EditBox::setPlaceholderFont(const std::string& name, float size) {
-    placeholderFontName_ = name;
-    placeholderFontSize_ = size;
-    refreshLabel();
-}
-
-void EditBox::setPlaceholderFontName(const std::string& name) {
-    placeholderFontName_ = name;
-    refreshLabel();
-}
-
-void EditBox::setPlaceholderFontSize(float size) {
-    placeholderFontSize_ = size;
-    refreshLabel();
-}
-
-void EditBox::setPlaceholderFontColor(const Color4B& color) {
-    placeholderFontColor_ = color;
-    refreshLabel();
-}
-
-void EditBox::setInputMode(InputMode mode) {
-    inputMode_ = mode;
-    refreshLabel();
-}
-
-void EditBox::setInputFlag(InputFlag flag) {
-    inputFlag_ = flag;
-    refreshLabel();
-}
+void EditBox::setInputMode(InputMode mode) { setAndRefresh(inputMode_, mode); }
+void EditBox::setInputFlag(InputFlag flag) { setAndRefresh(inputFlag_, flag); }
 
 void EditBox::setEnabled(bool enabled) { enabled_ = enabled; }
 
@@ -264,11 +208,7 @@ bool EditBox::typeText(const std::string& typed) {
     if (input.empty()) return false;
     text_ += input;
     refreshLabel();
-    if (delegate_) {
-        RefPtr<EditBox> hold(this);
-        std::string now = text_;
-        delegate_->editBoxTextChanged(this, now);
-    }
+    notifyTextChanged();
     return true;
 }
 
@@ -277,11 +217,7 @@ bool EditBox::deleteBackward() {
     size_t count = codePointCount(text_);
     text_ = firstCodePoints(text_, count - 1);
     refreshLabel();
-    if (delegate_) {
-        RefPtr<EditBox> hold(this);
-        std::string now = text_;
-        delegate_->editBoxTextChanged(this, now);
-    }
+    notifyTextChanged();
     return true;
 }
 
@@ -292,6 +228,15 @@ bool EditBox::pressReturn() {
     // The delegate may have ended editing itself (closeKeyboard inside the return).
     if (editing_) endEditing(true);
     return true;
+}
+
+void EditBox::notifyTextChanged() {
+    if (!delegate_) return;
+    // The delegate may release the box or set its text: it gets a copy, and the box
+    // lives until the call returns.
+    RefPtr<EditBox> hold(this);
+    std::string now = text_;
+    delegate_->editBoxTextChanged(this, now);
 }
 
 std::string EditBox::getDisplayedText() const {

@@ -113,19 +113,19 @@ public:
     void setFont(const std::string& name, float size);
     void setFontName(const std::string& name);
     void setFontSize(float size);
-    const std::string& getFontName() const { return fontName_; }
-    float getFontSize() const { return fontSize_; }
+    const std::string& getFontName() const { return font_.name; }
+    float getFontSize() const { return font_.size; }
     void setFontColor(const Color3B& color) { setFontColor(Color4B(color, 255)); }
     void setFontColor(const Color4B& color);
-    const Color4B& getFontColor() const { return fontColor_; }
+    const Color4B& getFontColor() const { return font_.color; }
     void setPlaceholderFont(const std::string& name, float size);
     void setPlaceholderFontName(const std::string& name);
     void setPlaceholderFontSize(float size);
-    const std::string& getPlaceholderFontName() const { return placeholderFontName_; }
-    float getPlaceholderFontSize() const { return placeholderFontSize_; }
+    const std::string& getPlaceholderFontName() const { return placeholderFont_.name; }
+    float getPlaceholderFontSize() const { return placeholderFont_.size; }
     void setPlaceholderFontColor(const Color3B& color) { setPlaceholderFontColor(Color4B(color, 255)); }
     void setPlaceholderFontColor(const Color4B& color);
-    const Color4B& getPlaceholderFontColor() const { return placeholderFontColor_; }
+    const Color4B& getPlaceholderFontColor() const { return placeholderFont_.color; }
 
     // --- Keyboard settings ---
     /// The most code points typing may reach; 0 or less = no limit (the default).
@@ -191,18 +191,30 @@ protected:
     virtual void onTouchEnded(Touch* touch, Event* event);
 
 private:
+    /// How the label draws the text, or the placeholder.
+    struct FontStyle {
+        std::string name;
+        float size;
+        Color4B color;
+    };
+
     void endEditing(bool notify);
     std::string filterInput(const std::string& text) const;
     void refreshLabel();
+    void setStyleFont(FontStyle& style, const std::string& name, float size);
+    /// Sets one of the settings the label shows, then redraws the label.
+    template <class T>
+    void setAndRefresh(T& field, const T& value) {
+        field = value;
+        refreshLabel();
+    }
+    /// editBoxTextChanged with the text as it is now.
+    void notifyTextChanged();
 
     std::string text_;
     std::string placeholder_;
-    std::string fontName_ = "Helvetica";
-    float fontSize_ = 20.f;
-    Color4B fontColor_ = Color4B::WHITE;
-    std::string placeholderFontName_ = "Helvetica";
-    float placeholderFontSize_ = 20.f;
-    Color4B placeholderFontColor_{166, 166, 166, 255};
+    FontStyle font_{"Helvetica", 20.f, Color4B::WHITE};
+    FontStyle placeholderFont_{"Helvetica", 20.f, Color4B(166, 166, 166, 255)};
     int maxLength_ = -1;
     InputMode inputMode_ = InputMode::ANY;
     InputFlag inputFlag_ = InputFlag::INITIAL_CAPS_SENTENCE;

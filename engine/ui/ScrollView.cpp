@@ -22,12 +22,7 @@ ScrollView* ScrollView::create() { return create(Size(kDefaultViewSide, kDefault
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     auto* view = new ScrollView();
-    if (view->initWithViewSize(viewSize, container)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return autoreleaseIfInit(view, view->initWithViewSize(viewSize, container));
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(kDefaultViewSide, kDefaultViewSide), nullptr); }
@@ -42,24 +37,16 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     setContainer(content);
     setViewSize(viewSize);
 
-    listener_.reset(EventListenerTouchOneByOne::create());
+    listener_.reset(EventListenerTouchOneByOne::forwardingTo(this, &ScrollView::onTouchBegan, &ScrollView::onTouchMoved,
+                                                             &ScrollView::onTouchEnded, &ScrollView::onTouchCancelled));
     listener_->setSwallowTouches(false);
-    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     return true;
 }
 
 ScrollView::~ScrollView() {
     // The listener may outlive the view inside a dispatch; it must not call back into it.
-    if (listener_) {
-        listener_->onTouchBegan = nullptr;
-        listener_->onTouchMoved = nullptr;
-        listener_->onTouchEnded = nullptr;
-        listener_->onTouchCancelled = nullptr;
-    }
+    if (listener_) listener_->clearCallbacks();
 }
 
 // --- Geometry ---

@@ -12,12 +12,7 @@ namespace vantor {
 
 Slider* Slider::create() {
     auto* slider = new Slider();
-    if (slider->init()) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return autoreleaseIfInit(slider, slider->init());
 }
 
 Slider* Slider::create(const std::string& bar, const std::string& ball, TextureResType type) {

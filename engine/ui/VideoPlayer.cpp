@@ -6,12 +6,7 @@ namespace vantor {
 
 VideoPlayer* VideoPlayer::create() {
     auto* player = new VideoPlayer();
-    if (player->init()) {
-        player->autorelease();
-        return player;
-    }
-    delete player;
-    return nullptr;
+    return autoreleaseIfInit(player, player->init());
 }
 
 bool VideoPlayer::init() {

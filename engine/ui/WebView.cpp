@@ -24,12 +24,7 @@ bool& autoLoad() {
 
 WebView* WebView::create() {
     auto* view = new WebView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return autoreleaseIfInit(view, view->init());
 }
 
 bool WebView::init() {

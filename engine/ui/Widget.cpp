@@ -12,24 +12,16 @@ Widget::Widget() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 Widget::~Widget() {
     // A dispatch in progress may still hold the listener: it must not call back.
-    if (listener_) {
-        listener_->onTouchBegan = nullptr;
-        listener_->onTouchMoved = nullptr;
-        listener_->onTouchEnded = nullptr;
-        listener_->onTouchCancelled = nullptr;
-    }
+    if (listener_) listener_->clearCallbacks();
 }
 
 bool Widget::init() {
     if (!Node::init()) return false;
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
-    listener_.reset(EventListenerTouchOneByOne::create());
+    listener_.reset(EventListenerTouchOneByOne::forwardingTo(this, &Widget::onTouchBegan, &Widget::onTouchMoved,
+                                                             &Widget::onTouchEnded, &Widget::onTouchCancelled));
     listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
     return true;
 }

@@ -229,6 +229,12 @@ TEST_F(PlaceholderLabels, TheBuildsAssetsAreDressed) {
          [](const vantor::Image& i) {  // "OK" in the middle
              EXPECT_GT(darkerThan(i, 60, 15, 140, 65, at(i, 12, 40)), 100);
          }},
+        // Share buttons are named by number only: the table makes them buttons with the
+        // place they share to in large letters across their face.
+        {"init/Common/Share/110/bt1.png",
+         [](const vantor::Image& i) {  // "LINE"
+             EXPECT_GT(darkerThan(i, 15, 35, 95, 70, at(i, 12, 50)), 100);
+         }},
         {"init/Purchase/Numbers/num_green5.png",
          [](const vantor::Image& i) {
              EXPECT_GT(count(i, 0, 0, i.getWidth(), i.getHeight(),

@@ -13,7 +13,7 @@
 //      messages reach A once more.
 //   node block.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -59,17 +59,8 @@ function multipart(data) {
   };
 }
 
-describe('a block end to end', { timeout: 900000 }, () => {
-  let server;
-  const sockets = [];
-  before(async () => {
-    run.fresh();
-    server = await run.startServer(run.serverData());
-  });
-  after(() => {
-    for (const s of sockets) s.close();
-    server?.child.kill('SIGTERM');
-  });
+describe('a block end to end', () => {
+  const suite = run.serverForTheSuite();
 
   const ok = (game, who) => assert.equal(game.code, 0, `${who}:\n${game.lines.slice(-25).join('\n')}`);
   // The next event on c, or null when none comes for a while (a real peer: seconds).
@@ -84,15 +75,15 @@ describe('a block end to end', { timeout: 900000 }, () => {
   it("A's board drops B's posts while A blocks B, B reaches A no more, and unblocking brings them back", async () => {
     const [a, b] = users;
     // The day's login bonus is claimed beforehand, so that no popup covers the town.
-    await e2e.post(server.url, a, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
-    const socketA = await e2e.roomSocket(devserverDir, server.url, a);
-    const socketB = await e2e.roomSocket(devserverDir, server.url, b);
-    sockets.push(socketA, socketB);
+    await e2e.post(suite.server.url, a, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    const socketA = await e2e.roomSocket(devserverDir, suite.server.url, a);
+    const socketB = await e2e.roomSocket(devserverDir, suite.server.url, b);
+    suite.sockets.push(socketA, socketB);
 
     // B posts a magenta picture on the Square board (category 1).
     const picture = placeholderPng({ width: 320, height: 240, rgba: [...MAGENTA, 255] });
     const { body, type } = multipart(picture);
-    const upload = await fetch(`${server.url}upload/upload_chat_picture.php?user_master_id=${b.user_master_id}`, {
+    const upload = await fetch(`${suite.server.url}upload/upload_chat_picture.php?user_master_id=${b.user_master_id}`, {
       method: 'POST', headers: { 'Content-Type': type }, body,
     });
     const uploaded = await upload.json();
@@ -101,7 +92,7 @@ describe('a block end to end', { timeout: 900000 }, () => {
 
     const prepared = path.join(outDir, 'writable-prepared');
     run.writeStore(prepared, a, { withName: true });
-    ok(await run.runHost('town-prepare.txt', prepared, server.url, 'prepare'), 'prepare');
+    ok(await run.runHost('town-prepare.txt', prepared, suite.server.url, 'prepare'), 'prepare');
     // Each run starts from a fresh copy of the prepared device.
     const playA = async (name, script) => {
       const writable = path.join(outDir, `writable-${name}`);
@@ -109,7 +100,7 @@ describe('a block end to end', { timeout: 900000 }, () => {
       for (const f of fs.readdirSync(writable)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(writable, f));
       const file = path.join(outDir, `${name}.txt`);
       fs.writeFileSync(file, script(name));
-      ok(await run.runHost(file, writable, server.url, `a-${name}`), `player A, ${name}`);
+      ok(await run.runHost(file, writable, suite.server.url, `a-${name}`), `player A, ${name}`);
       return pixelsNear(path.join(shots, `${name}.png`), MAGENTA);
     };
 

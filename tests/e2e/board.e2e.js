@@ -9,7 +9,7 @@
 //   3. A opens the board again and reads the count (1) beside the heart.
 //   node board.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -25,14 +25,7 @@ const runHost = (script, writable, serverUrl, name, uploadFile) =>
   run.runHost(script, writable, serverUrl, name, undefined, { properties: uploadFile ? { 'quillmoor.upload.file': uploadFile } : {} });
 
 describe('two players on one board', () => {
-  let server;
-  let data;
-  before(async () => {
-    run.fresh();
-    data = run.serverData();
-    server = await run.startServer(data);
-  });
-  after(() => server?.child.kill('SIGTERM'));
+  const suite = run.serverForTheSuite();
 
   const { serverLog } = run;
   const ok = (game, who) => assert.equal(game.code, 0, `${who}:\n${game.lines.slice(-25).join('\n')}`);
@@ -41,19 +34,19 @@ describe('two players on one board', () => {
     const [one, two] = users;
     // Town 1's data asked once as each player claims the day's login bonus, whose popup
     // would otherwise cover the town.
-    for (const u of [one, two]) await e2e.post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    for (const u of [one, two]) await e2e.post(suite.server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
     const picture = path.join(outDir, 'picked.png');
     fs.writeFileSync(picture, placeholderPng({ width: 480, height: 320, box: [60, 40, 360, 240], shape: 'ellipse', rgba: [230, 90, 60, 255] }));
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, one, { withName: true });
-    ok(await runHost('town-prepare.txt', a, server.url, 'prepare'), 'prepare');
+    ok(await runHost('town-prepare.txt', a, suite.server.url, 'prepare'), 'prepare');
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
     run.writeStore(b, two, { withName: true });
 
-    ok(await runHost('board-a-post.txt', a, server.url, 'a-post', picture), 'player A posting');
-    const store = new Database(path.join(data, 'state.sqlite'), { readonly: true, fileMustExist: true });
+    ok(await runHost('board-a-post.txt', a, suite.server.url, 'a-post', picture), 'player A posting');
+    const store = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true, fileMustExist: true });
     let post;
     try {
       post = store.prepare("SELECT * FROM thread_posts WHERE comment = '広場の写真です' AND removed = 0").get();
@@ -67,8 +60,8 @@ describe('two players on one board', () => {
       store.close();
     }
 
-    ok(await runHost('board-b-like.txt', b, server.url, 'b-like'), 'player B liking');
-    const after = new Database(path.join(data, 'state.sqlite'), { readonly: true, fileMustExist: true });
+    ok(await runHost('board-b-like.txt', b, suite.server.url, 'b-like'), 'player B liking');
+    const after = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true, fileMustExist: true });
     try {
       const likes = after.prepare('SELECT user_master_id FROM thread_likes WHERE write_thread_id = ?').all(post.write_thread_id);
       assert.deepEqual(likes.map((l) => l.user_master_id), [two.user_master_id]);
@@ -80,7 +73,7 @@ describe('two players on one board', () => {
     const log = serverLog();
     assert.match(log.slice(log.indexOf('user=2')), /upload\/get_image_by_upload_image_reference_id\.php 200/);
 
-    ok(await runHost('board-a-reads.txt', a, server.url, 'a-reads'), 'player A reading');
+    ok(await runHost('board-a-reads.txt', a, suite.server.url, 'a-reads'), 'player A reading');
     run.assertShots(['board-a-writer', 'board-a-posted', 'board-b-sees', 'board-b-liked', 'board-a-reads']);
   });
 });

@@ -9,7 +9,7 @@
 // Java side's calls come from its recorder's lines.
 //   node capture.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, the host's and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -22,20 +22,15 @@ const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.
 const camera = users.find((u) => u.user_master_id === 43);
 
 describe('the town capture and its share window', () => {
-  let server;
-  before(async () => {
-    run.fresh();
-    server = await run.startServer(run.serverData());
-  });
-  after(() => server?.child.kill('SIGTERM'));
+  const suite = run.serverForTheSuite();
 
   it('a LINE share then cancel reports nothing; a Facebook share then cancel finishes the event once with its reward', async () => {
     assert.ok(camera, 'the camera player is seeded');
-    await e2e.post(server.url, camera, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    await e2e.post(suite.server.url, camera, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
     const writable = path.join(outDir, 'writable');
     run.writeStore(writable, camera, { withName: true });
     process.env['QUILLMOOR_WEB_SITE_URL'] = SITE;
-    const game = await run.runHost('capture-share.txt', writable, server.url, 'capture');
+    const game = await run.runHost('capture-share.txt', writable, suite.server.url, 'capture');
     assert.equal(game.code, 0, game.lines.slice(-30).join('\n'));
     run.assertShots(['capture-town', 'capture-window', 'capture-line-cancelled', 'capture-facebook-shared', 'capture-reward']);
 

@@ -7,7 +7,7 @@
 // taps B, which opens the one-to-one room with B.
 //   node channels.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, each game's and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -33,23 +33,14 @@ async function postAreaChat(base, user, town, channel, comment) {
 }
 
 describe('channels end to end', () => {
-  let server;
-  let users;
-  let data;
-  before(async () => {
-    run.fresh();
-    data = run.serverData();
-    users = JSON.parse(fs.readFileSync(path.join(data, 'users.json'), 'utf8')).users;
-    server = await run.startServer(data);
-  });
-  after(() => server?.child.kill('SIGTERM'));
+  const suite = run.serverForTheSuite();
 
   it('A moves to channel 2: B loses A\'s avatar, A sees channel 2 alone, and a member tap opens the room with B', async () => {
-    const [a, b, c] = [50, 51, 52].map((id) => users.find((u) => u.user_master_id === id));
+    const [a, b, c] = [50, 51, 52].map((id) => suite.users.find((u) => u.user_master_id === id));
     // The day's login bonus is claimed beforehand, so no popup holds the town's touches.
-    for (const u of [a, b]) await e2e.post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
-    await postAreaChat(server.url, c, 1, 1, 'チャンネル1のひとこと');
-    await postAreaChat(server.url, c, 1, 2, 'チャンネル2のひとこと');
+    for (const u of [a, b]) await e2e.post(suite.server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    await postAreaChat(suite.server.url, c, 1, 1, 'チャンネル1のひとこと');
+    await postAreaChat(suite.server.url, c, 1, 2, 'チャンネル2のひとこと');
 
     const opening = fs.readFileSync(path.join(__dirname, 'channels-open.txt'), 'utf8');
     const runs = [['a', a, b], ['b', b, a]].map(([p, self, other]) => {
@@ -59,7 +50,7 @@ describe('channels end to end', () => {
       const writable = path.join(outDir, `writable-${p}`);
       fs.mkdirSync(writable);
       run.writeStore(writable, self, { channelNo: 1 });
-      return run.runHost(script, writable, server.url, `game-${p}`);
+      return run.runHost(script, writable, suite.server.url, `game-${p}`);
     });
     const [ra, rb] = await Promise.all(runs);
     assert.equal(ra.code, 0, `A:\n${ra.lines.slice(-25).join('\n')}`);
@@ -95,7 +86,7 @@ describe('channels end to end', () => {
 
     // The member tap made (or found) the one-to-one room of A and B.
     const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
-    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true });
+    const db = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true });
     try {
       const pair = db.prepare('SELECT talk_group_id FROM talk_groups WHERE is_pair = 1 AND pair_low = ? AND pair_high = ?')
         .get(a.user_master_id, b.user_master_id);

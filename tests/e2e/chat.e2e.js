@@ -7,7 +7,7 @@
 // A's town shows in a balloon over B.
 //   node chat.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, each game's and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -18,26 +18,21 @@ const { outDir } = run;
 const post = e2e.post;
 
 describe('chat end to end', () => {
-  let server;
-  let users;
-  before(async () => {
-    run.fresh();
-    const data = run.serverData();
-    // Players 1 and 2 stay friends but lose their seeded pair room, so the room A opens is new
-    // and B's badge counts only what A sends.
-    const rooms = JSON.parse(fs.readFileSync(path.join(data, 'rooms.json'), 'utf8'));
-    rooms.rooms = rooms.rooms.filter((r) => !(r.is_pair && r.members.includes(1) && r.members.includes(2)));
-    fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
-    users = JSON.parse(fs.readFileSync(path.join(data, 'users.json'), 'utf8')).users;
-    server = await run.startServer(data);
+  const suite = run.serverForTheSuite({
+    edit: (data) => {
+      // Players 1 and 2 stay friends but lose their seeded pair room, so the room A opens is new
+      // and B's badge counts only what A sends.
+      const rooms = JSON.parse(fs.readFileSync(path.join(data, 'rooms.json'), 'utf8'));
+      rooms.rooms = rooms.rooms.filter((r) => !(r.is_pair && r.members.includes(1) && r.members.includes(2)));
+      fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
+    },
   });
-  after(() => server?.child.kill('SIGTERM'));
 
   it('a room opened from an avatar carries a text and a stamp, the badge clears, and an area message reaches both', async () => {
-    const a = users.find((u) => u.user_master_id === 1);
-    const b = users.find((u) => u.user_master_id === 2);
+    const a = suite.users.find((u) => u.user_master_id === 1);
+    const b = suite.users.find((u) => u.user_master_id === 2);
     // The day's login bonus is claimed beforehand, so no popup holds the town's touches.
-    for (const u of [a, b]) await post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    for (const u of [a, b]) await post(suite.server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
 
     const opening = fs.readFileSync(path.join(__dirname, 'chat-open.txt'), 'utf8');
     const runs = ['a', 'b'].map((p, i) => {
@@ -46,7 +41,7 @@ describe('chat end to end', () => {
       const writable = path.join(outDir, `writable-${p}`);
       fs.mkdirSync(writable);
       run.writeStore(writable, [a, b][i]);
-      return run.runHost(script, writable, server.url, `game-${p}`);
+      return run.runHost(script, writable, suite.server.url, `game-${p}`);
     });
     const [ra, rb] = await Promise.all(runs);
     assert.equal(ra.code, 0, `A:\n${ra.lines.slice(-20).join('\n')}`);

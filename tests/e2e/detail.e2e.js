@@ -6,7 +6,7 @@
 // opens the writer, whose reply the next poll shows as the player's own.
 //   node detail.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, the game's and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -17,51 +17,30 @@ const { devserverDir, outDir } = run;
 const post = e2e.post;
 
 describe('the thread detail end to end', () => {
-  let server;
-  let users;
-  let data;
-  const sockets = [];
-  before(async () => {
-    run.fresh();
-    data = run.serverData();
-    users = JSON.parse(fs.readFileSync(path.join(data, 'users.json'), 'utf8')).users;
-    server = await run.startServer(data);
-  });
-  after(() => {
-    for (const s of sockets) s.close();
-    server?.child.kill('SIGTERM');
-  });
+  const suite = run.serverForTheSuite();
 
-  const stored = (sql, ...args) => {
-    const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
-    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true, fileMustExist: true });
-    try {
-      return db.prepare(sql).all(...args);
-    } finally {
-      db.close();
-    }
-  };
+  const { stored } = run;
 
   it('opens a post with its replies, shows another player\'s reply within one poll and sends its own', async () => {
-    const reader = users.find((u) => u.user_master_id === 60);
-    const other = users.find((u) => u.user_master_id === 2);
+    const reader = suite.users.find((u) => u.user_master_id === 60);
+    const other = suite.users.find((u) => u.user_master_id === 2);
     assert.ok(reader && other, 'the seeded players');
     // The day's login bonus is claimed beforehand, so no popup holds the town's touches.
-    await post(server.url, reader, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
-    const otherSocket = await e2e.roomSocket(devserverDir, server.url, other);
-    sockets.push(otherSocket);
+    await post(suite.server.url, reader, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    const otherSocket = await e2e.roomSocket(devserverDir, suite.server.url, other);
+    suite.sockets.push(otherSocket);
     // The Square board's newest post, the one the script opens.
     const [newest] = stored('SELECT write_thread_id FROM thread_posts WHERE category_sub_id = 1 AND removed = 0 ORDER BY write_thread_id DESC LIMIT 1');
     assert.ok(newest);
 
     const writable = path.join(outDir, 'writable');
     run.writeStore(writable, reader);
-    const prepared = await run.runHost('town-prepare.txt', writable, server.url, 'prepare');
+    const prepared = await run.runHost('town-prepare.txt', writable, suite.server.url, 'prepare');
     assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
 
     let opened = false;
     let replyError = null;
-    const game = await run.runHost('detail-town.txt', writable, server.url, 'game', (line) => {
+    const game = await run.runHost('detail-town.txt', writable, suite.server.url, 'game', (line) => {
       if (!opened && line.includes('mark detail-open')) {
         opened = true;
         otherSocket.emit('reply_thread', { comment: 'たけるの返信', id_list: [], type_list: [], write_thread_id: String(newest.write_thread_id) });

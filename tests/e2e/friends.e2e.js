@@ -7,7 +7,7 @@
 // A swipes B's row open and releases B, and B's page drops A.
 //   node friends.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, each game's and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -18,32 +18,23 @@ const { devserverDir, outDir } = run;
 const post = e2e.post;
 
 describe('friends end to end', () => {
-  let server;
-  let users;
-  const sockets = [];
-  before(async () => {
-    run.fresh();
-    const data = run.serverData();
-    // Players 3 and 4 start without any follow edge.
-    fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({ follows: [[1, 2], [2, 1]] }));
-    users = JSON.parse(fs.readFileSync(path.join(data, 'users.json'), 'utf8')).users;
-    server = await run.startServer(data);
-  });
-  after(() => {
-    for (const s of sockets) s.close();
-    server?.child.kill('SIGTERM');
+  const suite = run.serverForTheSuite({
+    edit: (data) => {
+      // Players 3 and 4 start without any follow edge.
+      fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({ follows: [[1, 2], [2, 1]] }));
+    },
   });
 
   const { serverLog } = run;
 
   it('two players befriend each other, see each other and the reward once, and a release reaches both', async () => {
-    const a = users.find((u) => u.user_master_id === 3);
-    const b = users.find((u) => u.user_master_id === 4);
+    const a = suite.users.find((u) => u.user_master_id === 3);
+    const b = suite.users.find((u) => u.user_master_id === 4);
     // The day's login bonus is claimed beforehand, so no popup holds the town's touches.
-    for (const u of [a, b]) await post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 0 });
-    const socketA = await e2e.roomSocket(devserverDir, server.url, a);
-    const socketB = await e2e.roomSocket(devserverDir, server.url, b);
-    sockets.push(socketA, socketB);
+    for (const u of [a, b]) await post(suite.server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 0 });
+    const socketA = await e2e.roomSocket(devserverDir, suite.server.url, a);
+    const socketB = await e2e.roomSocket(devserverDir, suite.server.url, b);
+    suite.sockets.push(socketA, socketB);
 
     const opening = fs.readFileSync(path.join(__dirname, 'friends-open.txt'), 'utf8');
     const ready = { a: null, b: null };
@@ -55,7 +46,7 @@ describe('friends end to end', () => {
       const writable = path.join(outDir, `writable-${p}`);
       fs.mkdirSync(writable);
       run.writeStore(writable, [a, b][i], { channelNo: 0 });
-      return run.runHost(script, writable, server.url, `game-${p}`, (line) => {
+      return run.runHost(script, writable, suite.server.url, `game-${p}`, (line) => {
         if (line.includes('mark page-open ')) ready[p]();
       });
     });
@@ -83,7 +74,7 @@ describe('friends end to end', () => {
     // The release went out from A's game and the server told both.
     assert.match(log, new RegExp(`user=${a.user_master_id}: no longer follows nor is followed by ${b.user_master_id}`));
     assert.equal((log.match(/friend\/friend_area_present\.php/g) || []).length >= 2, true, 'each game asked about the reward');
-    const rewards = await post(server.url, a, 'friend/friend_area_present.php', { friend_user_master_ids: String(b.user_master_id) });
+    const rewards = await post(suite.server.url, a, 'friend/friend_area_present.php', { friend_user_master_ids: String(b.user_master_id) });
     assert.deepEqual(rewards, { result_message: 'no_reward' }, 'no friendship is left to reward');
   });
 });

@@ -14,7 +14,7 @@
 //      an answer, and asks for friendship from the room's banner.
 //   node groups.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -39,44 +39,40 @@ function script(player, other) {
 }
 
 describe('a talk group between two players', () => {
-  let server;
-  let data;
-  before(async () => {
-    run.fresh();
-    data = run.serverData();
-    // A's friends are B and C only, so the check-lists hold just them; player 1, who shares
-    // the seeded one-to-one room 2 with A, follows A unanswered (the non-friend banner).
-    const ids = [A, B, C].map((u) => u.user_master_id);
-    fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({
-      follows: [[ids[0], ids[1]], [ids[1], ids[0]], [ids[0], ids[2]], [ids[2], ids[0]], [FOLLOWER, ids[0]]],
-    }));
-    // A and B's one-to-one room, the newest of the seeded rooms.
-    const rooms = JSON.parse(fs.readFileSync(path.join(data, 'rooms.json'), 'utf8'));
-    rooms.rooms.push({
-      talk_group_id: PAIR_ROOM, name: '', is_pair: true, leader: ids[1], members: [ids[0], ids[1]],
-      messages: [{ user: ids[1], comment: 'こんばんは', insert_date: '2026-12-27 23:00:00' }],
-    });
-    fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
-    server = await run.startServer(data);
+  const suite = run.serverForTheSuite({
+    edit: (data) => {
+      // A's friends are B and C only, so the check-lists hold just them; player 1, who shares
+      // the seeded one-to-one room 2 with A, follows A unanswered (the non-friend banner).
+      const ids = [A, B, C].map((u) => u.user_master_id);
+      fs.writeFileSync(path.join(data, 'follows.json'), JSON.stringify({
+        follows: [[ids[0], ids[1]], [ids[1], ids[0]], [ids[0], ids[2]], [ids[2], ids[0]], [FOLLOWER, ids[0]]],
+      }));
+      // A and B's one-to-one room, the newest of the seeded rooms.
+      const rooms = JSON.parse(fs.readFileSync(path.join(data, 'rooms.json'), 'utf8'));
+      rooms.rooms.push({
+        talk_group_id: PAIR_ROOM, name: '', is_pair: true, leader: ids[1], members: [ids[0], ids[1]],
+        messages: [{ user: ids[1], comment: 'こんばんは', insert_date: '2026-12-27 23:00:00' }],
+      });
+      fs.writeFileSync(path.join(data, 'rooms.json'), JSON.stringify(rooms));
+    },
   });
-  after(() => server?.child.kill('SIGTERM'));
 
   const { serverLog } = run;
 
   it('A makes, renames and extends a group, B sees it and leaves, and A blocks B', async () => {
-    for (const u of [A, B]) await e2e.post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    for (const u of [A, B]) await e2e.post(suite.server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, A, { withName: true });
-    const prepared = await run.runHost(path.join(__dirname, 'town-prepare.txt'), a, server.url, 'prepare');
+    const prepared = await run.runHost(path.join(__dirname, 'town-prepare.txt'), a, suite.server.url, 'prepare');
     assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
     run.writeStore(b, B, { withName: true });
 
     const [runA, runB] = await Promise.all([
-      run.runHost(script('a', B), a, server.url, 'game-a'),
-      run.runHost(script('b', A), b, server.url, 'game-b'),
+      run.runHost(script('a', B), a, suite.server.url, 'game-a'),
+      run.runHost(script('b', A), b, suite.server.url, 'game-b'),
     ]);
     assert.equal(runA.code, 0, `A:\n${runA.lines.slice(-25).join('\n')}`);
     assert.equal(runB.code, 0, `B:\n${runB.lines.slice(-25).join('\n')}`);
@@ -105,7 +101,7 @@ describe('a talk group between two players', () => {
     }
 
     // The group's state as both players' lists now read it.
-    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true });
+    const db = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true });
     try {
       const row = db.prepare('SELECT name, is_pair, leader_user_master_id FROM talk_groups WHERE talk_group_id = ?').get(group);
       assert.deepEqual(row, { name: '夜のお茶会', is_pair: 0, leader_user_master_id: A.user_master_id });

@@ -8,7 +8,7 @@
 // reply makes no notice.
 //   node notices.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> [<art set>]
 // Screenshots go to <output>/screenshots, the game's and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -19,41 +19,19 @@ const { devserverDir, outDir } = run;
 const { post } = e2e;
 
 describe('notices end to end', () => {
-  let server;
-  let users;
-  let data;
-  const sockets = [];
-  before(async () => {
-    run.fresh();
-    data = run.serverData();
-    users = JSON.parse(fs.readFileSync(path.join(data, 'users.json'), 'utf8')).users;
-    server = await run.startServer(data);
-  });
-  after(() => {
-    for (const s of sockets) s.close();
-    server?.child.kill('SIGTERM');
-  });
+  const suite = run.serverForTheSuite();
 
-  // The server's store, read beside it.
-  const store = (sql, ...args) => {
-    const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
-    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true, fileMustExist: true });
-    try {
-      return db.prepare(sql).all(...args);
-    } finally {
-      db.close();
-    }
-  };
+  const { stored: store } = run;
   const { until } = e2e;
 
   it("B's reply shows on A's detail, lights A's badge, opens from the list, and A's switch stops the next one", async () => {
-    const a = users.find((u) => u.user_master_id === 71);
-    const b = users.find((u) => u.user_master_id === 72);
+    const a = suite.users.find((u) => u.user_master_id === 71);
+    const b = suite.users.find((u) => u.user_master_id === 72);
     // The day's login bonus is claimed beforehand, so no popup holds the town's touches.
-    await post(server.url, a, 'town/get_town_data.php', { town_id: 1, channel_no: 0 });
-    const socketA = await e2e.roomSocket(devserverDir, server.url, a);
-    const socketB = await e2e.roomSocket(devserverDir, server.url, b);
-    sockets.push(socketA, socketB);
+    await post(suite.server.url, a, 'town/get_town_data.php', { town_id: 1, channel_no: 0 });
+    const socketA = await e2e.roomSocket(devserverDir, suite.server.url, a);
+    const socketB = await e2e.roomSocket(devserverDir, suite.server.url, b);
+    suite.sockets.push(socketA, socketB);
 
     // A's post, the newest of the Square board (category 1).
     const comment = 'れんの投稿です。感想を聞かせてください';
@@ -64,7 +42,7 @@ describe('notices end to end', () => {
       postId = rows.length ? String(rows[0].write_thread_id) : null;
       return postId !== null;
     }, 'the post is stored');
-    const notices = async () => Object.values((await post(server.url, a, 'notification/get_notification_list.php', {})).notification_list);
+    const notices = async () => Object.values((await post(suite.server.url, a, 'notification/get_notification_list.php', {})).notification_list);
     assert.deepEqual(await notices(), []);
 
     const writable = path.join(outDir, 'writable-a');
@@ -72,7 +50,7 @@ describe('notices end to end', () => {
     const marks = {};
     const seen = {};
     for (const m of ['detail-open', 'switched-off']) marks[m] = new Promise((resolve) => (seen[m] = resolve));
-    const game = run.runHost('notices-a.txt', writable, server.url, 'game-a', (line) => {
+    const game = run.runHost('notices-a.txt', writable, suite.server.url, 'game-a', (line) => {
       const m = / mark (\S+) /.exec(` ${line}`);
       if (m && seen[m[1]]) seen[m[1]]();
     });

@@ -10,7 +10,7 @@
 // preview the generated avatar.
 // Screenshots of every step go to <output>/screenshots, the host's and the server's output
 // beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -22,14 +22,7 @@ const STEPS = ['signup-1-name', 'signup-2-face', 'signup-3-confirm', 'signup-4-c
   'signup-5-drawing', 'signup-6-result', 'signup-7-finish', 'signup-town-map', 'signup-town'];
 
 describe('sign-up end to end', () => {
-  let server;
-  let data;
-  before(async () => {
-    run.fresh();
-    data = run.serverData({ review: true });
-    server = await run.startServer(data);
-  });
-  after(() => server?.child.kill('SIGTERM'));
+  const suite = run.serverForTheSuite({ review: true });
 
   const { serverLog, requests } = run;
 
@@ -44,7 +37,7 @@ describe('sign-up end to end', () => {
     for (let attempt = 1; attempt <= 2; attempt++) {
       const writable = path.join(outDir, `writable-${attempt}`);
       fs.mkdirSync(writable);
-      game = await run.runHost('signup.txt', writable, server.url, `signup-${attempt}`);
+      game = await run.runHost('signup.txt', writable, suite.server.url, `signup-${attempt}`);
       const line = failedLine(game);
       if (game.code === 0 || line === 0 || line > signUpLine) break;
     }
@@ -59,7 +52,7 @@ describe('sign-up end to end', () => {
 
     // What the server returns for the new account afterwards: the look chosen by the taps.
     const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
-    const db = new Database(path.join(data, 'state.sqlite'), { readonly: true, fileMustExist: true });
+    const db = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true, fileMustExist: true });
     try {
       const user = db.prepare("SELECT * FROM users WHERE user_name = 'はなこ'").get();
       assert.ok(user, 'the nickname is registered');

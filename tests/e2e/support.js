@@ -153,6 +153,37 @@ function context(argv) {
     });
   }
 
+  // The suite's development server on a fresh copy of the seed data (after fresh()), which
+  // edit(dataDir) may change first; stopped after the suite, with the sockets a test keeps in
+  // suite.sockets. suite.users are the seeded players, suite.data the server's folder.
+  function serverForTheSuite({ review = false, edit = null } = {}) {
+    const { before, after } = require('node:test');
+    const suite = { server: null, data: null, users: null, sockets: [] };
+    before(async () => {
+      fresh();
+      suite.data = serverData({ review });
+      if (edit) await edit(suite.data);
+      suite.users = JSON.parse(fs.readFileSync(path.join(suite.data, 'users.json'), 'utf8')).users;
+      suite.server = await startServer(suite.data);
+    });
+    after(() => {
+      for (const s of suite.sockets) s.close();
+      suite.server?.child.kill('SIGTERM');
+    });
+    return suite;
+  }
+
+  // The rows `sql` selects from the server's store, read beside it.
+  function stored(sql, ...args) {
+    const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
+    const db = new Database(path.join(outDir, 'server-data', 'state.sqlite'), { readonly: true, fileMustExist: true });
+    try {
+      return db.prepare(sql).all(...args);
+    } finally {
+      db.close();
+    }
+  }
+
   // Runs the game on a replay script (a path relative to tests/e2e, or absolute); onLine(text,
   // child) sees each output line as it comes (child: the game's process); properties are the
   // JVM's system properties (such as the file the uploader stand-in picks). The script
@@ -261,7 +292,7 @@ function context(argv) {
 
   return {
     java, jar, library, devserverDir, outDir, artDir, shots,
-    fresh, mark, serverData, startServer, runHost, writeStore, serverLog, requests, assertShots,
+    fresh, mark, serverData, startServer, serverForTheSuite, stored, runHost, writeStore, serverLog, requests, assertShots,
   };
 }
 

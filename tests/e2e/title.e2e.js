@@ -24,18 +24,11 @@ const markOf = (game, label) => {
 };
 
 describe('title end to end', () => {
-  let server;
-  let writable;
+  const suite = run.serverForTheSuite({ review: true });
+  const writable = path.join(outDir, 'writable');
   const figures = [];
-  before(async () => {
-    run.fresh();
-    const data = run.serverData({ review: true });
-    writable = path.join(outDir, 'writable');
-    fs.mkdirSync(writable);
-    server = await run.startServer(data);
-  });
+  before(() => fs.mkdirSync(writable));
   after(() => {
-    server?.child.kill('SIGTERM');
     fs.writeFileSync(path.join(outDir, 'figures.txt'), figures.join('\n') + '\n');
     for (const f of figures) console.log(f);
   });
@@ -43,7 +36,7 @@ describe('title end to end', () => {
   const { serverLog, requests } = run;
 
   it('registers, downloads the art set, accepts the terms and reaches the sign-up scene', async () => {
-    const game = await run.runHost('title-first-start.txt', writable, server.url, 'first-start');
+    const game = await run.runHost('title-first-start.txt', writable, suite.server.url, 'first-start');
     assert.equal(game.code, 0, game.lines.slice(-15).join('\n'));
     assert.equal(requests('user/user_regist.php'), 1);
     assert.equal(requests('user/user_check.php'), 0);
@@ -67,7 +60,7 @@ describe('title end to end', () => {
 
   it('goes through the user check on the second start of the same folder', async () => {
     const before = requests('user/user_regist.php');
-    const game = await run.runHost('title-second-start.txt', writable, server.url, 'second-start');
+    const game = await run.runHost('title-second-start.txt', writable, suite.server.url, 'second-start');
     assert.equal(game.code, 0, game.lines.slice(-15).join('\n'));
     assert.equal(requests('user/user_regist.php'), before);
     assert.equal(requests('user/user_check.php'), 1);

@@ -15,7 +15,7 @@
 //      shows its figure there: the figure's box differs from the town after player 2 left.
 //   node town.e2e.js <java> <quillmoor-java.jar> <libquillmoor.so> <devserver folder> <output folder> <art set>
 // Screenshots go to <output>/screenshots, the hosts' and the server's output beside them.
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
@@ -39,23 +39,18 @@ function onScreen([x, y]) {
 const DESTINATION = 1;
 
 describe('two players meet in a town', () => {
-  let server;
-  before(async () => {
-    run.fresh();
-    server = await run.startServer(run.serverData());
-  });
-  after(() => server?.child.kill('SIGTERM'));
+  const suite = run.serverForTheSuite();
 
   const { serverLog } = run;
 
   it('each sees the other, a tap walks one on both screens, and one leaving disappears from the other', async () => {
     const [one, two] = users;
     // The day's login bonus is claimed beforehand, so that no popup covers the town.
-    for (const u of [one, two]) await e2e.post(server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
+    for (const u of [one, two]) await e2e.post(suite.server.url, u, 'town/get_town_data.php', { town_id: 1, channel_no: 1 });
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, one, { withName: true });
-    const prepared = await run.runHost('town-prepare.txt', a, server.url, 'prepare');
+    const prepared = await run.runHost('town-prepare.txt', a, suite.server.url, 'prepare');
     assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
 
     fs.cpSync(a, b, { recursive: true });
@@ -63,8 +58,8 @@ describe('two players meet in a town', () => {
     run.writeStore(b, two, { withName: true });
 
     const [runA, runB] = await Promise.all([
-      run.runHost('town-meet-a.txt', a, server.url, 'meet-a'),
-      run.runHost('town-meet-b.txt', b, server.url, 'meet-b'),
+      run.runHost('town-meet-a.txt', a, suite.server.url, 'meet-a'),
+      run.runHost('town-meet-b.txt', b, suite.server.url, 'meet-b'),
     ]);
     assert.equal(runB.code, 0, `player 2:\n${runB.lines.slice(-20).join('\n')}`);
     assert.equal(runA.code, 0, `player 1:\n${runA.lines.slice(-20).join('\n')}`);

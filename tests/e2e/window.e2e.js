@@ -17,15 +17,12 @@ const run = e2e.context(process.argv.slice(2));
 const { outDir, requests } = run;
 
 describe('the game in a window, by the mouse', () => {
-  let server;
+  const suite = run.serverForTheSuite();
   let x;
   before(async () => {
-    run.fresh();
-    server = await run.startServer(run.serverData());
     x = await e2e.startDisplay();
   });
   after(async () => {
-    server?.child.kill('SIGTERM');
     await x?.stop();
   });
 
@@ -35,7 +32,7 @@ describe('the game in a window, by the mouse', () => {
     // The clicks one after the other, in the order the marks came.
     let clicks = Promise.resolve();
     const clicked = [];
-    const game = await run.runHost('window-signup.txt', writable, server.url, 'game', (line, child) => {
+    const game = await run.runHost('window-signup.txt', writable, suite.server.url, 'game', (line, child) => {
       const m = /mark click-(\d+)-(\d+) /.exec(line);
       if (!m) return;
       const point = [Number(m[1]), Number(m[2])];

@@ -89,6 +89,12 @@ TEST_F(LabelTest, FactoryDefaultsAndContentSizeFollowEveryChange) {
              l->setMaxLineWidth(25);
          },
          Size(20, 36), 3},
+        {"line height",
+         [](Label* l) {
+             l->setString("ab\nabcd");
+             l->setLineHeight(10);
+         },
+         Size(20, 20), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

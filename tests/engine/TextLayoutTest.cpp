@@ -96,6 +96,38 @@ TEST(TextLayout, FakeMetricsAlignmentWrappingAndLineBreaks) {
     }
 }
 
+TEST(TextLayout, AGivenLineHeightSpacesTheLinesAndKeepsTheirGlyphsCentred) {
+    // Fake size 10: the font's own line height 12, ascender 10.
+    const FakeFontMetrics m(10.f);
+    const struct {
+        const char* name;
+        float lineHeight;
+        TextLayoutOptions options;
+        Size content;
+        std::vector<Rect> lineRects;
+        float baselineBelowTop;  // the font's ascender, less half of what the line gives up
+    } cases[] = {
+        {"0 keeps the font's", 0, {}, {20, 24}, {{0, 12, 10, 12}, {0, 0, 20, 12}}, 10},
+        {"closer lines", 8, {}, {20, 16}, {{0, 8, 10, 8}, {0, 0, 20, 8}}, 8},
+        {"wider lines", 16, {}, {20, 32}, {{0, 16, 10, 16}, {0, 0, 20, 16}}, 12},
+        {"a box centres the shorter block", 8, box(20, 36, TextHAlignment::Left, TextVAlignment::Center), {20, 36},
+         {{0, 18, 10, 8}, {0, 10, 20, 8}}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayoutOptions options = c.options;
+        options.lineHeight = c.lineHeight;
+        TextLayout layout = layoutText("ab\ncdef", m, options);
+        EXPECT_EQ(layout.contentSize, c.content) << layout.contentSize.width << "x" << layout.contentSize.height;
+        ASSERT_EQ(layout.lines.size(), 2u);
+        for (size_t n = 0; n < 2; ++n) {
+            EXPECT_EQ(layout.lines[n].rect, c.lineRects[n]) << "line " << n;
+            EXPECT_FLOAT_EQ(layout.lines[n].baseline, c.lineRects[n].getMaxY() - c.baselineBelowTop) << "line " << n;
+        }
+        EXPECT_EQ(layout.letters[3].rect, Rect(0, c.lineRects[1].origin.y, 5, c.lineRects[1].size.height));
+    }
+}
+
 TEST(TextLayout, PerLetterRectsClippingAndHitTests) {
     const FakeFontMetrics m(10.f);
     // "aあ\nb" centred in 30 wide: line 0 "aあ\n" (15) at x 7.5, line 1 "b" (5) at x 12.5.

@@ -87,6 +87,37 @@ TEST_F(ModelChangeTest, TheMenuLayerShowsTheIssuedCodeOrOnlyTheNextTime) {
     }
 }
 
+// The explanation's two lines and the red validity note under it stand where the screen puts
+// them (centred at 472 and 430); in our font each line's glyphs are at most one font size
+// (27) high, so baselines a font size apart keep the three lines from touching.
+TEST_F(ModelChangeTest, TheMenuLayersExplanationLinesClearTheValidityNote) {
+    ModelchangeLayer* layer = ModelchangeLayer::create(host);
+    host->addChild(layer);
+    frame();
+    answer(kIssueUrl, R"({"err": "1", "code": "123456789012"})");
+    vantor::Label* explanation = nullptr;
+    vantor::Label* note = nullptr;
+    for (vantor::Node* child : layer->getChildren()) {
+        auto* label = dynamic_cast<vantor::Label*>(child);
+        if (label == nullptr || child->getTag() != ModelchangeLayer::kCodeTextTag) continue;
+        if (label->getString().rfind("上記コード", 0) == 0) explanation = label;
+        if (label->getString().rfind("※", 0) == 0) note = label;
+    }
+    ASSERT_NE(explanation, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(explanation->getPosition(), vantor::Vec2(360, 472));
+    EXPECT_EQ(note->getPosition(), vantor::Vec2(360, 430));
+    // Baselines in the layer, top to bottom.
+    std::vector<float> baselines;
+    for (vantor::Label* label : {explanation, note}) {
+        const float bottom = label->getPositionY() - label->getContentSize().height / 2;
+        for (const auto& line : label->getTextLayout().lines) baselines.push_back(bottom + line.baseline);
+    }
+    ASSERT_EQ(baselines.size(), 3u);
+    for (size_t i = 1; i < baselines.size(); ++i)
+        EXPECT_GE(baselines[i - 1] - baselines[i], 27.f) << "lines " << i - 1 << " and " << i;
+}
+
 TEST_F(ModelChangeTest, TheMenuLayerRedeemReplyTable) {
     for (const RedeemCase& c : kRedeemCases) {
         SCOPED_TRACE(c.name);

@@ -113,23 +113,30 @@ void ModelchangeLayer::modelchangecodeCallback(vantor::HttpClient* client, vanto
     std::string error;
     const json11::Json reply = json11::Json::parse(text, error);
     const bool issued = reply["err"].string_value() == "1";
+    // The two-line explanation is centred 42 points above the one-line validity note: the
+    // three lines fit only 28 apart, closer than our font's own spacing (about 39 at this
+    // size), which would run the explanation's second line into the note.
+    constexpr float kExplanationY = 472.f, kNoteY = 430.f;
+    constexpr float kExplanationLineHeight = (kExplanationY - kNoteY) * 2.f / 3.f;
     const struct {
         std::string text;
         float size;
         vantor::Color4B colour;
         float y;
+        float lineHeight;  // 0: the font's own
     } labels[] = {
-        {issued ? "あなたの機種変更コード" : "", 28, vantor::Color4B::BLACK, 560.f},
-        {issued ? reply["code"].string_value() : "", 30, vantor::Color4B::BLACK, 530.f},
-        {issued ? "" : reply["next_time"].string_value(), 30, vantor::Color4B::BLACK, 510.f},
+        {issued ? "あなたの機種変更コード" : "", 28, vantor::Color4B::BLACK, 560.f, 0},
+        {issued ? reply["code"].string_value() : "", 30, vantor::Color4B::BLACK, 530.f, 0},
+        {issued ? "" : reply["next_time"].string_value(), 30, vantor::Color4B::BLACK, 510.f, 0},
         {issued ? "上記コードを引継ぎ先の端末の「機種変更」で\n入力する事でデータの引継ぎが行えます。" : "", 27,
-         vantor::Color4B::BLACK, 472.f},
-        {issued ? "※機種変更コードは発行日から7日間有効です。" : "", 27, vantor::Color4B::RED, 430.f},
+         vantor::Color4B::BLACK, kExplanationY, kExplanationLineHeight},
+        {issued ? "※機種変更コードは発行日から7日間有効です。" : "", 27, vantor::Color4B::RED, kNoteY, 0},
     };
     for (const auto& l : labels) {
         vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(l.text, "Helvetica", l.size);
         label->setTextColor(l.colour);
         label->setHorizontalAlignment(vantor::TextHAlignment::Center);
+        label->setLineHeight(l.lineHeight);
         label->setPosition(360.f, l.y);
         addChild(label, kCodeTextZ, kCodeTextTag);
     }

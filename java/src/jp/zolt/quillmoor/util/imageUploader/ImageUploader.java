@@ -38,23 +38,19 @@ public final class ImageUploader {
     private ImageUploader() {}
 
     public static void startImageUploadByLibrary(String url, String fileName, int maxWidth, int maxHeight) {
-        Recorder.record("ImageUploader", "startImageUploadByLibrary", url, fileName, maxWidth, maxHeight);
-        start(url, fileName, false, maxWidth, maxHeight);
+        upload("startImageUploadByLibrary", false, url, fileName, maxWidth, maxHeight);
     }
 
     public static void startImageUploadByCamera(String url, String fileName, int maxWidth, int maxHeight) {
-        Recorder.record("ImageUploader", "startImageUploadByCamera", url, fileName, maxWidth, maxHeight);
-        start(url, fileName, false, maxWidth, maxHeight);
+        upload("startImageUploadByCamera", false, url, fileName, maxWidth, maxHeight);
     }
 
     public static void startMovieUploadByLibrary(String url, String fileName, int maxWidth, int maxHeight) {
-        Recorder.record("ImageUploader", "startMovieUploadByLibrary", url, fileName, maxWidth, maxHeight);
-        start(url, fileName, true, maxWidth, maxHeight);
+        upload("startMovieUploadByLibrary", true, url, fileName, maxWidth, maxHeight);
     }
 
     public static void startMovieUploadByCamera(String url, String fileName, int maxWidth, int maxHeight) {
-        Recorder.record("ImageUploader", "startMovieUploadByCamera", url, fileName, maxWidth, maxHeight);
-        start(url, fileName, true, maxWidth, maxHeight);
+        upload("startMovieUploadByCamera", true, url, fileName, maxWidth, maxHeight);
     }
 
     public static void startImageUploadByLibraryForThumb(String url, String fileName, int thumbSize) {
@@ -70,6 +66,13 @@ public final class ImageUploader {
     public static native void onSuccessImageUpload(String text);
 
     public static native void onFailedImageUpload(String text);
+
+    /** One entry point's call: recorded under its name with the bounds it was given, then started. */
+    private static void upload(String call, boolean movie, String url, String fileName, int maxWidth,
+            int maxHeight) {
+        Recorder.record("ImageUploader", call, url, fileName, maxWidth, maxHeight);
+        start(url, fileName, movie, maxWidth, maxHeight);
+    }
 
     private static void start(String url, String fileName, boolean movie, int maxWidth, int maxHeight) {
         final String picked = Answer.setting("upload.file", "");
