@@ -70,12 +70,9 @@ vantor::EventListenerTouchOneByOne* addTouchListener(vantor::EventListenerTouchO
 /// them; a sprite or node with the same four handlers is served alike). Returns it.
 template <class Target>
 vantor::EventListenerTouchOneByOne* routeTouchesToLayer(Target* layer, bool swallow = true) {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
+    auto* listener = vantor::EventListenerTouchOneByOne::forwardingTo(
+        layer, &Target::onTouchBegan, &Target::onTouchMoved, &Target::onTouchEnded, &Target::onTouchCancelled);
     listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [layer](vantor::Touch* t, vantor::Event* e) { return layer->onTouchBegan(t, e); };
-    listener->onTouchMoved = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchMoved(t, e); };
-    listener->onTouchEnded = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchEnded(t, e); };
-    listener->onTouchCancelled = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchCancelled(t, e); };
     return addTouchListener(listener, layer);
 }
 
