@@ -21,14 +21,8 @@ bool ChatAndThreadPopupNoYesLayer::init() {
 void ChatAndThreadPopupNoYesLayer::setPopup(const std::string& text, vantor::Label* noLabel, vantor::Label* yesLabel,
                                             const std::function<void()>& onNo, const std::function<void()>& onYes) {
     _callback = onNo;
-    if (vantor::Sprite* shade = makeShade(kCentre)) addChild(shade, 1);
-    _frame = makeFrame("init/Talk/new_talk/popup/popup1.png", vantor::Size(620, 400), kCentre);
-    addChild(_frame, 2);
+    _frame = addTextFrame(this, "init/Talk/new_talk/popup/popup1.png", vantor::Size(620, 400), kCentre, text);
     const vantor::Size frameSize = _frame->getContentSize();
-
-    vantor::Label* label = makeText(text, 27, true);
-    label->setPosition(frameSize.width / 2, frameSize.height / 2 + 40);
-    _frame->addChild(label, 1);
 
     const struct {
         vantor::Label* face;

@@ -1,5 +1,6 @@
 #include "Common/CommonScrollLayer.h"
 
+#include "Common/PopupParts.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -11,12 +12,7 @@ bool CommonScrollLayer::init(int width, int height) {
 }
 
 void CommonScrollLayer::makeTopAnchoredList(float top) {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(false);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 
     _container = vantor::Layer::create();
     _container->setAnchorPoint(vantor::Vec2(0, 1));
@@ -31,11 +27,7 @@ void CommonScrollLayer::makeTopAnchoredList(float top) {
 }
 
 void CommonScrollLayer::makeListAndListener(const vantor::Size& viewSize) {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
     _container = vantor::Layer::create();
     _container->setContentSize(viewSize);
     _scroll_view = vantor::ScrollView::create(viewSize, _container);

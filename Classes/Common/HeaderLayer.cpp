@@ -6,6 +6,7 @@
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
 #include "Common/HeaderData.h"
+#include "Common/PopupParts.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
@@ -104,14 +105,7 @@ void HeaderLayer::onEnter() {
 }
 
 void HeaderLayer::initEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool HeaderLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {
@@ -473,30 +467,15 @@ void HeaderLayer::searchEnd() {
 void HeaderLayer::appearModalLayer(float duration) {
     removeChildByTag(TAG_TOUCH_BLOCK);
     auto* block = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, block);
+    popup_parts::swallowAllTouches(block);
     addChild(block, 9, TAG_TOUCH_BLOCK);
     block->runAction(
         vantor::Sequence::create(vantor::DelayTime::create(duration), vantor::RemoveSelf::create(), nullptr));
 }
 
 void HeaderLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(TAG_KEYBOARD_CLOSE);
-    auto* detector = vantor::Layer::create();
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    vantor::WeakRef<vantor::Layer> self(detector);
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
+    popup_parts::replaceKeyboardCloser(this, 11, TAG_KEYBOARD_CLOSE, editBox, swallow, [this](vantor::Touch* touch) {
         if (!getHeaderBack()) return false;
         return !Utility::containsPoint(getSearchBoxBack(), touch->getLocation());
-    };
-    listener->onTouchEnded = [box, self](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* edit = box.get()) edit->closeKeyboard();
-        if (vantor::Layer* layer = self.get()) layer->removeFromParent();
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, 11, TAG_KEYBOARD_CLOSE);
+    });
 }

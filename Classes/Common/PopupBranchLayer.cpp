@@ -19,14 +19,8 @@ bool PopupBranchLayer::init() {
 
 void PopupBranchLayer::setPopup(const std::string& text, const std::string& leftImage, const std::string& rightImage,
                                 const std::function<void()>& onLeft, const std::function<void()>& onRight) {
-    _frame = makeFrame("init/Common/popup_620_300.png", vantor::Size(620, 300), kCentre);
-    addChild(_frame, 2);
-    if (vantor::Sprite* shade = makeShade(kCentre)) addChild(shade, 1);
+    _frame = addTextFrame(this, "init/Common/popup_620_300.png", vantor::Size(620, 300), kCentre, text);
     const vantor::Size frameSize = _frame->getContentSize();
-
-    vantor::Label* label = makeText(text, 27, true);
-    label->setPosition(frameSize.width / 2, frameSize.height / 2 + 40);
-    _frame->addChild(label, 1);
 
     const struct {
         const std::string& image;

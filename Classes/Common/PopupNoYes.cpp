@@ -21,14 +21,8 @@ bool PopupNoYes::init() {
 void PopupNoYes::setPopup(const std::string& text, const std::function<void()>& onNo,
                           const std::function<void()>& onYes) {
     _callback = onNo;
-    _frame = makeFrame("init/Common/popup_620_300.png", vantor::Size(620, 300), kCentre);
-    addChild(_frame, 2);
-    if (vantor::Sprite* shade = makeShade(kCentre)) addChild(shade, 1);
+    _frame = addTextFrame(this, "init/Common/popup_620_300.png", vantor::Size(620, 300), kCentre, text);
     const vantor::Size frameSize = _frame->getContentSize();
-
-    vantor::Label* label = makeText(text, 27, true);
-    label->setPosition(frameSize.width / 2, frameSize.height / 2 + 40);
-    _frame->addChild(label, 1);
 
     auto answer = [this](const std::function<void()>& callback) {
         return [this, callback](vantor::Ref*) {

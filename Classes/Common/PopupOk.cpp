@@ -50,14 +50,8 @@ void PopupOk::setPopup(const std::string& text, const std::function<void()>& cal
     const FramePicture& picture = frameOf(size);
     const vantor::Vec2 centre = displayFlag ? convertFromDisplaySize(kCentre, 0.5f, 0.5f) : kCentre;
 
-    _frame = makeFrame(picture.path, vantor::Size(picture.width, picture.height), centre);
-    addChild(_frame, 2);
-    if (vantor::Sprite* shade = makeShade(centre)) addChild(shade, 1);
+    _frame = addTextFrame(this, picture.path, vantor::Size(picture.width, picture.height), centre, text);
     const vantor::Size frameSize = _frame->getContentSize();
-
-    vantor::Label* label = makeText(text, 27, true);
-    label->setPosition(frameSize.width / 2, frameSize.height / 2 + 40);
-    _frame->addChild(label, 1);
 
     const std::function<void()> buttonCallback = callback;
     auto* ok = makeImageItem("init/Common/bt_ok.png", true, true, [this, buttonCallback](vantor::Ref*) {

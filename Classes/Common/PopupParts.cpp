@@ -5,14 +5,27 @@
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "Tools/QELFontUtil.h"
+#include "Tools/QelConsoleUtil.h"
+#include "Tools/Utility.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
+#include "input/Touch.h"
+#include "ui/EditBox.h"
 
 namespace popup_parts {
 
 void playSound(const char* path) { vantor::AudioEngine::instance().playEffect(path, false, 1.0f, 0.0f, 1.0f); }
+
+vantor::Sprite* serverPicture(const std::string& path, const char* who) {
+    if (path.empty()) return nullptr;
+    if (!Utility::isServerPicturePathAllowed(path)) {
+        QelConsoleUtil::Log("%s: refused picture path %s", who, path.c_str());
+        return nullptr;
+    }
+    return vantor::Sprite::create(path);
+}
 
 vantor::Sprite* makeShade(const vantor::Vec2& position) {
     vantor::Sprite* shade = vantor::Sprite::create("init/Common/back_shadow50.png");
@@ -42,6 +55,18 @@ vantor::Label* makeText(const std::string& text, float size, bool outlined) {
     return label;
 }
 
+vantor::Sprite* addTextFrame(vantor::Node* layer, const std::string& path, const vantor::Size& fallbackSize,
+                             const vantor::Vec2& position, const std::string& text) {
+    vantor::Sprite* frame = makeFrame(path, fallbackSize, position);
+    layer->addChild(frame, 2);
+    if (vantor::Sprite* shade = makeShade(position)) layer->addChild(shade, 1);
+    const vantor::Size frameSize = frame->getContentSize();
+    vantor::Label* label = makeText(text, 27, true);
+    label->setPosition(frameSize.width / 2, frameSize.height / 2 + 40);
+    frame->addChild(label, 1);
+    return frame;
+}
+
 vantor::MenuItemSprite* makeImageItem(const std::string& path, bool tinted, bool bottomAnchored,
                                       const vantor::MenuCallback& callback) {
     vantor::Sprite* normal = vantor::Sprite::create(path);
@@ -62,19 +87,30 @@ vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const
         return true;
     };
     if (ended) listener->onTouchEnded = ended;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    return addTouchListener(listener, layer);
+}
+
+vantor::EventListenerTouchOneByOne* addTouchListener(vantor::EventListenerTouchOneByOne* listener, vantor::Node* owner) {
+    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);
     return listener;
 }
 
-vantor::EventListenerTouchOneByOne* routeTouchesToLayer(vantor::Layer* layer, bool swallow) {
+vantor::Layer* replaceKeyboardCloser(vantor::Node* owner, int z, int tag, vantor::EditBox* box, bool swallow,
+                                     const std::function<bool(vantor::Touch*)>& claims) {
+    owner->removeChildByTag(tag);
+    vantor::Layer* detector = vantor::Layer::create();
+    vantor::WeakRef<vantor::EditBox> weakBox(box);
+    vantor::WeakRef<vantor::Layer> self(detector);
     auto* listener = vantor::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [layer](vantor::Touch* t, vantor::Event* e) { return layer->onTouchBegan(t, e); };
-    listener->onTouchMoved = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchMoved(t, e); };
-    listener->onTouchEnded = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchEnded(t, e); };
-    listener->onTouchCancelled = [layer](vantor::Touch* t, vantor::Event* e) { layer->onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
-    return listener;
+    listener->onTouchBegan = [claims](vantor::Touch* touch, vantor::Event*) { return claims(touch); };
+    listener->onTouchEnded = [weakBox, self](vantor::Touch*, vantor::Event*) {
+        if (vantor::EditBox* edit = weakBox.get()) edit->closeKeyboard();
+        if (vantor::Layer* layer = self.get()) layer->removeFromParent();
+    };
+    addTouchListener(listener, detector);
+    owner->addChild(detector, z, tag);
+    return detector;
 }
 
 } // namespace popup_parts

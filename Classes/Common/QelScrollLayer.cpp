@@ -1,6 +1,7 @@
 #include "Common/QelScrollLayer.h"
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
@@ -51,11 +52,7 @@ QelScrollLayer::~QelScrollLayer() {
 void QelScrollLayer::onEnter() {
     Layer::onEnter();
     if (_touch_listener) return;
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
     createScrollView();
 }
 

@@ -1,6 +1,7 @@
 #include "Common/RegistrationScrollLayer.h"
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
@@ -72,12 +73,7 @@ void RegistrationScrollLayer::onEnter() {
 }
 
 void RegistrationScrollLayer::createEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 void RegistrationScrollLayer::createScrollView() {

@@ -4,6 +4,7 @@
 
 #include "2d/Camera.h"
 #include "2d/MenuItem.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -49,16 +50,10 @@ bool ScrollAbleMenu::initWithArray(const std::vector<vantor::MenuItem*>& items) 
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
+    auto* listener = popup_parts::routeTouchesToLayer(this, false);
     listener->retain();
     if (_touch_listener) _touch_listener->release();
     _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

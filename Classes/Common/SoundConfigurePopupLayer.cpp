@@ -6,6 +6,7 @@
 #include "2d/Sprite.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
@@ -29,12 +30,7 @@ constexpr int kHeaderTag = 5;
 bool SoundConfigurePopupLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("SoundConfigurePopupLayer::init()");
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
     _counts.clear();
     for (int count : {10, 30, 50}) _counts.insert(count);

@@ -1,5 +1,6 @@
 #include "Common/TapEffectLayer.h"
 
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -20,14 +21,7 @@ void TapEffectLayer::onEnter() {
 }
 
 void TapEffectLayer::initEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool TapEffectLayer::onTouchBegan(vantor::Touch* touch, vantor::Event*) {

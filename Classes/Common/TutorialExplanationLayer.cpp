@@ -1,6 +1,7 @@
 #include "Common/TutorialExplanationLayer.h"
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
@@ -34,12 +35,7 @@ TutorialExplanationLayer* TutorialExplanationLayer::create(ExplanationType type,
 bool TutorialExplanationLayer::init(ExplanationType type, const std::string& sceneName) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("TutorialExplanationLayer::init()");
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener = listener;
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     _type = type;
     _scene_name = sceneName;
     return true;

@@ -6,6 +6,7 @@
 #include "2d/Sprite.h"
 #include "2d/Transition.h"
 #include "Analysis/SankeyDiagramDataPoster.h"
+#include "Common/PopupParts.h"
 #include "Common/TapEffectLayer.h"
 #include "Scene/AllTown/AllTownScene.h"
 #include "Scene/Common/Layer/Footer/FooterLayer.h"
@@ -69,13 +70,7 @@ void TownScene::onEnterTransitionDidFinish() {
     if (_map_layer != nullptr) return;  // built once
     setup();
 
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
     _top_layer = vantor::Layer::create();
     addChild(_top_layer);

@@ -92,8 +92,7 @@ void ChangeAvatarLayer::onExit() {
 }
 
 void ChangeAvatarLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 // --- Records ---
@@ -620,10 +619,7 @@ vantor::Vec2 ChangeAvatarLayer::convertFromLayerToMesh2D(const vantor::Vec2& poi
 void ChangeAvatarLayer::createModalLayer() {
     removeChildByTag(kModalTag);
     vantor::Layer* modal = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, modal);
+    popup_parts::swallowAllTouches(modal);
     addChild(modal, kModalZ, kModalTag);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
@@ -48,15 +49,7 @@ void ColorPaletteSprite::onEnter() {
 
 void ColorPaletteSprite::initEventListener() {
     // The listener stays with the node across exits, so a second entry must not add another.
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 // --- Pages ---

@@ -87,8 +87,7 @@ void FooterLayer::onExit() {
 
 void FooterLayer::initEventListener() {
     // Registered once: the footer enters its scene once, and its listener stays with it.
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
+    popup_parts::routeTouchesOnce(_touch_listener, this, false);
 }
 
 bool FooterLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }

@@ -102,8 +102,7 @@ void ChoiceGachaLayer::onExit() {
 }
 
 void ChoiceGachaLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this, false);
+    popup_parts::routeTouchesOnce(touchListener, this, false);
 }
 
 bool ChoiceGachaLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

@@ -45,8 +45,7 @@ void GachaAnimationLayer::onEnter() {
 }
 
 void GachaAnimationLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this, false);
+    popup_parts::routeTouchesOnce(touchListener, this, false);
 }
 
 std::string GachaAnimationLayer::fileOf(const char* key) const {

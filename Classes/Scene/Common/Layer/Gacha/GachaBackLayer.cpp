@@ -76,8 +76,7 @@ void GachaBackLayer::onExit() {
 }
 
 void GachaBackLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(touchListener, this);
 }
 
 bool GachaBackLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

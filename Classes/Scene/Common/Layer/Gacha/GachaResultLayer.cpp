@@ -108,8 +108,7 @@ void GachaResultLayer::onTouchOk() {
 }
 
 void GachaResultLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this, false);
+    popup_parts::routeTouchesOnce(touchListener, this, false);
 }
 
 bool GachaResultLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

@@ -72,8 +72,7 @@ void GachaTabBase::onEnter() {
 }
 
 void GachaTabBase::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this, false);
+    popup_parts::routeTouchesOnce(touchListener, this, false);
 }
 
 bool GachaTabBase::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

@@ -47,13 +47,9 @@ void EventRewardPopupLayer::setPopup(const std::string& imagePath, const std::st
     const vantor::Size size = _frame->getContentSize();
     const float w = size.width, h = size.height;
 
-    if (!imagePath.empty() && Utility::isServerPicturePathAllowed(imagePath)) {
-        if (vantor::Sprite* picture = vantor::Sprite::create(imagePath)) {
-            picture->setPosition(w / 2, h / 2);
-            _frame->addChild(picture, 2);
-        }
-    } else if (!imagePath.empty()) {
-        QelConsoleUtil::Log("EventRewardPopupLayer: refused picture path %s", imagePath.c_str());
+    if (vantor::Sprite* picture = popup_parts::serverPicture(imagePath, "EventRewardPopupLayer")) {
+        picture->setPosition(w / 2, h / 2);
+        _frame->addChild(picture, 2);
     }
 
     _heading_label = popup_parts::makeText(kHeading, 27, true);

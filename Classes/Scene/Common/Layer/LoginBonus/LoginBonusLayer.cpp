@@ -92,7 +92,7 @@ std::string LoginBonusLayer::backgroundPicture(const json11::Json& stageId) {
 }
 
 void LoginBonusLayer::createBG() {
-    _background = login_bonus_tiles::serverPicture(backgroundPicture(_login_bonus["now_stage_id"]), "LoginBonusLayer");
+    _background = popup_parts::serverPicture(backgroundPicture(_login_bonus["now_stage_id"]), "LoginBonusLayer");
     if (_background == nullptr) return;
     _background->setPosition(360.f, 670.f);
     _base_layer->addChild(_background, kBackgroundZ);

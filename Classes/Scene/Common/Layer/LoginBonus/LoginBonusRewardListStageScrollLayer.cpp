@@ -1,6 +1,7 @@
 #include "Scene/Common/Layer/LoginBonus/LoginBonusRewardListStageScrollLayer.h"
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/LoginBonus/LoginBonusTiles.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
@@ -39,11 +40,11 @@ void LoginBonusRewardListStageScrollLayer::onEnter() {
 
 void LoginBonusRewardListStageScrollLayer::createTitle() {
     if (vantor::Sprite* title =
-            login_bonus_tiles::serverPicture("init/LoginBonus/stage/reward_list_s" + _stage_text + ".png", "stage title")) {
+            popup_parts::serverPicture("init/LoginBonus/stage/reward_list_s" + _stage_text + ".png", "stage title")) {
         title->setPosition(475.f, 955.f);
         addChild(title, 2);
     }
-    if (vantor::Sprite* line = login_bonus_tiles::serverPicture(
+    if (vantor::Sprite* line = popup_parts::serverPicture(
             "init/LoginBonus/stage/reward_list_line" + _stage_text + ".png", "stage line")) {
         line->setPosition(360.f, 835.f);
         addChild(line, 2);

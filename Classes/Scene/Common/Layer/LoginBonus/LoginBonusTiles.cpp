@@ -4,11 +4,13 @@
 
 #include "2d/Node.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
-#include "Tools/Utility.h"
 
 namespace login_bonus_tiles {
+
+using popup_parts::serverPicture;
 
 int rowCount(int entries) { return entries > 0 ? (entries - 1) / kColumns + 1 : 0; }
 
@@ -17,15 +19,6 @@ float tileX(int i, float w) { return kFirstColumnX + static_cast<float>(i % kCol
 float tileY(int i, int rows, float h) {
     const int rowCounter = rows - 1 - i / kColumns;
     return static_cast<float>(rowCounter + 1) * (h - kOverlapY) - h / 2;
-}
-
-vantor::Sprite* serverPicture(const std::string& path, const char* who) {
-    if (path.empty()) return nullptr;
-    if (!Utility::isServerPicturePathAllowed(path)) {
-        QelConsoleUtil::Log("%s: refused picture path %s", who, path.c_str());
-        return nullptr;
-    }
-    return vantor::Sprite::create(path);
 }
 
 Built buildTiles(vantor::Node* container, const json11::Json& list, int tileZ,

@@ -37,10 +37,6 @@ int rowCount(int entries);
 float tileX(int i, float w);
 float tileY(int i, int rows, float h);
 
-/// A sprite of a picture path composed from a server value, or null when the path could
-/// leave the search paths or does not load (logged).
-vantor::Sprite* serverPicture(const std::string& path, const char* who);
-
 /// What one list built.
 struct Built {
     std::vector<vantor::Sprite*> tiles;  ///< in list order; children of the container

@@ -76,13 +76,9 @@ void PopupRewardLayer::setPopup(const std::string& imagePath, const std::string&
 
     // The picture comes from a server reply: a path that could leave the search paths is
     // refused like one that does not load, and the popup shows the rest.
-    if (Utility::isServerPicturePathAllowed(imagePath) && !imagePath.empty()) {
-        if (vantor::Sprite* picture = vantor::Sprite::create(imagePath)) {
-            picture->setPosition(kCentre);
-            _content_layer->addChild(picture, kPictureZ);
-        }
-    } else if (!imagePath.empty()) {
-        QelConsoleUtil::Log("PopupRewardLayer: refused picture path %s", imagePath.c_str());
+    if (vantor::Sprite* picture = popup_parts::serverPicture(imagePath, "PopupRewardLayer")) {
+        picture->setPosition(kCentre);
+        _content_layer->addChild(picture, kPictureZ);
     }
 
     if (vantor::Sprite* frame = vantor::Sprite::create(kFramePicture)) {

@@ -128,8 +128,7 @@ void MediaListLayer::onExit() {
 }
 
 void MediaListLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 bool MediaListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

@@ -4,6 +4,7 @@
 
 #include "2d/ClippingRectangleNode.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/MediaList/VideoPlayLayer.h"
 #include "Scene/Talk/TalkScene.h"
 #include "Tools/Helpers.h"
@@ -85,14 +86,7 @@ void PhotoSlideLayer::onExit() {
 }
 
 void PhotoSlideLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    _touch_listener = listener;
+    popup_parts::routeTouchesOnce(_touch_listener, this, false);
 }
 
 void PhotoSlideLayer::initGestureRecognizer() {
@@ -317,10 +311,7 @@ void PhotoSlideLayer::createModalLayer() {
     QelConsoleUtil::Log("タップ禁止レイヤー生成");
     removeChildByTag(kModalLayerTag);
     vantor::Layer* modal = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, modal);
+    popup_parts::swallowAllTouches(modal);
     addChild(modal, kModalLayerZ, kModalLayerTag);
 }
 

@@ -3,6 +3,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
@@ -36,13 +37,7 @@ void VideoPlayLayer::onEnter() {
 }
 
 void VideoPlayLayer::initEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    listener->onTouchMoved = [](vantor::Touch*, vantor::Event*) {};
-    listener->onTouchEnded = [](vantor::Touch*, vantor::Event*) {};
-    listener->onTouchCancelled = [](vantor::Touch*, vantor::Event*) {};
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    popup_parts::swallowAllTouches(this);
 }
 
 void VideoPlayLayer::setup() {

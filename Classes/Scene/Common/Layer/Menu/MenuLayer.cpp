@@ -81,8 +81,7 @@ bool MenuLayer::isAlreadyOpenMine(int tag) { return getChildByTag(tag) != nullpt
 // --- Building ---
 
 void MenuLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 void MenuLayer::createBack() {

@@ -2,6 +2,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
@@ -27,13 +28,7 @@ void NotificationConfigurePopupLayer::onEnter() { Layer::onEnter(); }
 bool NotificationConfigurePopupLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("NotificationConfigurePopupLayer::init()");
-    _touch_listener.reset(vantor::EventListenerTouchOneByOne::create());
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener.get(),
-                                                                                                 this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     setPopup();
     return true;
 }

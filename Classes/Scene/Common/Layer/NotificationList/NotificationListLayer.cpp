@@ -4,6 +4,7 @@
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/NotificationList/NotificationConfigurePopupLayer.h"
 #include "Scene/Common/Layer/NotificationList/NotificationListScrollLayer.h"
 #include "Tools/QelConsoleUtil.h"
@@ -42,14 +43,7 @@ void NotificationListLayer::onExit() {
 
 void NotificationListLayer::initEventListener() {
     if (_touch_listener) return;
-    _touch_listener.reset(vantor::EventListenerTouchOneByOne::create());
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener.get(),
-                                                                                                 this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool NotificationListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

@@ -67,8 +67,7 @@ void PresentListLayer::onExit() {
 }
 
 void PresentListLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(touchListener, this);
 }
 
 bool PresentListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
@@ -178,12 +177,9 @@ vantor::Sprite* PresentListLayer::createPresentItem(const json11::Json& present)
     vantor::Sprite* row = vantor::Sprite::create("init/Main/PresentList/list_item.png");
     if (row == nullptr) return nullptr;
     // The picture is the server's path: one that could leave the app's folders is not loaded.
-    const std::string picturePath = present["item_image_path"].string_value();
-    if (!picturePath.empty() && Utility::isServerPicturePathAllowed(picturePath)) {
-        if (vantor::Sprite* picture = vantor::Sprite::create(picturePath)) {
-            picture->setPosition(83.f, 84.f);
-            row->addChild(picture);
-        }
+    if (vantor::Sprite* picture = popup_parts::serverPicture(present["item_image_path"].string_value())) {
+        picture->setPosition(83.f, 84.f);
+        row->addChild(picture);
     }
 
     vantor::Label* name =

@@ -34,10 +34,7 @@ constexpr const char* kFormPicture = "init/Profile/Edit/form.png";
 
 vantor::Layer* touchTakingLayer() {
     vantor::Layer* layer = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    popup_parts::swallowAllTouches(layer);
     return layer;
 }
 
@@ -57,10 +54,7 @@ bool ProfileChangeLayer::init(std::function<void()> onChanged) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("ProfileChangeLayer::init()");
     _on_changed = std::move(onChanged);
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event* event) { return onTouchBegan(touch, event); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     return true;
 }
 
@@ -257,21 +251,11 @@ void ProfileChangeLayer::createModalLayer() {
 void ProfileChangeLayer::removeModalLayer() { removeChildByTag(TAG_MODAL); }
 
 void ProfileChangeLayer::recreateKeyboardCloseDetectLayer(vantor::EditBox* editBox, bool swallow) {
-    removeChildByTag(TAG_KEYBOARD_CLOSE);
-    vantor::Layer* detector = vantor::Layer::create();
-    vantor::WeakRef<vantor::EditBox> box(editBox);
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(swallow);
-    listener->onTouchBegan = [this](vantor::Touch* touch, vantor::Event*) {
-        vantor::Node* modal = getChildByTag(TAG_MODAL);
-        return !(modal != nullptr && Utility::containsPoint(modal, touch->getLocation()));
-    };
-    listener->onTouchEnded = [this, box](vantor::Touch*, vantor::Event*) {
-        if (vantor::EditBox* edit = box.get()) edit->closeKeyboard();
-        removeChildByTag(TAG_KEYBOARD_CLOSE);
-    };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, detector);
-    addChild(detector, TAG_KEYBOARD_CLOSE, TAG_KEYBOARD_CLOSE);
+    popup_parts::replaceKeyboardCloser(this, TAG_KEYBOARD_CLOSE, TAG_KEYBOARD_CLOSE, editBox, swallow,
+                                       [this](vantor::Touch* touch) {
+                                           vantor::Node* modal = getChildByTag(TAG_MODAL);
+                                           return !(modal != nullptr && Utility::containsPoint(modal, touch->getLocation()));
+                                       });
 }
 
 void ProfileChangeLayer::editBoxEditingDidBegin(vantor::EditBox* editBox) {

@@ -77,10 +77,7 @@ bool ProfilePopupLayer::init(int to_user_master_id) {
 }
 
 void ProfilePopupLayer::initEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    popup_parts::swallowAllTouches(this);
 }
 
 void ProfilePopupLayer::setup() {
@@ -243,30 +240,25 @@ bool ProfilePopupLayer::readNgResult(const std::string& data, Json& out) const {
     return true;
 }
 
-void ProfilePopupLayer::receiveRegisterNgResult(std::string data) {
+TownLayer* ProfilePopupLayer::answerNgResult(const std::string& data) {
     Json result;
-    if (!readNgResult(data, result)) return;
+    if (!readNgResult(data, result)) return nullptr;
     const std::string refusal = result["error_message"].string_value();
     if (!refusal.empty()) {
         showMessage(refusal, nullptr);
-        return;
+        return nullptr;
     }
     showMessage(result["message"].string_value(), [this] { getProfileRequest(_to_user_master_id); });
-    if (auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene")))
-        if (TownLayer* layer = town->getTownLayer()) layer->addNgUser(_to_user_master_id);
+    auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene"));
+    return town != nullptr ? town->getTownLayer() : nullptr;
+}
+
+void ProfilePopupLayer::receiveRegisterNgResult(std::string data) {
+    if (TownLayer* layer = answerNgResult(data)) layer->addNgUser(_to_user_master_id);
 }
 
 void ProfilePopupLayer::receiveUnregisterNgResult(std::string data) {
-    Json result;
-    if (!readNgResult(data, result)) return;
-    const std::string refusal = result["error_message"].string_value();
-    if (!refusal.empty()) {
-        showMessage(refusal, nullptr);
-        return;
-    }
-    showMessage(result["message"].string_value(), [this] { getProfileRequest(_to_user_master_id); });
-    if (auto* town = dynamic_cast<TownScene*>(Utility::searchNodeByName(this, "TownScene")))
-        if (TownLayer* layer = town->getTownLayer()) layer->deleteNgUser(_to_user_master_id);
+    if (TownLayer* layer = answerNgResult(data)) layer->deleteNgUser(_to_user_master_id);
 }
 
 // --- Friends ---

@@ -38,6 +38,7 @@
 class FollowRequestRoutine;
 class Mesh2DAppModel;
 class ProfilePopupSprite;
+class TownLayer;
 
 class ProfilePopupLayer : public vantor::Layer, public TalkSocketDelegate, public GpsDelegate {
 public:
@@ -102,6 +103,10 @@ private:
     void confirm(const std::string& text, int tag, const std::function<void()>& onYes);
     /// A block result as parsed; false (logged) when it does not parse.
     bool readNgResult(const std::string& data, json11::Json& out) const;
+    /// Answers a block or unblock result: a refusal shows its text; an accepted one shows
+    /// the message (its OK reloads the profile) and gives the town's layer whose blocked
+    /// users follow the change (null without a town, or when nothing changed).
+    TownLayer* answerNgResult(const std::string& data);
     void handleFollowAction(const json11::Json& action);
 
     int _to_user_master_id = 0;

@@ -74,10 +74,7 @@ bool ProfilePopupSprite::init() {
 }
 
 void ProfilePopupSprite::initEventListener() {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    popup_parts::swallowAllTouches(this);
 }
 
 void ProfilePopupSprite::setup() { createStaticNodes(); }

@@ -4,6 +4,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItem.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
@@ -222,13 +223,7 @@ void ReviewLayer::deleteAction() {
 
 void ReviewLayer::initEventListener() {
     if (_listener) return;
-    _listener = vantor::EventListenerTouchOneByOne::create();
-    _listener->setSwallowTouches(true);
-    _listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    _listener = popup_parts::routeTouchesToLayer(this);
 }
 
 int ReviewLayer::starAt(const vantor::Vec2& point) const {

@@ -55,8 +55,7 @@ void CoinLayer::setupAfterOnEnter(const vantor::Vec2& position) {
 }
 
 void CoinLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 bool CoinLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return false; }

@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Shop/StagePopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
@@ -34,7 +35,7 @@ PagedRewardPopupLayer::PagedRewardPopupLayer(const Design& design) : _design(des
 bool PagedRewardPopupLayer::init(const json11::Json& data, CloseCallback onClose) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("%s", _design.logLine);
-    stagepopup::swallowTouches(this);
+    popup_parts::swallowAllTouches(this);
     _on_close = std::move(onClose);
     setOnEnterCallback([this, data] {
         // The owner adds the popup once; a second entry keeps what the first one built.

@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
@@ -43,11 +44,7 @@ PopupAgeConfirmLayer* PopupAgeConfirmLayer::create() {
 bool PopupAgeConfirmLayer::init() {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("PopupAgeConfirmLayer::init()");
-    touchListener = vantor::EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener.get(), this);
+    touchListener = popup_parts::swallowAllTouches(this);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Shop/PagedRewardPopupLayer.h"
 #include "Scene/Common/Layer/Shop/PopupAgeConfirmLayer.h"
 #include "Scene/Common/Layer/Shop/StageProgressPopupLayer.h"
@@ -113,14 +114,7 @@ bool PurchaseLayer::init(FinishCallback onFinish) {
 }
 
 void PurchaseLayer::initEventListener() {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        _touch_listener.get(), this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
 bool PurchaseLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
@@ -243,10 +237,7 @@ void PurchaseLayer::createModalLayer() {
     QelConsoleUtil::Log("タップ禁止レイヤー生成");
     removeChildByTag(kModalTag, true);
     vantor::Layer* modal = vantor::Layer::create();
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, modal);
+    popup_parts::swallowAllTouches(modal);
     addChild(modal, kModalTag, kModalTag);
 }
 

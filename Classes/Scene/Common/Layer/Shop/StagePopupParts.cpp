@@ -16,13 +16,6 @@
 
 namespace stagepopup {
 
-void swallowTouches(vantor::Layer* layer) {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
-}
-
 vantor::Sprite* addShadeAndFrame(vantor::Layer* layer, const std::string& framePicture) {
     if (vantor::Sprite* shade = vantor::Sprite::create("init/Common/back_shadow50.png")) {
         shade->setPosition(360.f, 640.f);

@@ -25,8 +25,6 @@ constexpr float kTapDistance = 50.f;
 constexpr float kOpenSeconds = 0.1f;
 constexpr float kCloseFadeSeconds = 0.15f;
 
-/// Swallows every touch that reaches layer (its began answer is always true).
-void swallowTouches(vantor::Layer* layer);
 /// The shade (z 0, tag 0) and the frame picture at scale 0 (z 1, tag 1) at (360, 640);
 /// gives the frame, or null when its picture is missing.
 vantor::Sprite* addShadeAndFrame(vantor::Layer* layer, const std::string& framePicture);

@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Shop/StagePopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QelConsoleUtil.h"
@@ -39,7 +40,7 @@ StageProgressPopupLayer* StageProgressPopupLayer::create(const json11::Json& dat
 bool StageProgressPopupLayer::init(const json11::Json& data, CloseCallback onClose) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("StageProgressPopupLayer::init()");
-    stagepopup::swallowTouches(this);
+    popup_parts::swallowAllTouches(this);
     _on_close = std::move(onClose);
     setOnEnterCallback([this, data] {
         if (getFrame() == nullptr) setup(data);

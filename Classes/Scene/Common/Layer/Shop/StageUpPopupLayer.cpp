@@ -4,6 +4,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/Shop/StagePopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "ui/Button.h"
@@ -21,7 +22,7 @@ StageUpPopupLayer* StageUpPopupLayer::create(const json11::Json& data, CloseCall
 bool StageUpPopupLayer::init(const json11::Json& data, CloseCallback onClose) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("StageUpPopupLayer::init()");
-    stagepopup::swallowTouches(this);
+    popup_parts::swallowAllTouches(this);
     _on_close = std::move(onClose);
     setOnEnterCallback([this, data] {
         if (getFrame() == nullptr) setup(data);

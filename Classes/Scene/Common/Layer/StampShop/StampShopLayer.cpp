@@ -43,8 +43,7 @@ void StampShopLayer::onExit() {
 }
 
 void StampShopLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(touchListener, this);
 }
 
 bool StampShopLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {

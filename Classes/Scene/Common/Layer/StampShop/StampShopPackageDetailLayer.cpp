@@ -27,17 +27,6 @@
 #include "net/HttpConnectNew.h"
 #include "ui/Button.h"
 
-namespace {
-
-vantor::Sprite* serverPicture(const std::string& path) {
-    if (path.empty() || !Utility::isServerPicturePathAllowed(path)) return nullptr;
-    return vantor::Sprite::create(path);
-}
-
-void playButtonSound() { vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f); }
-
-}  // namespace
-
 StampShopPackageDetailLayer* StampShopPackageDetailLayer::create(int packageId) {
     auto* layer = new StampShopPackageDetailLayer();
     if (layer->init(packageId)) {
@@ -73,8 +62,7 @@ void StampShopPackageDetailLayer::onExit() {
 }
 
 void StampShopPackageDetailLayer::initEventListener() {
-    if (touchListener && touchListener->isRegistered()) return;
-    touchListener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(touchListener, this);
 }
 
 bool StampShopPackageDetailLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {
@@ -135,7 +123,7 @@ void StampShopPackageDetailLayer::getStampListCallback(const std::string& text) 
 }
 
 void StampShopPackageDetailLayer::createPackageSprite() {
-    vantor::Sprite* picture = serverPicture(previewPath);
+    vantor::Sprite* picture = popup_parts::serverPicture(previewPath);
     if (picture == nullptr) return;
     picture->setScale(0.9f);
     picture->setPosition(120.f, 910.f);
@@ -181,7 +169,7 @@ void StampShopPackageDetailLayer::createPurchaseButton() {
     };
     for (const Choice& c : choices) {
         if (owned) {
-            if (vantor::Sprite* plain = serverPicture(c.picture)) {
+            if (vantor::Sprite* plain = popup_parts::serverPicture(c.picture)) {
                 plain->setPosition(c.x, 848.f);
                 addChild(plain, kButtonZ);
             }
@@ -198,7 +186,7 @@ void StampShopPackageDetailLayer::createPurchaseButton() {
             auto* b = static_cast<vantor::Widget*>(sender);
             if (calculateDistance(b->getTouchBeganPosition(), b->getTouchEndPosition()) > kTapDistance) return;
             QelConsoleUtil::Log("タッチ");
-            playButtonSound();
+            popup_parts::playSound(popup_parts::kButtonSound);
             PopupNoYes* popup = PopupNoYes::create();
             popup->setPopup(text, [] {}, [this, buy] { (this->*buy)(); });
             addChild(popup, kPopupZ, kPopupTag);
@@ -226,7 +214,7 @@ void StampShopPackageDetailLayer::createBadges() {
     coin->addChild(balance);
     coin->addTouchEventListener([this](vantor::Ref*, vantor::Widget::TouchEventType type) {
         if (type != vantor::Widget::TouchEventType::BEGAN) return;
-        playButtonSound();
+        popup_parts::playSound(popup_parts::kButtonSound);
         if (PurchaseLayer* store = PurchaseLayer::create([this](bool completed) { onFinishPurchase(completed); })) {
             addChild(store, kPurchaseZ, kPurchaseTag);
         }
@@ -279,7 +267,7 @@ void StampShopPackageDetailLayer::createPackagePriceLabel() {
 }
 
 void StampShopPackageDetailLayer::createPackagePriceSprite() {
-    if (vantor::Sprite* icon = serverPicture(ticketIconPath)) {
+    if (vantor::Sprite* icon = popup_parts::serverPicture(ticketIconPath)) {
         icon->setPosition(467.f, 905.f);
         icon->setScale(0.3f);
         addChild(icon, 6, 7);

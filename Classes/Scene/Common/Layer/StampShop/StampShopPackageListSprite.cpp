@@ -2,18 +2,13 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 
 namespace {
-
-// A server picture of the row, or none when the path is not one the app may load.
-vantor::Sprite* serverPicture(const std::string& path) {
-    if (path.empty() || !Utility::isServerPicturePathAllowed(path)) return nullptr;
-    return vantor::Sprite::create(path);
-}
 
 vantor::Label* rowLabel(const std::string& text, float size) {
     vantor::Label* label = QELFontUtil::createWithTTFBySystemFontArgument(text, "Helvetica", size);
@@ -68,7 +63,7 @@ void StampShopPackageListSprite::onEnter() {
 }
 
 void StampShopPackageListSprite::createPackageSprite() {
-    vantor::Sprite* preview = serverPicture(previewPath);
+    vantor::Sprite* preview = popup_parts::serverPicture(previewPath);
     if (preview == nullptr) return;
     const float h = getContentSize().height;
     preview->setScale(0.48f);
@@ -94,12 +89,12 @@ void StampShopPackageListSprite::createPackagePriceLabel() {
 
 void StampShopPackageListSprite::createPackagePriceSprite() {
     const float y = ticketPriceLabel != nullptr ? ticketPriceLabel->getPositionY() : getContentSize().height - 80.f;
-    if (vantor::Sprite* ticket = serverPicture(ticketIconPath)) {
+    if (vantor::Sprite* ticket = popup_parts::serverPicture(ticketIconPath)) {
         ticket->setScale(0.35f);
         ticket->setPosition(180.f, y - 18.f);
         addChild(ticket, 4, 4);
     }
-    if (vantor::Sprite* coin = serverPicture(coinIconPath)) {
+    if (vantor::Sprite* coin = popup_parts::serverPicture(coinIconPath)) {
         coin->setScale(0.35f);
         coin->setPosition(364.f, y - 20.f);
         addChild(coin, 6, 6);

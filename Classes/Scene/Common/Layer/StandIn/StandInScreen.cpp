@@ -12,14 +12,6 @@
 
 namespace standin {
 
-vantor::EventListenerTouchOneByOne* swallowTouches(vantor::Node* node) {
-    auto* listener = vantor::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-    return listener;
-}
-
 void buildPage(vantor::Node* screen, const std::string& title, const std::function<void()>& onReturn) {
     vantor::Sprite* page = vantor::Sprite::create("init/Common/back_white.png");
     if (page == nullptr) {

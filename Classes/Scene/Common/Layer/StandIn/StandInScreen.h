@@ -15,7 +15,6 @@
 #include "math/Math.h"
 
 namespace vantor {
-class EventListenerTouchOneByOne;
 class Node;
 }
 
@@ -29,10 +28,6 @@ const vantor::Vec2 kTitlePosition(360.f, 1190.f);
 constexpr const char* kPageName = "StandInPage";
 constexpr const char* kTitleName = "StandInTitle";
 constexpr const char* kReturnMenuName = "StandInReturn";
-
-/// Registers on node, with its scene-graph priority, a swallowing one-by-one listener
-/// that claims every touch, so nothing under the screen reacts. Returns it.
-vantor::EventListenerTouchOneByOne* swallowTouches(vantor::Node* node);
 
 /// Adds to screen the white page (z 0), the title label (z 1, left out when title is
 /// empty) and the return button (z 2). A tap on the button plays "init/SE/button.mp3"

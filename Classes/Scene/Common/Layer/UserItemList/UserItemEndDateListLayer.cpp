@@ -49,8 +49,7 @@ void UserItemEndDateListLayer::onExit() {
 }
 
 void UserItemEndDateListLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 bool UserItemEndDateListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }

@@ -40,8 +40,7 @@ void UserItemListLayer::onExit() {
 }
 
 void UserItemListLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 bool UserItemListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
@@ -121,12 +120,8 @@ void UserItemListLayer::showErrorPopup(const std::string& text) {
         vantor::ScaleTo::create(0.1f, 1.0f), vantor::CallFunc::create([this] {
             vantor::AudioEngine::instance().playEffect("init/SE/popup.mp3", false, 1.0f, 0.0f, 1.0f);
             vantor::Layer* closer = vantor::Layer::create();
-            auto* listener = vantor::EventListenerTouchOneByOne::create();
-            listener->setSwallowTouches(true);
-            listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-            listener->onTouchEnded = [this](vantor::Touch*, vantor::Event*) { removeFromParent(); };
-            vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                                         closer);
+            popup_parts::swallowAllTouches(closer, nullptr,
+                                           [this](vantor::Touch*, vantor::Event*) { removeFromParent(); });
             addChild(closer, kCloseLayerZ, kCloseLayerTag);
         }),
         nullptr));

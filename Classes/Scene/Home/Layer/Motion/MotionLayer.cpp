@@ -52,8 +52,7 @@ void MotionLayer::onEnter() {
 }
 
 void MotionLayer::initEventListener() {
-    if (_touch_listener && _touch_listener->isRegistered()) return;
-    _touch_listener = popup_parts::routeTouchesToLayer(this);
+    popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
 void MotionLayer::createMenuList() {

@@ -10,6 +10,7 @@
 #include "2d/Sprite.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
+#include "Common/PopupParts.h"
 #include "Scene/Home/Layer/ThreadList/ThreadPostParts.h"
 #include "Scene/Home/Layer/ThreadList/ThreadRecords.h"
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
@@ -65,10 +66,7 @@ bool ThreadListLayer::init(int categorySubId, const std::string& name) {
 
 ThreadListLayer::~ThreadListLayer() { leaveSockets(); }
 
-void ThreadListLayer::leaveSockets() {
-    TalkSocket::deleteTalkSocket(this);
-    TalkSocketArea::deleteTalkSocket(this);
-}
+void ThreadListLayer::leaveSockets() { threadpost::leaveSockets(this); }
 
 void ThreadListLayer::onEnter() {
     Layer::onEnter();
@@ -101,12 +99,7 @@ void ThreadListLayer::createClippingNode() {
 
 void ThreadListLayer::initEventListener() {
     if (_touch_listener != nullptr) vantor::Director::getInstance()->getEventDispatcher()->removeEventListener(_touch_listener);
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [](vantor::Touch*, vantor::Event*) { return true; };
-    _touch_listener->onTouchMoved = [](vantor::Touch*, vantor::Event*) {};
-    _touch_listener->onTouchEnded = [](vantor::Touch*, vantor::Event*) {};
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::swallowAllTouches(this);
 }
 
 void ThreadListLayer::initTapControlLayer() {

@@ -19,6 +19,7 @@
 #include "base/Director.h"
 #include "base/Ref.h"
 #include "net/TalkSocket.h"
+#include "net/TalkSocketArea.h"
 #include "ui/Button.h"
 
 namespace threadpost {
@@ -144,6 +145,11 @@ void showNotificationBar(vantor::Node* host, int tag, int z, const std::string& 
     const vantor::Size size = bar->getContentSize();
     label->setPosition(size.width / 2, size.height / 2);
     bar->addChild(label);
+}
+
+void leaveSockets(TalkSocketDelegate* owner) {
+    TalkSocket::deleteTalkSocket(owner);
+    TalkSocketArea::deleteTalkSocket(owner);
 }
 
 bool isOwn(int userMasterId) { return std::to_string(userMasterId) == SaveData::loadString("user_master_id"); }

@@ -24,6 +24,7 @@
 #include "ui/ScrollView.h"
 
 class ScrollAbleMenu;
+class TalkSocketDelegate;
 
 namespace threadpost {
 
@@ -88,6 +89,9 @@ void openCopyBalloon(vantor::Node* from, vantor::Label* commentLabel, const std:
 /// in, stays 3 s with text and slides out; a new text replaces the one shown.
 void showNotificationBar(vantor::Node* host, int tag, int z, const std::string& text);
 
+/// Withdraws owner from the room socket and the area socket.
+void leaveSockets(TalkSocketDelegate* owner);
+
 /// Whether the post or reply is the player's own.
 bool isOwn(int userMasterId);
 /// The edit arrow of an own post or reply at `at` in block, with tag.
@@ -111,6 +115,12 @@ struct CommentArea {
     int width = 0;
     int height = 0;
     int linkArea = 0;
+    /// Copies the sizes into the block's own fields.
+    void keep(int& commentWidth, int& commentHeight, int& linkAreaHeight) const {
+        commentWidth = width;
+        commentHeight = height;
+        linkAreaHeight = linkArea;
+    }
 };
 CommentArea measureComment(vantor::Label* commentLabel, const MessageRule::Links& links, int cardStep);
 
@@ -139,6 +149,15 @@ struct CountRow {
     vantor::MenuItemSprite* likeButton = nullptr;
     vantor::MenuItemSprite* replyButton = nullptr;
     ScrollAbleMenu* menu = nullptr;
+    /// Copies the parts into the block's own fields.
+    void keep(vantor::Label*& replyCountLabel, vantor::Label*& likeCountLabel, vantor::MenuItemSprite*& like,
+              vantor::MenuItemSprite*& reply, ScrollAbleMenu*& countMenu) const {
+        replyCountLabel = replyCount;
+        likeCountLabel = likeCount;
+        like = likeButton;
+        reply = replyButton;
+        countMenu = menu;
+    }
 };
 /// The row with its first texts, the reply button running onReply, the menu bound to view
 /// when one is given; not placed yet.

@@ -1,11 +1,12 @@
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
 
-#include "Common/PopupParts.h"
 #include <algorithm>
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Home/Layer/ThreadList/AlreadyReadThreadStorage.h"
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadPostParts.h"
 #include "Scene/Home/Layer/ThreadList/ThreadRecords.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
@@ -78,10 +79,7 @@ ThreadScrollLayer::~ThreadScrollLayer() {
     if (_scroll_view != nullptr) _scroll_view->setDelegate(nullptr);
 }
 
-void ThreadScrollLayer::leaveSockets() {
-    TalkSocket::deleteTalkSocket(this);
-    TalkSocketArea::deleteTalkSocket(this);
-}
+void ThreadScrollLayer::leaveSockets() { threadpost::leaveSockets(this); }
 
 void ThreadScrollLayer::onEnter() {
     Layer::onEnter();

@@ -202,7 +202,7 @@ public:
     /// The boxes of n attachments (at most five).
     static std::vector<TileBox> tileBoxes(int n);
 
-    static CommentBlockSprite* create();
+    VANTOR_CREATE_FUNC(CommentBlockSprite)
     bool init() override;
 
     virtual bool getIsNg() const { return _is_ng; }

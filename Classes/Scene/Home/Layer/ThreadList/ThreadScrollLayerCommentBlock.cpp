@@ -44,16 +44,6 @@ std::vector<Block::TileBox> Block::tileBoxes(int n) {
     }
 }
 
-Block* Block::create() {
-    auto* block = new CommentBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
 bool Block::init() {
     if (!Node::init()) return false;
     setIsNg(false);
@@ -117,15 +107,9 @@ void Block::setBlock(const json11::Json& post, const std::function<void(vantor::
         });
     }
 
-    const threadpost::CountRow row =
-        threadpost::addCountRow(this, _scroll_view, _reply_count - getNgCount(), _like_count, [self] {
-            if (Block* b = self.get()) b->changeThreadReplyLayer(true, b->_ng_user_ids);
-        });
-    _reply_count_label = row.replyCount;
-    _like_button = row.likeButton;
-    _like_count_label = row.likeCount;
-    _reply_button = row.replyButton;
-    _count_menu = row.menu;
+    threadpost::addCountRow(this, _scroll_view, _reply_count - getNgCount(), _like_count, [self] {
+        if (Block* b = self.get()) b->changeThreadReplyLayer(true, b->_ng_user_ids);
+    }).keep(_reply_count_label, _like_count_label, _like_button, _reply_button, _count_menu);
 
     const auto openDetail = [self] {
         if (Block* b = self.get()) b->changeThreadReplyLayer(false, b->_ng_user_ids);
@@ -169,10 +153,8 @@ std::string Block::shareLink() const {
 }
 
 void Block::addLinkCards() {
-    const threadpost::CommentArea area = threadpost::measureComment(_comment_label, _links, _url_card_height);
-    _url_area_height = area.linkArea;
-    _comment_width = area.width;
-    _comment_height = area.height;
+    threadpost::measureComment(_comment_label, _links, _url_card_height)
+        .keep(_comment_width, _comment_height, _url_area_height);
     threadpost::addLinkCards(this, _scroll_view, _links, static_cast<float>(_comment_height),
                              static_cast<float>(_url_card_height), threadpost::weakly(this, &Block::onTapLinkCard),
                              _link_card_images, _link_card_menus);

@@ -8,6 +8,7 @@
 #include "Common/ClipMenuLayer.h"
 #include "Common/HeaderData.h"
 #include "Common/HeaderLayer.h"
+#include "Common/PopupParts.h"
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Common/Layer/Share/ShareFacebookButton.h"
@@ -79,26 +80,15 @@ ThreadReplyLayer::~ThreadReplyLayer() {
     if (_scroll_view != nullptr) _scroll_view->setDelegate(nullptr);
 }
 
-void ThreadReplyLayer::leaveSockets() {
-    TalkSocket::deleteTalkSocket(this);
-    TalkSocketArea::deleteTalkSocket(this);
-}
+void ThreadReplyLayer::leaveSockets() { threadpost::leaveSockets(this); }
 
 void ThreadReplyLayer::onEnter() {
     Layer::onEnter();
     setAnchorPoint(vantor::Vec2(0.5f, 1));
 
     if (_touch_listener != nullptr) vantor::Director::getInstance()->getEventDispatcher()->removeEventListener(_touch_listener);
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch*, vantor::Event*) {
-        _header_offset = std::min(std::max(_header_offset, 0.f), kHeaderSlide);
-        return true;
-    };
-    _touch_listener->onTouchMoved = [](vantor::Touch*, vantor::Event*) {};
-    _touch_listener->onTouchEnded = [](vantor::Touch*, vantor::Event*) {};
-    _touch_listener->onTouchCancelled = [](vantor::Touch*, vantor::Event*) {};
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::swallowAllTouches(
+        this, [this] { _header_offset = std::min(std::max(_header_offset, 0.f), kHeaderSlide); });
 
     removeChildByTag(_header_tag, true);
     HeaderData* data = HeaderData::create();

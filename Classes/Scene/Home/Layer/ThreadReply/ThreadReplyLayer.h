@@ -260,7 +260,7 @@ public:
     static constexpr int kMaxTiles = 5;
     static constexpr int kBalloonZ = 300;
 
-    static CommentBlockSprite* create();
+    VANTOR_CREATE_FUNC(CommentBlockSprite)
     bool init() override;
 
     virtual bool getIsNg() const { return _is_ng; }

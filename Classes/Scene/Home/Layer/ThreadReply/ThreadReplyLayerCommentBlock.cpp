@@ -18,16 +18,6 @@ using threadpost::findNamed;
 
 } // namespace
 
-Block* Block::create() {
-    auto* block = new CommentBlockSprite();
-    if (block->init()) {
-        block->autorelease();
-        return block;
-    }
-    delete block;
-    return nullptr;
-}
-
 bool Block::init() {
     if (!Node::init()) return false;
     setIsNg(false);
@@ -87,10 +77,8 @@ void Block::setBlock(const json11::Json& reply, const std::function<void(vantor:
 }
 
 void Block::addLinkCards() {
-    const threadpost::CommentArea area = threadpost::measureComment(_comment_label, _links, _url_card_height);
-    _url_area_height = area.linkArea;
-    _comment_width = area.width;
-    _comment_height = area.height;
+    threadpost::measureComment(_comment_label, _links, _url_card_height)
+        .keep(_comment_width, _comment_height, _url_area_height);
     threadpost::addLinkCards(this, _scroll_view, _links, static_cast<float>(_comment_height),
                              static_cast<float>(_url_card_height), threadpost::weakly(this, &Block::onTapLinkCard),
                              _link_card_images, _link_card_menus);

@@ -75,20 +75,12 @@ void ThreadReplyLayer::makeThreadBlock() {
     }
 
     // The detail's row is not bound to the scroll view.
-    const threadpost::CountRow row =
-        threadpost::addCountRow(block, nullptr, _reply_count - _hidden_reply_count, _like_count, [self] {
-            if (ThreadReplyLayer* d = self.get()) d->openReplyWriter();
-        });
-    _reply_count_label = row.replyCount;
-    _like_button = row.likeButton;
-    _like_count_label = row.likeCount;
-    _reply_button = row.replyButton;
-    _count_menu = row.menu;
+    threadpost::addCountRow(block, nullptr, _reply_count - _hidden_reply_count, _like_count, [self] {
+        if (ThreadReplyLayer* d = self.get()) d->openReplyWriter();
+    }).keep(_reply_count_label, _like_count_label, _like_button, _reply_button, _count_menu);
 
-    const threadpost::CommentArea area = threadpost::measureComment(_comment_label, _links, _url_card_height);
-    _url_area_height = area.linkArea;
-    _comment_width = area.width;
-    _comment_height = area.height;
+    threadpost::measureComment(_comment_label, _links, _url_card_height)
+        .keep(_comment_width, _comment_height, _url_area_height);
 
     addTiles();
 

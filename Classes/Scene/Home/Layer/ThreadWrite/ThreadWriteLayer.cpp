@@ -8,6 +8,7 @@
 #include "2d/NineSliceSprite.h"
 #include "2d/Sprite.h"
 #include "Common/PopupOk.h"
+#include "Common/PopupParts.h"
 #include "Scene/Common/Layer/MediaList/ImageData.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
 #include "Scene/Home/Layer/ThreadWrite/UploadButtonLayer.h"
@@ -168,12 +169,7 @@ void ThreadWriteLayer::applyEditData(const std::string& body) {
 // --- building ---
 
 void ThreadWriteLayer::setup() {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
 
     vantor::Sprite* page = vantor::Sprite::create();
     page->setTextureRect(vantor::Rect(0, 0, 720, kDesignHeight));

@@ -1,6 +1,7 @@
 #include "Scene/Home/Layer/ThreadWrite/UploadButtonLayer.h"
 
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
 #include "base/Director.h"
@@ -28,11 +29,7 @@ UploadButtonLayer* UploadButtonLayer::create(vantor::Sprite* anchorSprite) {
 bool UploadButtonLayer::init(vantor::Sprite* anchorSprite) {
     if (!Layer::init()) return false;
     QelConsoleUtil::Log("UploadButtonLayer::init()");
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(true);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this);
     _anchor_sprite = anchorSprite;
     return true;
 }

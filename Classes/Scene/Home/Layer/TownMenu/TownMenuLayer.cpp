@@ -2,6 +2,7 @@
 
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "Common/PopupParts.h"
 #include "Scene/Home/Layer/Screenshot/CaptchaScreenshotButton.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "Scene/Home/TownScene.h"
@@ -46,13 +47,7 @@ void TownMenuLayer::onEnter() {
 }
 
 void TownMenuLayer::initEventListener() {
-    _touch_listener = vantor::EventListenerTouchOneByOne::create();
-    _touch_listener->setSwallowTouches(false);
-    _touch_listener->onTouchBegan = [this](vantor::Touch* t, vantor::Event* e) { return onTouchBegan(t, e); };
-    _touch_listener->onTouchMoved = [this](vantor::Touch* t, vantor::Event* e) { onTouchMoved(t, e); };
-    _touch_listener->onTouchEnded = [this](vantor::Touch* t, vantor::Event* e) { onTouchEnded(t, e); };
-    _touch_listener->onTouchCancelled = [this](vantor::Touch* t, vantor::Event* e) { onTouchCancelled(t, e); };
-    vantor::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touch_listener, this);
+    _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 }
 
 bool TownMenuLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {
