@@ -52,6 +52,8 @@
 #include "2d/Scene.h"
 #include "AvatarBenchModel.h"
 #include "BenchCalibration.h"
+#include "MeshRuntimeBench.h"
+#include "MeshRuntimeSetting.h"
 #include "Mesh2D.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
 #include "base/Director.h"
@@ -97,25 +99,7 @@ int64_t benchClock() { return gNow; }
 
 // What the Mesh2D runtime takes from its allocator, live, and how often it asks (counted
 // with the process's allocations: the runtime's allocator is the heap too).
-class RuntimeAllocator : public mesh2d::LDAllocator {
-public:
-    void* allocate(size_t size, Type) override {
-        ++gAllocations;
-        auto* p = static_cast<size_t*>(std::malloc(size + sizeof(size_t)));
-        if (!p) return nullptr;
-        *p = size;
-        live += size;
-        return p + 1;
-    }
-    void deallocate(void* ptr, Type) override {
-        if (!ptr) return;
-        size_t* p = static_cast<size_t*>(ptr) - 1;
-        live -= *p;
-        std::free(p);
-    }
-    size_t live = 0;
-};
-RuntimeAllocator gRuntimeAllocator;
+benchmodel::SizeCountingAllocator gRuntimeAllocator(&gAllocations);
 
 // Per-avatar time of BM_WalkingAvatars by avatar count, for the ratio printed at the end.
 std::vector<std::pair<int, double>> gWalkingMicros;
@@ -140,33 +124,9 @@ bool writePng(const std::string& path, int size, unsigned char r, unsigned char 
 }
 
 // A writable folder with the model set, the part pictures and the runtime started.
-class Setting {
+class Setting : public benchmodel::RuntimeSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-avatar-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils& files = vantor::FileUtils::instance();
-        files.reset();
-        files.setWritablePath(root);
-        files.setSearchPaths({root + "Resources/"});
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        mesh2d::UtSystem::setClock(benchClock);
-        mesh2d::Mesh2D::init(&gRuntimeAllocator);
-        mesh2d::framework::Mesh2DFramework::setPlatformManager(&manager);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::TextureCache::instance().reset();
-        mesh2d::framework::Mesh2DFramework::setPlatformManager(nullptr);
-        mesh2d::Mesh2D::dispose();
-        mesh2d::UtSystem::setClock(nullptr);
-        vantor::FileUtils::instance().reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    Setting() : RuntimeSetting("/tmp/qm-avatar-bench-XXXXXX", &gRuntimeAllocator, benchClock, false) {}
 
     void writeModelSet() {
         const fs::path common = root + "Resources/Mesh2D/common/";
@@ -203,9 +163,6 @@ public:
             writePng(dir + "clothes/man/4/head.png", 512, 255, 255, 0, 40);
         }
     }
-
-    std::string root;
-    PlatformManager manager;
 };
 
 // The town layer without its server: the map's own data request is left out.

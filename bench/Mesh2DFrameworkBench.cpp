@@ -36,6 +36,7 @@
 
 #include "AvatarBenchModel.h"
 #include "BenchCalibration.h"
+#include "MeshRuntimeBench.h"
 #include "Mesh2D.h"
 #include "framework/M2DEyeBlink.h"
 #include "framework/M2DFileCache.h"
@@ -58,25 +59,7 @@ namespace {
 int64_t gNow = 1000000;
 int64_t benchClock() { return gNow; }
 
-// Counts what the runtime takes from the application allocator.
-class CountingAllocator : public LDAllocator {
-public:
-    void* allocate(size_t size, Type) override {
-        void* p = std::malloc(size + sizeof(size_t));
-        if (!p) return nullptr;
-        *static_cast<size_t*>(p) = size;
-        live += size;
-        return static_cast<size_t*>(p) + 1;
-    }
-    void deallocate(void* ptr, Type) override {
-        if (!ptr) return;
-        size_t* p = static_cast<size_t*>(ptr) - 1;
-        live -= *p;
-        std::free(p);
-    }
-    size_t live = 0;
-};
-CountingAllocator gAllocator;
+benchmodel::SizeCountingAllocator gAllocator;
 
 // Two seconds of swaying at 30 fps; the arm drawings swap halfway.
 std::string motionText() {

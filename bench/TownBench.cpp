@@ -31,6 +31,7 @@
 
 #include "2d/Scene.h"
 #include "AvatarBenchModel.h"
+#include "MeshRuntimeSetting.h"
 #include "Mesh2D.h"
 #include "Scene/Home/Layer/Town/TownCommand.h"
 #include "Scene/Home/Layer/Town/TownLayer.h"
@@ -116,39 +117,14 @@ bool writePng(const std::string& path, unsigned char r, unsigned char g, unsigne
 }
 
 // A writable folder with the avatar model set, a store, and the Mesh2D runtime started.
-class Setting {
+class Setting : public benchmodel::RuntimeSetting {
 public:
-    Setting() {
-        char pattern[] = "/tmp/qm-town-bench-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-        vantor::FileUtils& files = vantor::FileUtils::instance();
-        files.reset();
-        files.setWritablePath(root);
-        files.setSearchPaths({root + "Resources/"});
-        vantor::KeyValueStore::instance().reopen();
-        vantor::Director::resetInstance();
-        vantor::Director::getInstance()->setFrameSize(720, 1280);
-        vantor::Director::getInstance()->setDesignResolutionSize(720, 1280, vantor::ResolutionPolicy::FIXED_HEIGHT);
-        mesh2d::UtSystem::setClock(benchClock);
-        mesh2d::Mesh2D::init(nullptr);
-        mesh2d::framework::Mesh2DFramework::setPlatformManager(&manager);
+    Setting() : RuntimeSetting("/tmp/qm-town-bench-XXXXXX", nullptr, benchClock, true) {
         QelConsoleUtil::setVisibleLog(false);
         SaveData::saveString("user_master_id", "1");
         SaveData::saveInt("max_player_count_index_on_map", 2);
         scene = vantor::Scene::create();
         vantor::Director::getInstance()->runWithScene(scene);
-    }
-    ~Setting() {
-        vantor::Director::resetInstance();
-        vantor::AutoreleasePool::instance().drain();
-        vantor::TextureCache::instance().reset();
-        mesh2d::framework::Mesh2DFramework::setPlatformManager(nullptr);
-        mesh2d::Mesh2D::dispose();
-        mesh2d::UtSystem::setClock(nullptr);
-        vantor::FileUtils::instance().reset();
-        vantor::KeyValueStore::instance().reopen();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     void writeModelSet() {
@@ -171,8 +147,6 @@ public:
         writePng(dir + AvatarComposition::kBackTexture, 50, 100, 200);
     }
 
-    std::string root;
-    PlatformManager manager;
     vantor::Scene* scene = nullptr;
 };
 

@@ -91,8 +91,9 @@ void loadAsModel(const uint8_t* data, int size) {
     delete model;
 }
 
-void readUncheckedIntoAContext(const uint8_t* data, int size) {
-    BReader reader(data, size);
+// Reads the optional file header as a model file begins; -1 when its version is newer than
+// the reader knows.
+int readHeader(BReader& reader) {
     int version = 0;
     if (reader.readByte() == format::kMagic[0] && reader.readByte() == format::kMagic[1] &&
         reader.readByte() == format::kMagic[2]) {
@@ -100,8 +101,15 @@ void readUncheckedIntoAContext(const uint8_t* data, int size) {
     } else {
         reader.rollback(3);
     }
-    if (version > format::kMaxFormatVersion) return;
+    if (version > format::kMaxFormatVersion) return -1;
     reader.setFormatVersion(version);
+    return version;
+}
+
+void readUncheckedIntoAContext(const uint8_t* data, int size) {
+    BReader reader(data, size);
+    const int version = readHeader(reader);
+    if (version < 0) return;
     Mesh2DModelOpenGL model;
     model.setModelImpl(ModelImpl::readFrom(reader));
     model.init();
@@ -111,15 +119,8 @@ void readUncheckedIntoAContext(const uint8_t* data, int size) {
 
 void readAsModelFile(const uint8_t* data, int size) {
     BReader reader(data, size);
-    int version = 0;
-    if (reader.readByte() == format::kMagic[0] && reader.readByte() == format::kMagic[1] &&
-        reader.readByte() == format::kMagic[2]) {
-        version = reader.readByte();
-    } else {
-        reader.rollback(3);
-    }
-    if (version > format::kMaxFormatVersion) return;
-    reader.setFormatVersion(version);
+    const int version = readHeader(reader);
+    if (version < 0) return;
     ModelImpl* model = ModelImpl::readFrom(reader);
     if (version >= format::kFirstVersionWithEndMark) reader.readInt();
     if (!model) return;

@@ -1,6 +1,5 @@
 #include "Common/WebViewLoadLayer.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "2d/Animation.h"
@@ -10,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "Common/PopupParts.h"
 #include "Tools/QELFontUtil.h"
+#include "Tools/PlistAnimationSprite.h"
 #include "Tools/QelConsoleUtil.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
@@ -197,14 +197,7 @@ void WebViewLoadLayer::showLoadingEffect(vantor::Node* node, const std::string& 
     vantor::SpriteFrameCache& cache = vantor::SpriteFrameCache::instance();
     cache.removeSpriteFrames();
     cache.addSpriteFramesWithFile(plist);
-    std::vector<vantor::SpriteFrame*> frames;
-    for (int i = 1; i <= 99; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d.png", i);
-        vantor::SpriteFrame* frame = cache.getSpriteFrameByName(name);
-        if (!frame) break;
-        frames.push_back(frame);
-    }
+    const std::vector<vantor::SpriteFrame*> frames = PlistAnimationSprite::numberedFrames();
     if (frames.empty()) return;
     vantor::Animation* animation = vantor::Animation::createWithSpriteFrames(frames, 0.06f);
     vantor::Sprite* sprite = vantor::Sprite::createWithSpriteFrame(frames.front());

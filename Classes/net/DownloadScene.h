@@ -141,6 +141,8 @@ public:
     /// The stored list as the workers read it: the first whitespace-delimited token of
     /// "image_list.txt" in the save folder, "" when there is none.
     static std::string readStoredImageFileList(const std::string& saveFolder);
+    /// The stored list, logged and split as parseImageFileList does (the workers' first step).
+    static void readStoredTable(const std::string& saveFolder, QelList& table, std::string& baseUrl);
 
     /// Stores a received list as "image_list.txt" (main thread). The requester's failure
     /// words ("not connect", "response NG") and the server's control replies

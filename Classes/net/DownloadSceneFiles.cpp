@@ -215,13 +215,18 @@ void DownloadScene::saveImageFileList(const std::string& text) {
     std::fclose(file);
 }
 
-void DownloadScene::checkLocalFilesThread(DownloadCountersPtr counters) {
-    const std::string saveFolder = getDownloadSavePathAndMkdir();
+// The stored resource list of saveFolder, as the last list reply left it.
+void DownloadScene::readStoredTable(const std::string& saveFolder, QelList& table, std::string& baseUrl) {
     const std::string text = readStoredImageFileList(saveFolder);
     QelConsoleUtil::Log("tsv=%s", text.c_str());
+    parseImageFileList(text, table, baseUrl);
+}
+
+void DownloadScene::checkLocalFilesThread(DownloadCountersPtr counters) {
+    const std::string saveFolder = getDownloadSavePathAndMkdir();
     QelList table;
     std::string baseUrl;
-    parseImageFileList(text, table, baseUrl);
+    readStoredTable(saveFolder, table, baseUrl);
 
     for (int i = 0; i < table.size(); ++i) {
         const std::string filename = table.getValue(i, "filename");
@@ -245,11 +250,9 @@ void DownloadScene::checkLocalFilesThread(DownloadCountersPtr counters) {
 void DownloadScene::downloadFilesThread(DownloadCountersPtr counters, FetchLimits limits) {
     ensureCurlReady();
     const std::string saveFolder = getDownloadSavePathAndMkdir();
-    const std::string text = readStoredImageFileList(saveFolder);
-    QelConsoleUtil::Log("tsv=%s", text.c_str());
     QelList table;
     std::string baseUrl;
-    parseImageFileList(text, table, baseUrl);
+    readStoredTable(saveFolder, table, baseUrl);
 
     for (int i = 0; i < table.size(); ++i) {
         QelList::Row row = table[i];

@@ -1,12 +1,12 @@
 #include "net/LoadingLayer.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "2d/Animation.h"
 #include "2d/Sprite.h"
 #include "Common/PopupParts.h"
 #include "Tools/Helpers.h"
+#include "Tools/PlistAnimationSprite.h"
 #include "Tools/QelConsoleUtil.h"
 #include "actions/ActionInterval.h"
 #include "actions/Animate.h"
@@ -49,14 +49,7 @@ void LoadingLayer::showEffect(const std::string& plist, const vantor::Vec2& posi
     vantor::SpriteFrameCache& cache = vantor::SpriteFrameCache::instance();
     cache.removeSpriteFrames();
     cache.addSpriteFramesWithFile(plist);
-    std::vector<vantor::SpriteFrame*> frames;
-    for (int i = 1; i <= 99; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d.png", i);
-        vantor::SpriteFrame* frame = cache.getSpriteFrameByName(name);
-        if (frame == nullptr) break;
-        frames.push_back(frame);
-    }
+    const std::vector<vantor::SpriteFrame*> frames = PlistAnimationSprite::numberedFrames();
     if (frames.empty()) return;  // no sheet: the overlay keeps blocking, without animation
     vantor::Animation* animation = vantor::Animation::createWithSpriteFrames(frames, 0.06f, 1);
     vantor::Sprite* sprite = vantor::Sprite::createWithSpriteFrame(frames.front());

@@ -6,31 +6,7 @@
 
 #include "EngineTestSupport.h"
 
-// Heap allocations of this test program while counting is on (the frame test below).
-namespace {
-std::atomic<bool> gCountHeap{false};
-std::atomic<unsigned long> gHeapAllocations{0};
-
-void* countedAlloc(std::size_t size) {
-    if (gCountHeap.load(std::memory_order_relaxed)) gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (gCountHeap.load(std::memory_order_relaxed)) gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "../HeapCount.h"
 
 using namespace vantor;
 using namespace enginetest;
@@ -329,11 +305,11 @@ TEST_F(SchedulerTest, FramesOfRunningTimersAllocateNothing) {
     a->dts.reserve(200);  // what the tickers keep is not the scheduler's
     b->dts.reserve(200);
     frames(5, kFrame);
-    gHeapAllocations = 0;
-    gCountHeap = true;
+    qmtest::heap::allocations = 0;
+    qmtest::heap::counting = true;
     frames(120, kFrame);
-    gCountHeap = false;
-    EXPECT_EQ(gHeapAllocations.load(), 0u);
+    qmtest::heap::counting = false;
+    EXPECT_EQ(qmtest::heap::allocations.load(), 0u);
     EXPECT_EQ(a->updates, 125);
     EXPECT_EQ(b->ticks, 125);
     EXPECT_EQ(b->others, 2);

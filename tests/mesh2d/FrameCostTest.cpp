@@ -29,31 +29,7 @@
 #include "support/Runtime.h"
 #include "support/TestClock.h"
 
-// Heap allocations of this process while counting is on.
-namespace {
-std::atomic<bool> countHeap{false};
-std::atomic<unsigned long> heapAllocations{0};
-
-void* countedAlloc(std::size_t size) {
-    if (countHeap.load(std::memory_order_relaxed)) heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (countHeap.load(std::memory_order_relaxed)) heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "../HeapCount.h"
 
 using namespace mesh2d;
 using namespace mesh2d::framework;
@@ -68,14 +44,14 @@ public:
         : tmpBlocks(UtMemory::tmpMemoryHolderImpl->getMallocCount()),
           allocatorBlocks(allocator().allocations()),
           lookups(ID::getLookupCount()) {
-        heapAllocations = 0;
-        countHeap = true;
+        qmtest::heap::allocations = 0;
+        qmtest::heap::counting = true;
     }
-    ~FrameCounters() { countHeap = false; }
+    ~FrameCounters() { qmtest::heap::counting = false; }
 
     unsigned long tmpBlocksTaken() const { return UtMemory::tmpMemoryHolderImpl->getMallocCount() - tmpBlocks; }
     size_t allocatorBlocksTaken() const { return allocator().allocations() - allocatorBlocks; }
-    unsigned long heapBlocksTaken() const { return heapAllocations.load(); }
+    unsigned long heapBlocksTaken() const { return qmtest::heap::allocations.load(); }
     unsigned long nameLookups() const { return ID::getLookupCount() - lookups; }
 
 private:
