@@ -80,6 +80,24 @@ float* scratchFloats(int count) {
     return static_cast<float*>(UtMemory::malloc_exe(UtMemory::tmpMemoryParam, sizeof(float) * static_cast<size_t>(count)));
 }
 
+// The value at t of a table of more parameters than the unrolled cases take: each corner's
+// value corner(k) weighted by its share (0 where the scratch room could not be had).
+template <typename Corner>
+float cornerSum(const float* t, int m, Corner corner) {
+    const int count = 1 << m;
+    float* w = scratchFloats(count);
+    float* v = scratchFloats(count);
+    float sum = 0;
+    if (w && v) {
+        cornerWeights(t, m, w);
+        for (int k = 0; k < count; ++k) v[k] = corner(k);
+        for (int k = 0; k < count; ++k) sum += w[k] * v[k];
+    }
+    UtMemory::free_exe(v);
+    UtMemory::free_exe(w);
+    return sum;
+}
+
 }  // namespace
 
 int UtInterpolate::prepareTable(ModelContext& ctx, PivotManager& manager, bool* outside, PivotParamIndices* indices) {
@@ -154,18 +172,7 @@ int UtInterpolate::interpolateIntFromTable(ModelContext& ctx, int m, bool* outsi
             return truncToInt(half[0] + (half[1] - half[0]) * t[3]);
         }
         default: {
-            const int count = 1 << m;
-            float* w = scratchFloats(count);
-            float* v = scratchFloats(count);
-            float sum = 0;
-            if (w && v) {
-                cornerWeights(t, m, w);
-                for (int k = 0; k < count; ++k) v[k] = e(k);
-                for (int k = 0; k < count; ++k) sum += w[k] * v[k];
-            }
-            UtMemory::free_exe(v);
-            UtMemory::free_exe(w);
-            return truncToInt(sum);
+            return truncToInt(cornerSum(t, m, e));
         }
     }
 }
@@ -199,18 +206,7 @@ float UtInterpolate::interpolateFloatFromTable(ModelContext& ctx, int m, bool* o
             return (1 - t[3]) * half[0] + t[3] * half[1];
         }
         default: {
-            const int count = 1 << m;
-            float* w = scratchFloats(count);
-            float* v = scratchFloats(count);
-            float sum = 0;
-            if (w && v) {
-                cornerWeights(t, m, w);
-                for (int k = 0; k < count; ++k) v[k] = e(k);
-                for (int k = 0; k < count; ++k) sum += w[k] * v[k];
-            }
-            UtMemory::free_exe(v);
-            UtMemory::free_exe(w);
-            return sum;
+            return cornerSum(t, m, e);
         }
     }
 }
