@@ -39,7 +39,16 @@ function onScreen([x, y]) {
 const DESTINATION = 1;
 
 describe('two players meet in a town', () => {
-  const suite = run.serverForTheSuite();
+  // Town 1 without its walking NPCs: the screenshots compared below differ only by the
+  // players, not by someone who happened to walk past.
+  const suite = run.serverForTheSuite({
+    edit: (data) => {
+      const file = path.join(data, 'towns.json');
+      const seed = JSON.parse(fs.readFileSync(file, 'utf8'));
+      seed.towns['1'].npcs = [];
+      fs.writeFileSync(file, JSON.stringify(seed));
+    },
+  });
 
   const { serverLog } = run;
 
