@@ -30,8 +30,6 @@ using json11::Json;
 namespace {
 
 constexpr const char* kRowPicture = "init/Talk/bk_chat_white90.png";
-constexpr const char* kTick = "init/Talk/bt_check.png";
-constexpr const char* kNoTick = "init/Talk/bt_check_gray.png";
 
 using talk_parts::plainSprite;
 // A picture, or an invisible stand-in of the size the layout expects when it is missing.
@@ -48,10 +46,7 @@ vantor::Sprite* picture(const char* path, const vantor::Size& fallback) {
 
 void FriendCheckListLayer::CheckRow::setFriend(const Json& user, const std::function<void(vantor::Ref*)>& onTap,
                                                FriendCheckListLayer* screen) {
-    user_master_id = user["user_master_id"].int_value();
-    user_name = user["user_name"].string_value();
-    comment = user["comment"].string_value();
-    relations = user["relations"].string_value();
+    keepUser(user);
 
     vantor::Sprite* back = picture(kRowPicture, vantor::Size(720, 90));
     back->setOpacity(255);
@@ -73,7 +68,7 @@ void FriendCheckListLayer::CheckRow::setFriend(const Json& user, const std::func
     ticks->setPosition(vantor::Vec2(620, h / 2));
     addChild(ticks, 1);
 
-    checkSprite = picture(kNoTick, vantor::Size(60, 60));
+    checkSprite = picture(kNoTickPicture, vantor::Size(60, 60));
     checkSprite->setAnchorPoint(vantor::Vec2(0.5f, 0.5f));
     checkSprite->setPosition(vantor::Vec2(670, h / 2));
     addChild(checkSprite, 300);
@@ -82,10 +77,7 @@ void FriendCheckListLayer::CheckRow::setFriend(const Json& user, const std::func
     _name_label = friend_row::addName(this, h, user_name);
 }
 
-void FriendCheckListLayer::CheckRow::checkToggle() {
-    isChecked = !isChecked;
-    if (checkSprite != nullptr) checkSprite->setTexture(isChecked ? kTick : kNoTick);
-}
+void FriendCheckListLayer::CheckRow::checkToggle() { setTicked(!isChecked); }
 
 // --- Screen ---
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Scene/Talk/Layer/DrawerPanelLayer.h"
+#include "Scene/Talk/Layer/Friend/FriendCheckRow.h"
 #include "json/json11.hpp"
 
 namespace vantor {
@@ -41,7 +42,7 @@ public:
 
     /// One user of a check-list: thumbnail and name (the name area taps), the tick at the
     /// right (its area toggles it). Only the name is shown.
-    class CheckRow : public vantor::Node {
+    class CheckRow : public FriendCheckRow {
     public:
         /// Builds the row for one record; onTap is the name area's callback; screen gives
         /// the scroll view the name area yields to.
@@ -50,16 +51,8 @@ public:
         /// Flips the tick and its picture.
         void checkToggle();
 
-        vantor::Sprite* checkSprite = nullptr;
-        bool isChecked = false;
-        std::string user_name;
-        std::string comment;
-        int user_master_id = 0;
-        std::string relations;
-
         vantor::MenuItem* getNameArea() const { return _name_area; }
         vantor::MenuItem* getTickArea() const { return _tick_area; }
-        vantor::Label* getNameLabel() const { return _name_label; }
 
     protected:
         CheckRow() = default;
@@ -67,7 +60,6 @@ public:
     private:
         vantor::MenuItem* _name_area = nullptr;
         vantor::MenuItem* _tick_area = nullptr;
-        vantor::Label* _name_label = nullptr;
     };
 
     /// Keeps users (user records), builds the action bar, lays the rows out and has the

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr const char* kRowImage = "init/Talk/bk_chat_white90.png";
-constexpr const char* kUnchecked = "init/Talk/bt_check_gray.png";
-constexpr const char* kChecked = "init/Talk/bt_check.png";
 
 using talk_parts::label;
 using talk_parts::spriteOr;
@@ -40,10 +38,7 @@ void FriendCheckScrollLayer::Row::setFriend(const json11::Json& user, const std:
     menu->setPosition(vantor::Vec2(360, h));
     addChild(menu, 1);
 
-    user_master_id = user["user_master_id"].int_value();
-    user_name = user["user_name"].string_value();
-    comment = user["comment"].string_value();
-    relations = user["relations"].string_value();
+    keepUser(user);
 
     vantor::Sprite* thumbnail = spriteOr("init/Talk/bk_thum_chara_alpha.png", 100, 100);
     thumbnail->setScale(0.8f);
@@ -55,7 +50,7 @@ void FriendCheckScrollLayer::Row::setFriend(const json11::Json& user, const std:
     _name_label->setPosition(vantor::Vec2(200, h));
     addChild(_name_label, 200);
 
-    checkSprite = spriteOr(kUnchecked, 60, 60);
+    checkSprite = spriteOr(kNoTickPicture, 60, 60);
     checkSprite->setPosition(vantor::Vec2(45, h));
     addChild(checkSprite, 300);
     setContentSize(size);
@@ -64,14 +59,8 @@ void FriendCheckScrollLayer::Row::setFriend(const json11::Json& user, const std:
 }
 
 int FriendCheckScrollLayer::Row::checkToggle() {
-    if (isChecked) {
-        isChecked = false;
-        checkSprite->setTexture(kUnchecked);
-        return -1;
-    }
-    isChecked = true;
-    checkSprite->setTexture(kChecked);
-    return 1;
+    setTicked(!isChecked);
+    return isChecked ? 1 : -1;
 }
 
 // --- Screen ---

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Scene/Talk/Layer/DrawerPanelLayer.h"
+#include "Scene/Talk/Layer/Friend/FriendCheckRow.h"
 #include "json/json11.hpp"
 
 namespace vantor {
@@ -28,7 +29,7 @@ class Sprite;
 class FriendCheckScrollLayer : public DrawerPanelLayer {
 public:
     /// One friend: check box (45), thumbnail (130), name (200); the whole row taps.
-    class Row : public vantor::Node {
+    class Row : public FriendCheckRow {
     public:
         /// Builds the row for a friend record ({"user_master_id", "user_name", "comment",
         /// "relations"}; a missing key reads as 0 or ""); onTap is the row's callback.
@@ -36,22 +37,13 @@ public:
         /// Flips the check: +1 when the row became checked, -1 when it became unchecked.
         int checkToggle();
 
-        vantor::Sprite* checkSprite = nullptr;
-        bool isChecked = false;
-        std::string user_name;
-        std::string comment;
-        int user_master_id = 0;
-        std::string relations;
-
         vantor::MenuItem* getTapItem() const { return _tap_item; }
-        vantor::Label* getNameLabel() const { return _name_label; }
 
     protected:
         Row() = default;
 
     private:
         vantor::MenuItem* _tap_item = nullptr;
-        vantor::Label* _name_label = nullptr;
     };
 
     /// Sorts the rows by name bytes and stacks them from the top of the list.
