@@ -13,6 +13,7 @@
 #include "Tools/SaveData.h"
 #include "Tools/Utility.h"
 #include "2d/ClippingRectangleNode.h"
+#include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
@@ -231,6 +232,14 @@ void addLinkCards(vantor::Node* block, vantor::ScrollView* view, const MessageRu
     }
 }
 
+CommentArea addCommentLinkCards(vantor::Node* block, vantor::ScrollView* view, vantor::Label* commentLabel,
+                                const MessageRule::Links& links, int cardStep, const TextCallback& onTap,
+                                QelVector<vantor::Sprite*>& images, QelVector<ScrollAbleMenu*>& menus) {
+    const CommentArea area = measureComment(commentLabel, links, cardStep);
+    addLinkCards(block, view, links, static_cast<float>(area.height), static_cast<float>(cardStep), onTap, images, menus);
+    return area;
+}
+
 void addTiles(vantor::Node* block, vantor::ScrollView* view, const json11::Json::array& items, const char* idKey, float top,
               const TextCallback& onTap, const Callback& onLoaded, Tiles out) {
     const int n = static_cast<int>(items.size());
@@ -344,6 +353,31 @@ ScrollAbleMenu* addCopyArea(vantor::Node* block, vantor::ScrollView* view, vanto
     menu->setPosition(commentLabel->getPositionX() + size.width / 2, commentLabel->getPositionY() - size.height / 2);
     block->addChild(menu, 100);
     return menu;
+}
+
+void replaceCopyArea(vantor::Node* block, vantor::ScrollView* view, vantor::Label* commentLabel, ScrollAbleMenu*& held,
+                     const Callback& onTap, const Callback& onLongPress) {
+    if (commentLabel == nullptr) return;
+    if (held != nullptr) {
+        held->removeFromParentAndCleanup(true);
+        held = nullptr;
+    }
+    held = addCopyArea(block, view, commentLabel, onTap, onLongPress);
+}
+
+vantor::ScrollView* addPostListView(vantor::Node* owner, vantor::ScrollViewDelegate* delegate, int z,
+                                    vantor::Layer*& container) {
+    vantor::ScrollView* view = vantor::ScrollView::create();
+    view->setAnchorPoint(vantor::Vec2(0.5f, 0));
+    view->setIgnoreAnchorPointForPosition(false);
+    view->setDirection(vantor::ScrollView::Direction::VERTICAL);
+    view->setBounceable(true);
+    view->setDelegate(delegate);
+    owner->addChild(view, z);
+    container = vantor::Layer::create();
+    view->setContainer(container);
+    view->setContentSize(vantor::Size(720, 0));
+    return view;
 }
 
 } // namespace threadpost

@@ -129,6 +129,12 @@ CommentArea measureComment(vantor::Label* commentLabel, const MessageRule::Links
 void addLinkCards(vantor::Node* block, vantor::ScrollView* view, const MessageRule::Links& links, float commentHeight,
                   float cardStep, const TextCallback& onTap, QelVector<vantor::Sprite*>& images,
                   QelVector<ScrollAbleMenu*>& menus);
+/// A post block's link cards under its comment: measures the comment (measureComment) and
+/// adds a card per link (addLinkCards) from the comment's foot down. Returns the sizes,
+/// for the block to keep.
+CommentArea addCommentLinkCards(vantor::Node* block, vantor::ScrollView* view, vantor::Label* commentLabel,
+                                const MessageRule::Links& links, int cardStep, const TextCallback& onTap,
+                                QelVector<vantor::Sprite*>& images, QelVector<ScrollAbleMenu*>& menus);
 
 /// What the tiles of a post's pictures and movies hand back.
 struct Tiles {
@@ -172,5 +178,15 @@ void placeCountRow(const CountRow& row, float y);
 /// The long-press copy area over the comment label (z 100), made for its size.
 ScrollAbleMenu* addCopyArea(vantor::Node* block, vantor::ScrollView* view, vantor::Label* commentLabel,
                             const Callback& onTap, const Callback& onLongPress);
+/// addCopyArea in place of the block's last one (held, which it then holds): a comment
+/// measured again gets an area of its new size. Nothing without a comment label.
+void replaceCopyArea(vantor::Node* block, vantor::ScrollView* view, vantor::Label* commentLabel, ScrollAbleMenu*& held,
+                     const Callback& onTap, const Callback& onLongPress);
+
+/// The vertical list of the board and of the detail: a bouncing scroll view anchored at
+/// its bottom middle, 720 wide and empty, with delegate, on owner at z, and its container
+/// layer (given back in container). Returns the view.
+vantor::ScrollView* addPostListView(vantor::Node* owner, vantor::ScrollViewDelegate* delegate, int z,
+                                    vantor::Layer*& container);
 
 } // namespace threadpost

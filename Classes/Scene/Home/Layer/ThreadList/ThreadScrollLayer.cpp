@@ -61,16 +61,7 @@ bool ThreadScrollLayer::init(float bottomPositionY, int categorySubId) {
 
     _touch_listener = popup_parts::routeTouchesToLayer(this, false);
 
-    _scroll_view = vantor::ScrollView::create();
-    _scroll_view->setAnchorPoint(vantor::Vec2(0.5f, 0));
-    _scroll_view->setIgnoreAnchorPointForPosition(false);
-    _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-    _scroll_view->setBounceable(true);
-    _scroll_view->setDelegate(this);
-    addChild(_scroll_view, kScrollViewZ);
-    _container = vantor::Layer::create();
-    _scroll_view->setContainer(_container);
-    _scroll_view->setContentSize(vantor::Size(720, 0));
+    _scroll_view = threadpost::addPostListView(this, this, kScrollViewZ, _container);
     return true;
 }
 

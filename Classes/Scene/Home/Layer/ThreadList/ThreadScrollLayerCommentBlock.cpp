@@ -153,11 +153,9 @@ std::string Block::shareLink() const {
 }
 
 void Block::addLinkCards() {
-    threadpost::measureComment(_comment_label, _links, _url_card_height)
+    threadpost::addCommentLinkCards(this, _scroll_view, _comment_label, _links, _url_card_height,
+                                    threadpost::weakly(this, &Block::onTapLinkCard), _link_card_images, _link_card_menus)
         .keep(_comment_width, _comment_height, _url_area_height);
-    threadpost::addLinkCards(this, _scroll_view, _links, static_cast<float>(_comment_height),
-                             static_cast<float>(_url_card_height), threadpost::weakly(this, &Block::onTapLinkCard),
-                             _link_card_images, _link_card_menus);
 }
 
 void Block::addTiles(const json11::Json& images) {
@@ -197,16 +195,8 @@ void Block::calcBlock() {
 }
 
 void Block::setDetailMenuItem() {
-    if (_comment_label == nullptr) return;
-    if (_detail_menu != nullptr) {
-        _detail_menu->removeFromParentAndCleanup(true);
-        _detail_menu = nullptr;
-    }
-    vantor::WeakRef<Block> self(this);
-    _detail_menu = threadpost::addCopyArea(this, _scroll_view, _comment_label, [] { QelConsoleUtil::Log("comment tap"); },
-                                           [self] {
-                                               if (Block* b = self.get()) b->onLongPressComment();
-                                           });
+    threadpost::replaceCopyArea(this, _scroll_view, _comment_label, _detail_menu, [] { QelConsoleUtil::Log("comment tap"); },
+                                threadpost::weakly(this, &Block::onLongPressComment));
 }
 
 void Block::onLongPressComment() { threadpost::openCopyBalloon(this, _comment_label, _comment, kClipZ); }

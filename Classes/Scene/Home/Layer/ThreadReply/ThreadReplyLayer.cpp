@@ -99,18 +99,7 @@ void ThreadReplyLayer::onEnter() {
     });
     addChild(HeaderLayer::create(data, HeaderLayer::GREEN), kHeaderZ, _header_tag);
 
-    if (_scroll_view == nullptr) {
-        _scroll_view = vantor::ScrollView::create();
-        _scroll_view->setAnchorPoint(vantor::Vec2(0.5f, 0));
-        _scroll_view->setIgnoreAnchorPointForPosition(false);
-        _scroll_view->setDirection(vantor::ScrollView::Direction::VERTICAL);
-        _scroll_view->setBounceable(true);
-        _scroll_view->setDelegate(this);
-        addChild(_scroll_view, kScrollViewZ);
-        _container = vantor::Layer::create();
-        _scroll_view->setContainer(_container);
-        _scroll_view->setContentSize(vantor::Size(720, 0));
-    }
+    if (_scroll_view == nullptr) _scroll_view = threadpost::addPostListView(this, this, kScrollViewZ, _container);
     updateBottomPositionY(0);
 
     TalkSocket::addDelegate(this);
