@@ -4,6 +4,7 @@
 #include "2d/Layer.h"
 #include "2d/Node.h"
 #include "2d/Sprite.h"
+#include "Common/PopupOk.h"
 #include "Tools/QELFontUtil.h"
 #include "Tools/QelConsoleUtil.h"
 #include "Tools/Utility.h"
@@ -76,6 +77,15 @@ vantor::MenuItemSprite* makeImageItem(const std::string& path, bool tinted, bool
     vantor::MenuItemSprite* item = vantor::MenuItemSprite::create(normal, pressed, callback);
     if (bottomAnchored) item->setAnchorPoint(vantor::Vec2(0.5f, 0.f));
     return item;
+}
+
+bool showReplyError(vantor::Node* screen, const json11::Json& reply, int z, int tag, const std::function<void()>& onOk) {
+    const std::string error = reply["error_message"].string_value();
+    if (error.empty()) return false;
+    PopupOk* popup = PopupOk::create();
+    popup->setPopup(error, onOk, false);
+    screen->addChild(popup, z, tag);
+    return true;
 }
 
 vantor::EventListenerTouchOneByOne* swallowAllTouches(vantor::Node* layer, const std::function<void()>& began,

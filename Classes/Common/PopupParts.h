@@ -9,6 +9,7 @@
 
 #include "2d/MenuItem.h"
 #include "input/EventListener.h"
+#include "json11.hpp"
 #include "math/Math.h"
 
 namespace vantor {
@@ -54,6 +55,12 @@ vantor::Sprite* addTextFrame(vantor::Node* layer, const std::string& path, const
 /// tinted; anchor (0.5, 0) when bottomAnchored.
 vantor::MenuItemSprite* makeImageItem(const std::string& path, bool tinted, bool bottomAnchored,
                                       const vantor::MenuCallback& callback);
+
+/// When the server's reply carries an "error_message", shows it in an OK popup on screen at
+/// (z, tag), whose OK runs onOk (when set; a screen that cannot go on without the reply
+/// closes itself there), and says true; otherwise false.
+bool showReplyError(vantor::Node* screen, const json11::Json& reply, int z, int tag,
+                    const std::function<void()>& onOk = nullptr);
 
 /// Registers on layer, with its scene-graph priority, a swallowing one-by-one listener
 /// whose began claims every touch and runs began (when set) first. Returns it.

@@ -81,13 +81,6 @@ void NotificationListLayer::getNotificationListRequest() {
 void NotificationListLayer::getNotificationListCallback(std::string text) {
     std::string err;
     const json11::Json json = json11::Json::parse(text, err);
-    const json11::Json& message = json["error_message"];
-    const std::string error_message = message.is_string() ? message.string_value() : std::string();
-    if (!error_message.empty()) {
-        auto* popup = PopupOk::create();
-        popup->setPopup(error_message, [this] { removeFromParent(); }, false);
-        addChild(popup, kErrorPopupZ, kErrorPopupTag);
-        return;
-    }
+    if (popup_parts::showReplyError(this, json, kErrorPopupZ, kErrorPopupTag, [this] { removeFromParent(); })) return;
     if (NotificationListScrollLayer* list = NotificationListScrollLayer::create(json)) addChild(list, kListZ, kListTag);
 }

@@ -299,13 +299,8 @@ void PresentListLayer::showReceiveReply(const std::string& text, int popupSize) 
     removeModalLayer();
     QelConsoleUtil::Log("result:\n%s", text.c_str());
     const json11::Json reply = parse(text);
-    const std::string error = reply["error_message"].string_value();
+    if (popup_parts::showReplyError(this, reply, kPopupZ, kPopupTag)) return;
     PopupOk* popup = PopupOk::create();
-    if (!error.empty()) {
-        popup->setPopup(error, [] {}, false);
-        addChild(popup, kPopupZ, kPopupTag);
-        return;
-    }
     popup->setPopup(reply["receive_message"].string_value(), [] {}, popupSize, false);
     addChild(popup, kPopupZ, kPopupTag);
     getPresentListRequest(currentPage);

@@ -84,13 +84,7 @@ void StampShopLayer::getStampListRequest() {
 void StampShopLayer::getStampListCallback(const std::string& text) {
     std::string parseError;
     const json11::Json reply = json11::Json::parse(text, parseError);
-    const std::string error = reply["error_message"].string_value();
-    if (!error.empty()) {
-        PopupOk* popup = PopupOk::create();
-        popup->setPopup(error, [this] { removeFromParent(); }, false);
-        addChild(popup, kPopupZ, kPopupTag);
-        return;
-    }
+    if (popup_parts::showReplyError(this, reply, kPopupZ, kPopupTag, [this] { removeFromParent(); })) return;
     QelConsoleUtil::Log("result : %s", text.c_str());
     if (StampShopListScrollLayer* list = StampShopListScrollLayer::create(reply)) addChild(list, kListZ, kListTag);
 }

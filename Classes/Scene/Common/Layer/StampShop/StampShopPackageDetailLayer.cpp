@@ -94,13 +94,7 @@ void StampShopPackageDetailLayer::getStampListCallback(const std::string& text) 
     std::string parseError;
     const json11::Json reply = json11::Json::parse(text, parseError);
     QelConsoleUtil::Log("result : %s", text.c_str());
-    const std::string error = reply["error_message"].string_value();
-    if (!error.empty()) {
-        PopupOk* popup = PopupOk::create();
-        popup->setPopup(error, [this] { removeFromParent(); }, false);
-        addChild(popup, kPopupZ, kPopupTag);
-        return;
-    }
+    if (popup_parts::showReplyError(this, reply, kPopupZ, kPopupTag, [this] { removeFromParent(); })) return;
     const json11::Json& p = reply["stamp_package_list"];
     name = p["name"].string_value();
     comment = p["comment"].string_value();
@@ -240,14 +234,9 @@ void StampShopPackageDetailLayer::purchaseStampCallback(const std::string& text)
     std::string parseError;
     const json11::Json reply = json11::Json::parse(text, parseError);
     QelConsoleUtil::Log("result : %s", text.c_str());
-    const std::string error = reply["error_message"].string_value();
-    PopupOk* popup = PopupOk::create();
-    if (!error.empty()) {
-        popup->setPopup(error, [] {}, false);
-        addChild(popup, kPopupZ, kPopupTag);
-        return;
-    }
+    if (popup_parts::showReplyError(this, reply, kPopupZ, kPopupTag)) return;
     SankeyDiagramDataPoster::getInstance()->postData(7);
+    PopupOk* popup = PopupOk::create();
     popup->setPopup(reply["message"].string_value(), [this] {
         for (int tag : {kTicketButtonTag, kCoinButtonTag}) {
             if (auto* button = dynamic_cast<vantor::Button*>(getChildByTag(tag))) button->setEnabled(false);
