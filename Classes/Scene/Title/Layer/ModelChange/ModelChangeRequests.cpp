@@ -9,6 +9,7 @@
 #include "json11.hpp"
 #include "net/HostManager.h"
 #include "net/HttpConnect.h"
+#include "ui/EditBox.h"
 
 namespace model_change {
 
@@ -53,6 +54,16 @@ void showFinished(vantor::Node* parent, const char* text, int z) {
     PopupOk* popup = PopupOk::create();
     popup->setPopup(text, [] { moveToTitle(); }, false);
     parent->addChild(popup, z);
+}
+
+vantor::EditBox* makeCodeBox(vantor::EditBoxDelegate* delegate) {
+    vantor::EditBox* box = vantor::EditBox::create(vantor::Size(400, 80), "init/Home/Friend/entry_column.png");
+    box->setFontColor(vantor::Color3B::WHITE);
+    box->setMaxLength(kCodeMaxLength);
+    box->setInputMode(vantor::EditBox::InputMode::NUMERIC);
+    box->setReturnType(vantor::EditBox::KeyboardReturnType::DONE);
+    if (delegate != nullptr) box->setDelegate(delegate);
+    return box;
 }
 
 } // namespace model_change

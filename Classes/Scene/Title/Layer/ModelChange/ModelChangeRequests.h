@@ -1,5 +1,5 @@
 // What the two transfer layers (ModelchangeLayer, PopupModelChangeLayer) share: the button
-// sound, the three requests' paths and bodies, the reading of the redeem reply and the way
+// sound, the code box, the three requests' paths and bodies, the reading of the redeem reply and the way
 // to the title screen once the transfer is finished.
 //
 // Every value goes into a body percent-encoded. A redeem counts as accepted only when
@@ -10,6 +10,8 @@
 #include <string>
 
 namespace vantor {
+class EditBox;
+class EditBoxDelegate;
 class Node;
 }
 
@@ -32,6 +34,10 @@ struct RedeemReply {
 
 /// The button sound of the two layers.
 void playButton();
+/// The box the transfer code is typed into: 400 x 80 on the entry column picture, white
+/// digits (the number keyboard, "done" as its return key), at most kCodeMaxLength of them;
+/// its notices go to delegate when one is given. The caller places and adds it.
+vantor::EditBox* makeCodeBox(vantor::EditBoxDelegate* delegate = nullptr);
 /// The server's address for path.
 std::string url(const char* path);
 /// True for a request that got no usable reply.

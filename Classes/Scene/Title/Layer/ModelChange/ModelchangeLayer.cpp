@@ -69,11 +69,7 @@ void ModelchangeLayer::setupImage() {
     prompt->setPosition(360.f, 700.f);
     addChild(prompt, 3, kPromptTag);
 
-    vantor::EditBox* box = vantor::EditBox::create(vantor::Size(400, 80), "init/Home/Friend/entry_column.png");
-    box->setFontColor(vantor::Color3B::WHITE);
-    box->setMaxLength(model_change::kCodeMaxLength);
-    box->setInputMode(vantor::EditBox::InputMode::NUMERIC);
-    box->setReturnType(vantor::EditBox::KeyboardReturnType::DONE);
+    vantor::EditBox* box = model_change::makeCodeBox();
     box->setPosition(vantor::Vec2(360.f, 780.f));
     addChild(box, 5, kCodeBoxTag);
 

@@ -72,12 +72,7 @@ void PopupModelChangeLayer::createMessage() {
 
 void PopupModelChangeLayer::createEditBox() {
     const float w = _frame->getContentSize().width;
-    vantor::EditBox* box = vantor::EditBox::create(vantor::Size(400, 80), "init/Home/Friend/entry_column.png");
-    box->setFontColor(vantor::Color3B::WHITE);
-    box->setMaxLength(model_change::kCodeMaxLength);
-    box->setInputMode(vantor::EditBox::InputMode::NUMERIC);
-    box->setReturnType(vantor::EditBox::KeyboardReturnType::DONE);
-    box->setDelegate(this);
+    vantor::EditBox* box = model_change::makeCodeBox(this);
     box->setPosition(vantor::Vec2(w / 2, 175.f));
     _frame->addChild(box, kCodeBoxZ, kCodeBoxTag);
 }
