@@ -75,11 +75,6 @@ void GachaTabBase::initEventListener() {
     popup_parts::routeTouchesOnce(touchListener, this, false);
 }
 
-bool GachaTabBase::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
-void GachaTabBase::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void GachaTabBase::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void GachaTabBase::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
-
 void GachaTabBase::playButtonSound() {
     vantor::AudioEngine::instance().playEffect("init/SE/button.mp3", false, 1.0f, 0.0f, 1.0f);
 }

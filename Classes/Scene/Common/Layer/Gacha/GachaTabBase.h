@@ -21,7 +21,7 @@
 #include <functional>
 #include <string>
 
-#include "2d/Layer.h"
+#include "Common/SwallowingLayer.h"
 #include "Tools/QelVector.h"
 #include "base/Ref.h"
 #include "input/EventListener.h"
@@ -29,7 +29,7 @@
 
 class GachaPickupClothesLayer;
 
-class GachaTabBase : public vantor::Layer {
+class GachaTabBase : public SwallowingLayer {
 public:
     using DrawCallback = std::function<void(int gachaId)>;
     using PickupCallback = std::function<void(const std::string& multipleNo)>;
@@ -48,10 +48,6 @@ public:
     ~GachaTabBase() override;
 
     void onEnter() override;
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchCancelled(vantor::Touch* touch, vantor::Event* event) override;
 
     virtual std::string getTicket() { return ticket; }
     virtual void setTicket(std::string value) { ticket = std::move(value); }

@@ -46,11 +46,6 @@ void NotificationListLayer::initEventListener() {
     _touch_listener = popup_parts::routeTouchesToLayer(this);
 }
 
-bool NotificationListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
-void NotificationListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void NotificationListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void NotificationListLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
-
 void NotificationListLayer::createHeader() {
     HeaderData* data = HeaderData::create();
     data->setTitle(kTitle);

@@ -19,11 +19,11 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "Common/SwallowingLayer.h"
 #include "base/Ref.h"
 #include "input/EventListener.h"
 
-class NotificationListLayer : public vantor::Layer {
+class NotificationListLayer : public SwallowingLayer {
 public:
     static constexpr int kBackZ = 0;
     static constexpr int kListZ = 1, kListTag = 1;
@@ -39,12 +39,6 @@ public:
     void onEnter() override;
     void onExit() override;
     bool init() override;
-    /// The screen's own listener: began claims every touch (so nothing below reacts), the
-    /// others do nothing.
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchCancelled(vantor::Touch* touch, vantor::Event* event) override;
 
     void initEventListener();
     void createBackguround();

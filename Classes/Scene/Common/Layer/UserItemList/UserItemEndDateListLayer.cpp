@@ -52,11 +52,6 @@ void UserItemEndDateListLayer::initEventListener() {
     popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
-bool UserItemEndDateListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
-void UserItemEndDateListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void UserItemEndDateListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void UserItemEndDateListLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
-
 void UserItemEndDateListLayer::scrollViewDidScroll(vantor::ScrollView* view) {
     useritemlist::updateScrollBar(this, view);
 }

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "Common/SwallowingLayer.h"
 #include "base/Ref.h"
 #include "input/EventListener.h"
 #include "json11.hpp"
@@ -22,7 +22,7 @@ namespace vantor {
 class Sprite;
 }
 
-class UserItemEndDateListLayer : public vantor::Layer, public vantor::ScrollViewDelegate {
+class UserItemEndDateListLayer : public SwallowingLayer, public vantor::ScrollViewDelegate {
 public:
     static constexpr int kErrorTag = 2, kErrorZ = 1;
 
@@ -30,10 +30,6 @@ public:
     static UserItemEndDateListLayer* create(int itemId);
     ~UserItemEndDateListLayer() override;
     void onExit() override;
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchCancelled(vantor::Touch* touch, vantor::Event* event) override;
     virtual bool init(int itemId);
     void scrollViewDidScroll(vantor::ScrollView* view) override;
     void scrollViewDidZoom(vantor::ScrollView* view) override;

@@ -43,11 +43,6 @@ void UserItemListLayer::initEventListener() {
     popup_parts::routeTouchesOnce(_touch_listener, this);
 }
 
-bool UserItemListLayer::onTouchBegan(vantor::Touch*, vantor::Event*) { return true; }
-void UserItemListLayer::onTouchMoved(vantor::Touch*, vantor::Event*) {}
-void UserItemListLayer::onTouchEnded(vantor::Touch*, vantor::Event*) {}
-void UserItemListLayer::onTouchCancelled(vantor::Touch*, vantor::Event*) {}
-
 void UserItemListLayer::scrollViewDidScroll(vantor::ScrollView* view) { useritemlist::updateScrollBar(this, view); }
 void UserItemListLayer::scrollViewDidZoom(vantor::ScrollView*) {}
 

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "2d/Layer.h"
+#include "Common/SwallowingLayer.h"
 #include "base/Ref.h"
 #include "input/EventListener.h"
 #include "json11.hpp"
@@ -23,7 +23,7 @@ namespace vantor {
 class Sprite;
 }
 
-class UserItemListLayer : public vantor::Layer, public vantor::ScrollViewDelegate {
+class UserItemListLayer : public SwallowingLayer, public vantor::ScrollViewDelegate {
 public:
     static constexpr int kErrorPopupZ = 1;
     static constexpr int kErrorLabelTag = 2;
@@ -38,10 +38,6 @@ public:
     void onEnter() override;
     void onExit() override;
     bool init() override;
-    bool onTouchBegan(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchMoved(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchEnded(vantor::Touch* touch, vantor::Event* event) override;
-    void onTouchCancelled(vantor::Touch* touch, vantor::Event* event) override;
     void scrollViewDidScroll(vantor::ScrollView* view) override;
     void scrollViewDidZoom(vantor::ScrollView* view) override;
 
