@@ -1,4 +1,5 @@
 #include "Scene/Home/Layer/ThreadList/ThreadListLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include <algorithm>
 
@@ -156,7 +157,7 @@ void ThreadListLayer::recreateContents() {
     replaceThreadScrollLayer();
 
     unschedule(kPollKey);
-    schedule([this](float dt) { onUpdate(dt); }, kPollInterval, vantor::REPEAT_FOREVER, kFirstPollDelay, kPollKey);
+    schedule([this](float dt) { onUpdate(dt); }, threadboard::kPollInterval, vantor::REPEAT_FOREVER, threadboard::kFirstPollDelay, kPollKey);
     updateBottomPositionY(0);
 }
 
@@ -211,8 +212,8 @@ void ThreadListLayer::updateThreadScrollLayer(const std::string& searchText, con
 
 void ThreadListLayer::updateBottomPositionY(float dy) {
     _bottom_position_y += dy;
-    _bottom_position_y = std::max(_bottom_position_y, kMinBottom);
-    _bottom_position_y = std::min(_bottom_position_y, getContentSize().height - kTopMargin);
+    _bottom_position_y = std::max(_bottom_position_y, threadboard::kMinBottom);
+    _bottom_position_y = std::min(_bottom_position_y, getContentSize().height - threadboard::kTopMargin);
     if (_stencil != nullptr) _stencil->setPositionY(_bottom_position_y);
     if (_thread_scroll_layer != nullptr) _thread_scroll_layer->updateBottomPositionY(dy);
     if (auto* reply = dynamic_cast<ThreadReplyLayer*>(getChildByTag(TAG_REPLY))) reply->updateBottomPositionY(dy);
@@ -238,7 +239,7 @@ void ThreadListLayer::updateBottomPositionY(float dy) {
 }
 
 void ThreadListLayer::updateUpperAreaContentsHeight(float h) {
-    h = std::min(std::max(h, 0.f), kMaxCollapse);
+    h = std::min(std::max(h, 0.f), threadboard::kMaxCollapse);
     if (_clipping_node != nullptr) {
         if (vantor::Node* bar = _clipping_node->getChildByTag(0)) bar->setPositionY(kEditBlockY + h);
     }
@@ -350,6 +351,6 @@ void ThreadListLayer::EditBlockNode::onTouchWrite() {
     if (panel == nullptr || town == nullptr) return;
     QelConsoleUtil::Log("ThreadListLayer::EditBlockNode write category=%d", panel->getCategorySubId());
     if (ThreadWriteLayer* writer = ThreadWriteLayer::createForCreateWriteThread(panel->getCategorySubId())) {
-        town->addChild(writer, kWriterZ);
+        town->addChild(writer, threadboard::kWriterZ);
     }
 }

@@ -68,16 +68,10 @@ public:
     };
     static constexpr int kNotificationBarTag = 12487;
     static constexpr int kNotificationBarZ = 1000;
-    static constexpr float kPollInterval = 5.0f;
-    static constexpr float kFirstPollDelay = 0.01f;
     static constexpr float kReplyDelay = 0.1f;
     static constexpr float kInitialBottom = 100.f;
-    static constexpr float kMinBottom = 200.f;
-    static constexpr float kTopMargin = 108.f - 4.f;
-    static constexpr float kMaxCollapse = 156.f;
     static constexpr float kEditBlockY = 1172.f;
     static constexpr float kSlideDuration = 0.3f;
-    static constexpr int kWriterZ = 17;
     static constexpr const char* kPollKey = "ThreadListLayer.poll";
     static constexpr const char* kSearchPlaceholder = "コメント検索";
 

@@ -113,6 +113,12 @@ void tellUserTap(vantor::Node* from, int userMasterId) {
     drawer->userTapCallback(userMasterId);
 }
 
+void openViewer(vantor::Node* from, const std::function<vantor::Node*()>& make) {
+    vantor::Node* town = findNamed(from, "TownScene");
+    if (town == nullptr) return;
+    if (vantor::Node* viewer = make()) town->addChild(viewer, threadboard::kViewerZ);
+}
+
 void openLink(vantor::Node* from, const std::string& url) {
     vantor::Node* town = findNamed(from, "TownScene");
     if (town == nullptr) return;

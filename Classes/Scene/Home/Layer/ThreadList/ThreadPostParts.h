@@ -18,6 +18,7 @@
 #include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "Scene/Talk/Layer/ChatRoom/MessageRule.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 #include "Tools/QelVector.h"
 #include "json11.hpp"
 #include "base/Ref.h"
@@ -52,7 +53,7 @@ inline const vantor::Color4B kInk(13, 13, 13, 255);
 inline const vantor::Color4B kCountGrey(166, 166, 166, 255);
 constexpr float kCommentWidth = 680.f;
 constexpr int kMaxTiles = 5;
-constexpr int kSocketErrorZ = 21;
+constexpr int kSocketErrorZ = threadboard::kPopupZ;
 
 /// The sprite of file added to parent, or null when the file is missing.
 vantor::Sprite* part(vantor::Node* parent, const char* file, const vantor::Vec2& anchor, const vantor::Vec2& at, int z);
@@ -80,6 +81,9 @@ vantor::Node* findNamed(vantor::Node* from, const std::string& name);
 void showSocketError(vantor::Node* from, int z = kSocketErrorZ);
 /// The drawer's user callback for userMasterId, when there is a drawer with one.
 void tellUserTap(vantor::Node* from, int userMasterId);
+/// The picture and movie viewer that make builds, over the town at threadboard::kViewerZ;
+/// without a town nothing is made.
+void openViewer(vantor::Node* from, const std::function<vantor::Node*()>& make);
 /// The web view of url over the town (nothing without a town).
 void openLink(vantor::Node* from, const std::string& url);
 /// The copy balloon of text at the label's place, over the town (nothing without one).

@@ -1,4 +1,5 @@
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include <algorithm>
 
@@ -87,12 +88,12 @@ void ThreadScrollLayer::onExit() {
 float ThreadScrollLayer::maxBottom() const {
     vantor::Node* panel = findNamed(const_cast<ThreadScrollLayer*>(this), "ThreadListLayer");
     const float height = panel != nullptr ? panel->getContentSize().height : 1280.f;
-    return height - kTopMargin;
+    return height - threadboard::kTopMargin;
 }
 
 void ThreadScrollLayer::updateBottomPositionY(float dy) {
     _bottom_position_y += dy;
-    _bottom_position_y = std::max(_bottom_position_y, kMinBottom);
+    _bottom_position_y = std::max(_bottom_position_y, threadboard::kMinBottom);
     _bottom_position_y = std::min(_bottom_position_y, maxBottom());
     _scroll_view->setPosition(360, _bottom_position_y + kScrollViewLift);
     updateViewSizeOfScrollView();
@@ -109,7 +110,7 @@ void ThreadScrollLayer::updateViewSizeOfScrollView() {
 void ThreadScrollLayer::updateContinuousScrollSumY(float dy) { _continuous_scroll_sum_y += dy; }
 
 bool ThreadScrollLayer::onTouchBegan(vantor::Touch*, vantor::Event*) {
-    _continuous_scroll_sum_y = std::min(std::max(_continuous_scroll_sum_y, 0.f), kMaxCollapse);
+    _continuous_scroll_sum_y = std::min(std::max(_continuous_scroll_sum_y, 0.f), threadboard::kMaxCollapse);
     return true;
 }
 

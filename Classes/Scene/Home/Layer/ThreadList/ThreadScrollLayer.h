@@ -63,11 +63,7 @@ public:
     class CommentBlockSprite;
 
     static constexpr int kScrollViewZ = 20;
-    static constexpr float kMinBottom = 200.f;
-    /// The panel's lower edge stays this far below its top.
-    static constexpr float kTopMargin = 108.f - 4.f;
     static constexpr float kTopArea = 198.f;
-    static constexpr float kMaxCollapse = 156.f;
     static constexpr float kScrollViewLift = 16.f;
     static constexpr float kStickDistance = 100.f;
     static constexpr float kPagingDistance = 300.f;

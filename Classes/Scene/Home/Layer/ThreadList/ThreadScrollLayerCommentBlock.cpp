@@ -1,5 +1,6 @@
 // The post block of the list, ThreadScrollLayer::CommentBlockSprite (see ThreadScrollLayer.h).
 #include "Scene/Home/Layer/ThreadList/ThreadScrollLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include "2d/Label.h"
 #include "2d/MenuItem.h"
@@ -25,9 +26,6 @@ namespace {
 using Block = ThreadScrollLayer::CommentBlockSprite;
 using threadpost::findNamed;
 
-constexpr int kTownPopupZ = threadpost::kSocketErrorZ;
-constexpr int kWriterZ = 17;
-constexpr int kViewerZ = 10000;
 constexpr int kClipZ = 100;
 
 } // namespace
@@ -211,16 +209,12 @@ void Block::changeThreadReplyLayer(bool openReply, QelVector<int> ngUserIds) {
 void Block::onTapThumbnail() { threadpost::tellUserTap(this, _user_master_id); }
 
 void Block::onTapTile(const std::string& writeThreadImageId) {
-    vantor::Node* town = findNamed(this, "TownScene");
-    if (town == nullptr) return;
-    if (MediaListLayer* viewer = MediaListLayer::createForThreadScrollLayer(writeThreadImageId)) {
-        town->addChild(viewer, kViewerZ);
-    }
+    threadpost::openViewer(this, [&] { return MediaListLayer::createForThreadScrollLayer(writeThreadImageId); });
 }
 
 void Block::onTapLinkCard(const std::string& url) { threadpost::openLink(this, url); }
 
-void Block::showSocketError() { threadpost::showSocketError(this, kTownPopupZ); }
+void Block::showSocketError() { threadpost::showSocketError(this, threadboard::kPopupZ); }
 
 void Block::emitOrTellError(const std::string& event, const json11::Json& payload) {
     if (!TalkSocket::emit(event, payload.dump())) showSocketError();
@@ -263,7 +257,7 @@ void Block::onTapEdit() {
                 TalkSocket::emit("remove_write_thread", json11::Json(json11::Json::object{{"write_thread_id", id}}).dump());
             }
         },
-        [id]() -> vantor::Node* { return ThreadWriteLayer::createForEditWriteThread(id); }, kTownPopupZ, kWriterZ);
+        [id]() -> vantor::Node* { return ThreadWriteLayer::createForEditWriteThread(id); }, threadboard::kPopupZ, threadboard::kWriterZ);
     if (balloon == nullptr) return;
     balloon->setPosition(arrow->getPositionX(), arrow->getPositionY() - 40);
     addChild(balloon, 300);

@@ -1,4 +1,5 @@
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ void ThreadReplyLayer::onEnter() {
     TalkSocketArea::addDelegate(this);
 
     unschedule(kPollKey);
-    schedule([this](float dt) { onUpdate(dt); }, kPollInterval, vantor::REPEAT_FOREVER, kFirstPollDelay, kPollKey);
+    schedule([this](float dt) { onUpdate(dt); }, threadboard::kPollInterval, vantor::REPEAT_FOREVER, threadboard::kFirstPollDelay, kPollKey);
 
     if (_open_reply) {
         runAction(vantor::Sequence::create(vantor::DelayTime::create(kWriterDelay),
@@ -138,7 +139,7 @@ float ThreadReplyLayer::bottomLimit() const {
 
 void ThreadReplyLayer::updateBottomPositionY(float dy) {
     _bottom_position_y += dy;
-    if (_bottom_position_y < kMinBottom) _bottom_position_y = kMinBottom;
+    if (_bottom_position_y < threadboard::kMinBottom) _bottom_position_y = threadboard::kMinBottom;
     const float limit = bottomLimit();
     if (_bottom_position_y >= limit) _bottom_position_y = limit;
     if (_scroll_view == nullptr) return;
@@ -387,5 +388,5 @@ void ThreadReplyLayer::openReplyWriter() {
     if (writer == nullptr) return;
     writer->setPosition(0, -1280);
     writer->runAction(vantor::EaseExponentialOut::create(vantor::MoveTo::create(kWriterSlide, vantor::Vec2(0, 0))));
-    town->addChild(writer, kWriterZ);
+    town->addChild(writer, threadboard::kWriterZ);
 }

@@ -1,5 +1,6 @@
 // One reply of the thread detail, ThreadReplyLayer::CommentBlockSprite (see ThreadReplyLayer.h).
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
@@ -114,11 +115,8 @@ void Block::onLongPressComment() {
 void Block::onTapThumbnail() { threadpost::tellUserTap(this, _user_master_id); }
 
 void Block::onTapTile(const std::string& writeReplyImageId) {
-    vantor::Node* town = findNamed(this, "TownScene");
-    if (town == nullptr) return;
-    if (MediaListLayer* viewer = MediaListLayer::createForThreadReplyLayerByWriteReplyImageId(writeReplyImageId)) {
-        town->addChild(viewer, ThreadReplyLayer::kViewerZ);
-    }
+    threadpost::openViewer(
+        this, [&] { return MediaListLayer::createForThreadReplyLayerByWriteReplyImageId(writeReplyImageId); });
 }
 
 void Block::onTapLinkCard(const std::string& url) { threadpost::openLink(this, url); }
@@ -136,8 +134,8 @@ void Block::onTapEdit() {
                 if (town != nullptr) threadpost::showSocketError(town);
             }
         },
-        [id]() -> vantor::Node* { return ThreadWriteLayer::createForEditReply(id); }, ThreadReplyLayer::kPopupZ,
-        ThreadReplyLayer::kWriterZ);
+        [id]() -> vantor::Node* { return ThreadWriteLayer::createForEditReply(id); }, threadboard::kPopupZ,
+        threadboard::kWriterZ);
     if (balloon == nullptr) return;
     // In the scroll content, so that it can reach over the next reply.
     balloon->setPosition(getPosition() + vantor::Vec2(arrow->getPositionX(), arrow->getPositionY() - 40));

@@ -10,6 +10,7 @@
 // height), and the like and reply buttons 30 below them (x 155 and 580) with their counts
 // (210 and 655). Its height is the text height + the picture area (0 or 368) + 140.
 #include "Scene/Home/Layer/ThreadReply/ThreadReplyLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include "Common/ScrollAbleMenu.h"
 #include "Scene/Common/Layer/MediaList/MediaListLayer.h"
@@ -183,11 +184,8 @@ void ThreadReplyLayer::onTapAvatar() { threadpost::tellUserTap(this, _user_maste
 
 void ThreadReplyLayer::onTapTile(const std::string& writeThreadImageId) {
     QelConsoleUtil::Log("画像：詳細タップ%s,", writeThreadImageId.c_str());
-    vantor::Node* town = findNamed(this, "TownScene");
-    if (town == nullptr) return;
-    if (MediaListLayer* viewer = MediaListLayer::createForThreadReplyLayerByWriteThreadImageId(writeThreadImageId)) {
-        town->addChild(viewer, kViewerZ);
-    }
+    threadpost::openViewer(
+        this, [&] { return MediaListLayer::createForThreadReplyLayerByWriteThreadImageId(writeThreadImageId); });
 }
 
 void ThreadReplyLayer::onLongPressComment() {
@@ -206,7 +204,7 @@ void ThreadReplyLayer::onTapEdit() {
                 if (town != nullptr) threadpost::showSocketError(town);
             }
         },
-        [id]() -> vantor::Node* { return ThreadWriteLayer::createForEditWriteThread(id); }, kPopupZ, kWriterZ);
+        [id]() -> vantor::Node* { return ThreadWriteLayer::createForEditWriteThread(id); }, threadboard::kPopupZ, threadboard::kWriterZ);
     if (balloon == nullptr) return;
     QelConsoleUtil::Log("_write_thread_id: %s", id.c_str());
     balloon->setPosition(edit->getPositionX(), edit->getPositionY() - 40);

@@ -1,4 +1,5 @@
 #include "Scene/Home/Layer/ThreadWrite/ThreadWriteLayer.h"
+#include "Scene/Home/Layer/ThreadList/ThreadBoardLayout.h"
 
 #include <algorithm>
 
@@ -428,7 +429,7 @@ void ThreadWriteLayer::addPopup(vantor::Node* fallback, const std::string& text)
     if (host == nullptr) return;
     PopupOk* popup = PopupOk::create();
     popup->setPopup(text, [] {}, false);
-    host->addChild(popup, kPopupZ);
+    host->addChild(popup, threadboard::kPopupZ);
 }
 
 void ThreadWriteLayer::closeWriter() {
@@ -538,7 +539,7 @@ void ThreadWriteLayer::startUpload(bool movie) {
     if (_media_ids.size() >= _max_media_count) {
         PopupOk* popup = PopupOk::create();
         popup->setPopup("アップロードできるメディアは最大" + std::to_string(_max_media_count) + "個までです", [] {}, false);
-        addChild(popup, kPopupZ);
+        addChild(popup, threadboard::kPopupZ);
         return;
     }
     // The answer comes on a Java thread and is carried to the main thread for this writer
@@ -609,7 +610,7 @@ void ThreadWriteLayer::onTouchEnded(vantor::Touch* touch, vantor::Event*) {
         MediaListLayer* viewer = MediaListLayer::createWithImageDataVector(items, start, [self](int index) {
             if (ThreadWriteLayer* writer = self.get()) writer->onDeleteMedia(index);
         });
-        if (viewer != nullptr) town->addChild(viewer, kViewerZ);
+        if (viewer != nullptr) town->addChild(viewer, threadboard::kViewerZ);
         return;
     }
     if (_input_label == nullptr) return;

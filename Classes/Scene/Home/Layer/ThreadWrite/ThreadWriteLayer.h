@@ -69,8 +69,6 @@ public:
 
     static constexpr int kMaxComment = 200;
     static constexpr int kUploadOverlayTag = 0;
-    static constexpr int kPopupZ = 21;
-    static constexpr int kViewerZ = 10000;
     static constexpr float kScrollSettle = 0.2f;
     static constexpr const char* kEmptyText = "コメントを書きましょう";
     static constexpr const char* kNgWordText = "NGワードが含まれています";
