@@ -14,12 +14,7 @@
 
 ClipMenuLayer* ClipMenuLayer::create(std::string text, const vantor::Vec2& position) {
     auto* layer = new ClipMenuLayer();
-    if (layer->init(text, position)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(text, position));
 }
 
 bool ClipMenuLayer::init(const std::string& text, const vantor::Vec2& position) {

@@ -12,12 +12,7 @@ using namespace popup_parts;
 
 DebugPopupOk* DebugPopupOk::create(const std::string& text) {
     auto* popup = new DebugPopupOk();
-    if (popup->init(text)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return vantor::autoreleaseIfInit(popup, popup->init(text));
 }
 
 bool DebugPopupOk::init(const std::string& text) {

@@ -4,12 +4,7 @@
 
 HeaderData* HeaderData::create() {
     auto* data = new HeaderData();
-    if (data->init()) {
-        data->autorelease();
-        return data;
-    }
-    delete data;
-    return nullptr;
+    return vantor::autoreleaseIfInit(data, data->init());
 }
 
 HeaderData::~HeaderData() { QelConsoleUtil::Log("HeaderData::~HeaderData()"); }

@@ -68,12 +68,7 @@ void playButtonSound() { vantor::AudioEngine::instance().playEffect(kButtonSound
 
 HeaderLayer* HeaderLayer::create(HeaderData* data, DesignType design) {
     auto* bar = new HeaderLayer();
-    if (bar->init(data, design)) {
-        bar->autorelease();
-        return bar;
-    }
-    delete bar;
-    return nullptr;
+    return vantor::autoreleaseIfInit(bar, bar->init(data, design));
 }
 
 HeaderLayer* HeaderLayer::create(HeaderData* data) { return create(data, NORMAL); }

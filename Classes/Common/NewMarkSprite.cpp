@@ -6,12 +6,7 @@
 
 NewMarkSprite* NewMarkSprite::create(std::string key, json11::Json list) {
     auto* badge = new NewMarkSprite();
-    if (badge->init(key, list)) {
-        badge->autorelease();
-        return badge;
-    }
-    delete badge;
-    return nullptr;
+    return vantor::autoreleaseIfInit(badge, badge->init(key, list));
 }
 
 bool NewMarkSprite::init(const std::string& key, const json11::Json& list) {

@@ -10,12 +10,7 @@ using namespace popup_parts;
 
 PopupStay* PopupStay::create(const std::string& text) {
     auto* popup = new PopupStay();
-    if (popup->init(text)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return vantor::autoreleaseIfInit(popup, popup->init(text));
 }
 
 bool PopupStay::init(const std::string& text) {

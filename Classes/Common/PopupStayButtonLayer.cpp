@@ -21,12 +21,7 @@ constexpr int kFrameTag = 0;
 PopupStayButtonLayer* PopupStayButtonLayer::create(const std::function<void()>& onYes,
                                                    const std::function<void()>& onNo, const std::string& message) {
     auto* popup = new PopupStayButtonLayer();
-    if (popup->init(onYes, onNo, message)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return vantor::autoreleaseIfInit(popup, popup->init(onYes, onNo, message));
 }
 
 bool PopupStayButtonLayer::init(const std::function<void()>& onYes, const std::function<void()>& onNo,

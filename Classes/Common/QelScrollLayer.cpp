@@ -19,12 +19,7 @@ constexpr int kContainerTag = 2;
 QelScrollLayer* QelScrollLayer::create(float rowHeight, const QelVector<vantor::Sprite*>& sprites,
                                        const std::function<void(int)>& onTap, float bottomMargin) {
     auto* layer = new QelScrollLayer();
-    if (layer->init(rowHeight, sprites, onTap, bottomMargin)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(rowHeight, sprites, onTap, bottomMargin));
 }
 
 bool QelScrollLayer::init(float rowHeight, const QelVector<vantor::Sprite*>& sprites,

@@ -26,12 +26,7 @@ ScrollAbleMenu* ScrollAbleMenu::createWithItems(vantor::MenuItem* first, const s
 
 ScrollAbleMenu* ScrollAbleMenu::createWithArray(const std::vector<vantor::MenuItem*>& items) {
     auto* menu = new ScrollAbleMenu();
-    if (menu->initWithArray(items)) {
-        menu->autorelease();
-        return menu;
-    }
-    delete menu;
-    return nullptr;
+    return vantor::autoreleaseIfInit(menu, menu->initWithArray(items));
 }
 
 bool ScrollAbleMenu::init() { return initWithArray({}); }

@@ -6,12 +6,7 @@
 ScrollBarSprite* ScrollBarSprite::create(const std::string& back, const std::string& inner, float length,
                                          BarDirection direction) {
     auto* bar = new ScrollBarSprite();
-    if (bar->init(back, inner, length, direction)) {
-        bar->autorelease();
-        return bar;
-    }
-    delete bar;
-    return nullptr;
+    return vantor::autoreleaseIfInit(bar, bar->init(back, inner, length, direction));
 }
 
 ScrollBarSprite* ScrollBarSprite::createSimpleHorizontalBar(float length) {

@@ -7,12 +7,7 @@ using vantor::Vec2;
 ScrollSprite* ScrollSprite::create(const QelVector<vantor::Sprite*>& sprites, const vantor::Size& viewSize,
                                    ScrollDirection direction, bool stretch) {
     auto* sprite = new ScrollSprite();
-    if (sprite->init(sprites, viewSize, direction, stretch)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return vantor::autoreleaseIfInit(sprite, sprite->init(sprites, viewSize, direction, stretch));
 }
 
 bool ScrollSprite::init(const QelVector<vantor::Sprite*>& sprites, const vantor::Size& viewSize,

@@ -24,12 +24,7 @@ bool seen(int type) { return SaveData::loadInt(TutorialExplanationLayer::getTuto
 
 TutorialExplanationLayer* TutorialExplanationLayer::create(ExplanationType type, const std::string& sceneName) {
     auto* layer = new TutorialExplanationLayer();
-    if (layer->init(type, sceneName)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(type, sceneName));
 }
 
 bool TutorialExplanationLayer::init(ExplanationType type, const std::string& sceneName) {

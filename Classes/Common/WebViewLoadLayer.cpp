@@ -44,12 +44,7 @@ vantor::Sprite* spriteOf(const std::string& path) {
 WebViewLoadLayer* WebViewLoadLayer::create(const std::string& url, const std::string& title,
                                            const std::string& headerImage) {
     auto* layer = new WebViewLoadLayer();
-    if (layer->init(url, title, headerImage)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(url, title, headerImage));
 }
 
 WebViewLoadLayer::~WebViewLoadLayer() = default;

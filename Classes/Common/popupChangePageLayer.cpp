@@ -14,12 +14,7 @@ using namespace popup_parts;
 popupChangePageLayer* popupChangePageLayer::create(const std::string& message, const std::string& page,
                                                    PopupSize size) {
     auto* popup = new popupChangePageLayer();
-    if (popup->init(message, page, size)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return vantor::autoreleaseIfInit(popup, popup->init(message, page, size));
 }
 
 bool popupChangePageLayer::init(const std::string& message, const std::string& page, PopupSize size) {

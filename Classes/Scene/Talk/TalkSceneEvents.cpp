@@ -8,6 +8,7 @@
 #include "Scene/Talk/Layer/ChatRoom/ChatRoomScrollLayer.h"
 #include "Scene/Talk/Layer/Friend/FriendScrollLayer.h"
 #include "Scene/Talk/Layer/TalkList/TalkScrollLayer.h"
+#include "Scene/Talk/Layer/TalkPopups.h"
 #include "Scene/Talk/TalkScene.h"
 #include "2d/Label.h"
 #include "Tools/EditBoxUtil.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr float kDelay = 0.1f;
-constexpr int kPopupZ = 21;
 constexpr int kShortTitleLength = 8;
 
 json11::Json parse(const std::string& data) {
@@ -86,7 +86,7 @@ void TalkScene::showPopup(const std::string& text, const std::function<void()>& 
     if (town == nullptr) return;
     PopupOk* popup = PopupOk::create();
     popup->setPopup(text, onOk, false);
-    town->addChild(popup, kPopupZ);
+    town->addChild(popup, talk_popups::kZ);
 }
 
 // --- Receivers ---

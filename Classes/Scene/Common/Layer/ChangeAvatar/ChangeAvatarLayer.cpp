@@ -59,12 +59,7 @@ void playButtonSound() { vantor::AudioEngine::instance().playEffect("init/SE/but
 ChangeAvatarLayer* ChangeAvatarLayer::create(AvatarChangedCallback onAvatarChanged,
                                              CoinCountChangedCallback onCoinCountChanged) {
     auto* layer = new ChangeAvatarLayer();
-    if (layer->init(std::move(onAvatarChanged), std::move(onCoinCountChanged))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(onAvatarChanged), std::move(onCoinCountChanged)));
 }
 
 ChangeAvatarLayer::~ChangeAvatarLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }

@@ -24,12 +24,7 @@ std::string colorPicture(const char* format, int colorNo) {
 
 ColorPaletteSprite* ColorPaletteSprite::create() {
     auto* palette = new ColorPaletteSprite();
-    if (palette->init()) {
-        palette->autorelease();
-        return palette;
-    }
-    delete palette;
-    return nullptr;
+    return vantor::autoreleaseIfInit(palette, palette->init());
 }
 
 bool ColorPaletteSprite::init() {

@@ -12,12 +12,7 @@
 
 ItemSprite* ItemSprite::create(int itemId) {
     auto* sprite = new ItemSprite();
-    if (sprite->init(itemId)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return vantor::autoreleaseIfInit(sprite, sprite->init(itemId));
 }
 
 ItemSprite::~ItemSprite() {

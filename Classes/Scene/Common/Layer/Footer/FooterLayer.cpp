@@ -46,12 +46,7 @@ json11::Json parseJson(const std::string& text) {
 FooterLayer* FooterLayer::create(CanTouchCallback canTouch, AvatarChangedCallback onAvatarChanged,
                                  ChangeCoinCountCallback onChangeCoinCount, vantor::Node* menuParent) {
     auto* footer = new FooterLayer();
-    if (footer->init(std::move(canTouch), std::move(onAvatarChanged), std::move(onChangeCoinCount), menuParent)) {
-        footer->autorelease();
-        return footer;
-    }
-    delete footer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(footer, footer->init(std::move(canTouch), std::move(onAvatarChanged), std::move(onChangeCoinCount), menuParent));
 }
 
 FooterLayer::~FooterLayer() {

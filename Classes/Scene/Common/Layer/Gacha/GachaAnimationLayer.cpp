@@ -14,12 +14,7 @@
 
 GachaAnimationLayer* GachaAnimationLayer::create(json11::Json data) {
     auto* layer = new GachaAnimationLayer();
-    if (layer->init(std::move(data))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(data)));
 }
 
 GachaAnimationLayer::~GachaAnimationLayer() = default;

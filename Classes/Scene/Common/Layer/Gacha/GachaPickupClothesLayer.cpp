@@ -7,12 +7,7 @@
 
 GachaPickupClothesLayer* GachaPickupClothesLayer::create(const json11::Json& entry, int sex) {
     auto* layer = new GachaPickupClothesLayer();
-    if (layer->init(entry, sex)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(entry, sex));
 }
 
 bool GachaPickupClothesLayer::init(const json11::Json& entry, int sex) {

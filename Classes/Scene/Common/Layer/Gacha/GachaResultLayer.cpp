@@ -34,12 +34,7 @@ vantor::Label* messageLabel(const char* text, const vantor::Color4B& colour) {
 
 GachaResultLayer* GachaResultLayer::create(json11::Json data, std::function<void()> hook) {
     auto* layer = new GachaResultLayer();
-    if (layer->init(std::move(data), std::move(hook))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(data), std::move(hook)));
 }
 
 GachaResultLayer::~GachaResultLayer() = default;

@@ -38,12 +38,7 @@ const LoginBonusHistoryLayer::KindArt& LoginBonusHistoryLayer::artOf(int kind) {
 LoginBonusHistoryLayer* LoginBonusHistoryLayer::create(json11::Json list, std::function<void()> switchCallback,
                                                        std::function<void()> returnCallback, int kind) {
     auto* layer = new LoginBonusHistoryLayer();
-    if (layer->init(std::move(list), std::move(switchCallback), std::move(returnCallback), kind)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(list), std::move(switchCallback), std::move(returnCallback), kind));
 }
 
 LoginBonusHistoryLayer::~LoginBonusHistoryLayer() = default;

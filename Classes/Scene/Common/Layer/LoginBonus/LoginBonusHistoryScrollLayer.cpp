@@ -9,12 +9,7 @@
 
 LoginBonusHistoryScrollLayer* LoginBonusHistoryScrollLayer::create(json11::Json list, int kind) {
     auto* layer = new LoginBonusHistoryScrollLayer();
-    if (layer->init(std::move(list), kind)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(list), kind));
 }
 
 LoginBonusHistoryScrollLayer::~LoginBonusHistoryScrollLayer() {

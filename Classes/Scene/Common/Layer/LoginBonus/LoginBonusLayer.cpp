@@ -25,12 +25,7 @@ constexpr int kShadowZ = 0, kBaseZ = 1, kBackgroundZ = 2, kCloseZ = 3, kLabelZ =
 
 LoginBonusLayer* LoginBonusLayer::create(json11::Json loginBonus) {
     auto* layer = new LoginBonusLayer();
-    if (layer->init(std::move(loginBonus))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(loginBonus)));
 }
 
 LoginBonusLayer::~LoginBonusLayer() = default;

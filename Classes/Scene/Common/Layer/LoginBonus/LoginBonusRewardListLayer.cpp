@@ -8,12 +8,7 @@
 LoginBonusRewardListLayer* LoginBonusRewardListLayer::create(json11::Json list, std::function<void()> historyCallback,
                                                              std::function<void()> stageCallback, int today) {
     auto* layer = new LoginBonusRewardListLayer();
-    if (layer->init(std::move(list), std::move(historyCallback), std::move(stageCallback), today)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(list), std::move(historyCallback), std::move(stageCallback), today));
 }
 
 LoginBonusRewardListLayer::~LoginBonusRewardListLayer() = default;

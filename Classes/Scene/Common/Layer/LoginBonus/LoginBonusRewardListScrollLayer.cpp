@@ -16,12 +16,7 @@ constexpr const char* kStampPicture = "init/LoginBonus/day/stamp.png";
 
 LoginBonusRewardListScrollLayer* LoginBonusRewardListScrollLayer::create(json11::Json list, int today) {
     auto* layer = new LoginBonusRewardListScrollLayer();
-    if (layer->init(std::move(list), today)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(list), today));
 }
 
 LoginBonusRewardListScrollLayer::~LoginBonusRewardListScrollLayer() {

@@ -10,12 +10,7 @@ LoginBonusRewardListStageLayer* LoginBonusRewardListStageLayer::create(json11::J
                                                                        std::function<void()> returnCallback,
                                                                        std::string stageText) {
     auto* layer = new LoginBonusRewardListStageLayer();
-    if (layer->init(std::move(stageObject), std::move(returnCallback), std::move(stageText))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(stageObject), std::move(returnCallback), std::move(stageText)));
 }
 
 LoginBonusRewardListStageLayer::~LoginBonusRewardListStageLayer() = default;

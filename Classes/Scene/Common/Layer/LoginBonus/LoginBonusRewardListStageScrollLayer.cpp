@@ -9,12 +9,7 @@
 LoginBonusRewardListStageScrollLayer* LoginBonusRewardListStageScrollLayer::create(json11::Json list,
                                                                                    std::string stageText) {
     auto* layer = new LoginBonusRewardListStageScrollLayer();
-    if (layer->init(std::move(list), std::move(stageText))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(list), std::move(stageText)));
 }
 
 LoginBonusRewardListStageScrollLayer::~LoginBonusRewardListStageScrollLayer() {

@@ -39,12 +39,7 @@ int ownUserId() { return fromString<int>(SaveData::loadString("user_master_id"))
 
 MenuLayer* MenuLayer::create(vantor::Node* parent, FooterLayer* footer) {
     auto* menu = new MenuLayer();
-    if (menu->init(parent, footer)) {
-        menu->autorelease();
-        return menu;
-    }
-    delete menu;
-    return nullptr;
+    return vantor::autoreleaseIfInit(menu, menu->init(parent, footer));
 }
 
 MenuLayer::~MenuLayer() {

@@ -4,12 +4,7 @@
 
 NgUserCellData* NgUserCellData::create() {
     auto* data = new NgUserCellData();
-    if (data->init()) {
-        data->autorelease();
-        return data;
-    }
-    delete data;
-    return nullptr;
+    return vantor::autoreleaseIfInit(data, data->init());
 }
 
 void NgUserCellData::echoData() const {

@@ -14,12 +14,7 @@
 
 NgUserCellSprite* NgUserCellSprite::create(TapCallback on_tap, NgUserCellData* record) {
     auto* row = new NgUserCellSprite();
-    if (row->init(std::move(on_tap), record)) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
+    return vantor::autoreleaseIfInit(row, row->init(std::move(on_tap), record));
 }
 
 bool NgUserCellSprite::init(TapCallback on_tap, NgUserCellData* record) {

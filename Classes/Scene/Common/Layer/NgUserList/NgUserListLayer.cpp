@@ -40,12 +40,7 @@ std::string textOf(const Json& value) { return value.is_string() ? value.string_
 
 NgUserListLayer* NgUserListLayer::create() {
     auto* layer = new NgUserListLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init());
 }
 
 bool NgUserListLayer::init() {

@@ -25,12 +25,7 @@ bool textLess(const std::string& a, const std::string& b) {
 
 NgUserScrollLayer* NgUserScrollLayer::create(const std::vector<NgUserCellData*>& records, TapCallback on_tap) {
     auto* layer = new NgUserScrollLayer();
-    if (layer->init(records, std::move(on_tap))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(records, std::move(on_tap)));
 }
 
 bool NgUserScrollLayer::init(const std::vector<NgUserCellData*>& records, TapCallback on_tap) {

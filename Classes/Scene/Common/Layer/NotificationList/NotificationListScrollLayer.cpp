@@ -22,12 +22,7 @@ bool opensPost(const std::string& type) { return type == "thread_comment" || typ
 
 NotificationListScrollLayer* NotificationListScrollLayer::create(Json json) {
     auto* layer = new NotificationListScrollLayer();
-    if (layer->init(std::move(json))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(json)));
 }
 
 bool NotificationListScrollLayer::init(Json json) {

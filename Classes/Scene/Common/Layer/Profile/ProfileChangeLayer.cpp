@@ -42,12 +42,7 @@ vantor::Layer* touchTakingLayer() {
 
 ProfileChangeLayer* ProfileChangeLayer::create(std::function<void()> onChanged) {
     auto* layer = new ProfileChangeLayer();
-    if (layer->init(std::move(onChanged))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(onChanged)));
 }
 
 bool ProfileChangeLayer::init(std::function<void()> onChanged) {

@@ -32,12 +32,7 @@ using json11::Json;
 
 ProfilePopupLayer* ProfilePopupLayer::create(int to_user_master_id) {
     auto* layer = new ProfilePopupLayer();
-    if (layer->init(to_user_master_id)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(to_user_master_id));
 }
 
 namespace {

@@ -50,12 +50,7 @@ vantor::Label* emptyLabel(float size) {
 
 ReviewLayer* ReviewLayer::create() {
     auto* layer = new ReviewLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init());
 }
 
 ReviewLayer::~ReviewLayer() = default;

@@ -7,12 +7,7 @@ ShareFacebookButton* ShareFacebookButton::make(std::string eventType, ShareType 
                                                const std::string& link, const std::string& image, Precondition precondition,
                                                const std::string& buttonImage) {
     auto* button = new ShareFacebookButton();
-    if (button->init(std::move(eventType), shareType, text, link, image, std::move(precondition), buttonImage)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return vantor::autoreleaseIfInit(button, button->init(std::move(eventType), shareType, text, link, image, std::move(precondition), buttonImage));
 }
 
 ShareFacebookButton* ShareFacebookButton::createWithImage(std::string eventType, const std::string& text, const std::string& link,

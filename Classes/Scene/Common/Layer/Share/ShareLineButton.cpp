@@ -6,12 +6,7 @@ ShareLineButton* ShareLineButton::make(std::string eventType, ShareType shareTyp
                                        const std::string& link, const std::string& image, Precondition precondition,
                                        const std::string& buttonImage) {
     auto* button = new ShareLineButton();
-    if (button->init(std::move(eventType), shareType, text, link, image, std::move(precondition), buttonImage)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return vantor::autoreleaseIfInit(button, button->init(std::move(eventType), shareType, text, link, image, std::move(precondition), buttonImage));
 }
 
 ShareLineButton* ShareLineButton::createWithImage(std::string eventType, const std::string& imagePath,

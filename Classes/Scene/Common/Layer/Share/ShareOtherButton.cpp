@@ -5,12 +5,7 @@
 ShareOtherButton* ShareOtherButton::make(const std::string& text, const std::string& link, const std::string& image,
                                          Precondition precondition, const std::string& buttonImage) {
     auto* button = new ShareOtherButton();
-    if (button->init(text, link, image, std::move(precondition), buttonImage)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return vantor::autoreleaseIfInit(button, button->init(text, link, image, std::move(precondition), buttonImage));
 }
 
 ShareOtherButton* ShareOtherButton::create(const std::string& text, const std::string& link, const std::string& imagePath,

@@ -5,12 +5,7 @@
 ShareTwitterButton* ShareTwitterButton::make(std::string eventType, const std::string& text, const std::string& link,
                                              const std::string& image, Precondition precondition, const std::string& buttonImage) {
     auto* button = new ShareTwitterButton();
-    if (button->init(std::move(eventType), text, link, image, std::move(precondition), buttonImage)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return vantor::autoreleaseIfInit(button, button->init(std::move(eventType), text, link, image, std::move(precondition), buttonImage));
 }
 
 ShareTwitterButton* ShareTwitterButton::create(std::string eventType, const std::string& text, const std::string& link,

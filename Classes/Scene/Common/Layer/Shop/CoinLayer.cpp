@@ -23,12 +23,7 @@ CoinLayer* CoinLayer::create(CoinUIType type, std::function<void()> onPlus) {
 
 CoinLayer* CoinLayer::create(CoinUIType type, std::function<void()> onPlus, const vantor::Vec2& position) {
     auto* layer = new CoinLayer();
-    if (layer->init(type, std::move(onPlus), position)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(type, std::move(onPlus), position));
 }
 
 CoinLayer::~CoinLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }

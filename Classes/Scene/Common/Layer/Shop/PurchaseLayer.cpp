@@ -86,12 +86,7 @@ PurchaseLayer::PurchaseLayer() : _main_thread(this) {}
 
 PurchaseLayer* PurchaseLayer::create(FinishCallback onFinish) {
     auto* layer = new PurchaseLayer();
-    if (layer->init(std::move(onFinish))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(onFinish)));
 }
 
 int PurchaseLayer::s_in_flight = 0;

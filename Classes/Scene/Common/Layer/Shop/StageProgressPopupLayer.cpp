@@ -29,12 +29,7 @@ vantor::Sprite* place(vantor::Node* frame, const std::string& picture, const van
 
 StageProgressPopupLayer* StageProgressPopupLayer::create(const json11::Json& data, CloseCallback onClose) {
     auto* layer = new StageProgressPopupLayer();
-    if (layer->init(data, std::move(onClose))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(data, std::move(onClose)));
 }
 
 bool StageProgressPopupLayer::init(const json11::Json& data, CloseCallback onClose) {

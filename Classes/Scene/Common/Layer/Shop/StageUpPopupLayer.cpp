@@ -11,12 +11,7 @@
 
 StageUpPopupLayer* StageUpPopupLayer::create(const json11::Json& data, CloseCallback onClose) {
     auto* layer = new StageUpPopupLayer();
-    if (layer->init(data, std::move(onClose))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(data, std::move(onClose)));
 }
 
 bool StageUpPopupLayer::init(const json11::Json& data, CloseCallback onClose) {

@@ -9,12 +9,7 @@
 
 StampShopListScrollLayer* StampShopListScrollLayer::create(const json11::Json& reply) {
     auto* layer = new StampShopListScrollLayer();
-    if (layer->init(reply)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(reply));
 }
 
 bool StampShopListScrollLayer::init(const json11::Json& reply) {

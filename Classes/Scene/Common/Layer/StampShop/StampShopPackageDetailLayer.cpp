@@ -29,12 +29,7 @@
 
 StampShopPackageDetailLayer* StampShopPackageDetailLayer::create(int packageId) {
     auto* layer = new StampShopPackageDetailLayer();
-    if (layer->init(packageId)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(packageId));
 }
 
 StampShopPackageDetailLayer::~StampShopPackageDetailLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }

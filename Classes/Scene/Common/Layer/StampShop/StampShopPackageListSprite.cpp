@@ -26,12 +26,7 @@ StampShopPackageListSprite* StampShopPackageListSprite::create(int packageId, in
                                                                const std::string& coinIconPath,
                                                                const std::string& previewPath) {
     auto* row = new StampShopPackageListSprite();
-    if (row->init(packageId, ticketPrice, coinPrice, name, comment, ticketIconPath, coinIconPath, previewPath)) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
+    return vantor::autoreleaseIfInit(row, row->init(packageId, ticketPrice, coinPrice, name, comment, ticketIconPath, coinIconPath, previewPath));
 }
 
 bool StampShopPackageListSprite::init(int id, int ticket, int coin, const std::string& packageName,

@@ -12,12 +12,7 @@
 
 StampShopStampListScrollLayer* StampShopStampListScrollLayer::create(const json11::Json& reply) {
     auto* layer = new StampShopStampListScrollLayer();
-    if (layer->init(reply)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(reply));
 }
 
 bool StampShopStampListScrollLayer::init(const json11::Json& reply) {

@@ -15,12 +15,7 @@
 
 UserItemEndDateListLayer* UserItemEndDateListLayer::create(int itemId) {
     auto* layer = new UserItemEndDateListLayer();
-    if (layer->init(itemId)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(itemId));
 }
 
 UserItemEndDateListLayer::~UserItemEndDateListLayer() { HttpConnectNew::removeRequestByRequestedRefPointer(this); }

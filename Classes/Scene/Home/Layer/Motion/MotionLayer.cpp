@@ -29,12 +29,7 @@ vantor::Vec2 gridPlace(int i) { return vantor::Vec2(90.f + 180.f * (i % 4), i < 
 
 MotionLayer* MotionLayer::create(CanTouchCallback canTouch, MotionCallback onMotion) {
     auto* layer = new MotionLayer();
-    if (layer->init(std::move(canTouch), std::move(onMotion))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(canTouch), std::move(onMotion)));
 }
 
 bool MotionLayer::init(CanTouchCallback canTouch, MotionCallback onMotion) {

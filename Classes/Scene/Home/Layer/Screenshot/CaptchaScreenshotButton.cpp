@@ -19,12 +19,7 @@
 CaptchaScreenshotButton* CaptchaScreenshotButton::create(vantor::Node* target, QelVector<vantor::Node*> useObjects,
                                                          TownLayer* townLayer) {
     auto* button = new CaptchaScreenshotButton();
-    if (button->init(target, useObjects, townLayer)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return vantor::autoreleaseIfInit(button, button->init(target, useObjects, townLayer));
 }
 
 bool CaptchaScreenshotButton::init(vantor::Node* target, QelVector<vantor::Node*> useObjects, TownLayer* layer) {

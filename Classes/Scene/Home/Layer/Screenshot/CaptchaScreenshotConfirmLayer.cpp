@@ -19,12 +19,7 @@
 CaptchaScreenshotConfirmLayer* CaptchaScreenshotConfirmLayer::create(vantor::Texture2D* texture, std::string path,
                                                                      TownLayer* townLayer) {
     auto* layer = new CaptchaScreenshotConfirmLayer();
-    if (layer->init(texture, std::move(path), townLayer)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(texture, std::move(path), townLayer));
 }
 
 bool CaptchaScreenshotConfirmLayer::init(vantor::Texture2D* texture, std::string path, TownLayer* townLayer) {

@@ -47,12 +47,7 @@ vantor::FiniteTimeAction* slideTo(float x) {
 
 ThreadListLayer* ThreadListLayer::create(int categorySubId, const std::string& name) {
     auto* layer = new ThreadListLayer();
-    if (layer->init(categorySubId, name)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(categorySubId, name));
 }
 
 bool ThreadListLayer::init(int categorySubId, const std::string& name) {
@@ -309,12 +304,7 @@ void ThreadListLayer::close() {
 
 ThreadListLayer::EditBlockNode* ThreadListLayer::EditBlockNode::create() {
     auto* node = new EditBlockNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return vantor::autoreleaseIfInit(node, node->init());
 }
 
 bool ThreadListLayer::EditBlockNode::init() {

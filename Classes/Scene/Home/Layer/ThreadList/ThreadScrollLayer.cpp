@@ -43,12 +43,7 @@ vantor::Node* findNamed(vantor::Node* from, const std::string& name) {
 
 ThreadScrollLayer* ThreadScrollLayer::create(float bottomPositionY, int categorySubId) {
     auto* layer = new ThreadScrollLayer();
-    if (layer->init(bottomPositionY, categorySubId)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(bottomPositionY, categorySubId));
 }
 
 bool ThreadScrollLayer::init(float bottomPositionY, int categorySubId) {

@@ -54,12 +54,7 @@ int orderKey(vantor::Node* node, const Block** reply) {
 ThreadReplyLayer* ThreadReplyLayer::create(float bottomPositionY, std::string writeThreadId, bool openReply,
                                            QelVector<int> ngUserIds, std::function<void()> onClose) {
     auto* layer = new ThreadReplyLayer();
-    if (layer->init(bottomPositionY, std::move(writeThreadId), openReply, std::move(ngUserIds), std::move(onClose))) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(bottomPositionY, std::move(writeThreadId), openReply, std::move(ngUserIds), std::move(onClose)));
 }
 
 bool ThreadReplyLayer::init(float bottomPositionY, std::string writeThreadId, bool openReply, QelVector<int> ngUserIds,

@@ -79,12 +79,7 @@ ThreadWriteLayer* ThreadWriteLayer::createForEditReply(std::string writeReplyId)
 
 ThreadWriteLayer* ThreadWriteLayer::create(std::string id, PostType type) {
     auto* layer = new ThreadWriteLayer();
-    if (layer->init(std::move(id), type)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(std::move(id), type));
 }
 
 bool ThreadWriteLayer::init(std::string id, PostType type) {

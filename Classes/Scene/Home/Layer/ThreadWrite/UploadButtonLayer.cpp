@@ -18,12 +18,7 @@ constexpr const char* kMoviePicture = "init/Talk/new_talk/upload_button/bt_selle
 
 UploadButtonLayer* UploadButtonLayer::create(vantor::Sprite* anchorSprite) {
     auto* layer = new UploadButtonLayer();
-    if (layer->init(anchorSprite)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(anchorSprite));
 }
 
 bool UploadButtonLayer::init(vantor::Sprite* anchorSprite) {

@@ -22,12 +22,7 @@
 
 TownLayer* TownLayer::create() {
     auto* layer = new TownLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init());
 }
 
 TownLayer::TownLayer() = default;

@@ -20,12 +20,7 @@
 
 TownMenuLayer* TownMenuLayer::create(TownScene* scene) {
     auto* layer = new TownMenuLayer();
-    if (layer->init(scene)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(scene));
 }
 
 bool TownMenuLayer::init(TownScene* scene) {

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kPopupZ = 21;
 constexpr float kHolderHeight = 1280.f;
 constexpr const char* kFrame = "init/Talk/new_talk/frame/bk_chat_edit.png";
 
@@ -66,12 +65,7 @@ private:
 
 ChatRoomMenuLayer* ChatRoomMenuLayer::create(TalkScene* talk) {
     auto* layer = new ChatRoomMenuLayer();
-    if (layer->init(talk)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(talk));
 }
 
 bool ChatRoomMenuLayer::init(TalkScene* talk) {
@@ -337,11 +331,11 @@ void ChatRoomMenuLayer::onButton(int tag) {
 }
 
 void ChatRoomMenuLayer::showOk(const std::string& text) {
-    talk_popups::showOk(Utility::searchNodeByName(this, "TownScene"), text, kPopupZ);
+    talk_popups::showOk(Utility::searchNodeByName(this, "TownScene"), text);
 }
 
 void ChatRoomMenuLayer::confirm(const std::string& text, const std::string& action, const std::function<void()>& onYes) {
-    talk_popups::confirm(Utility::searchNodeByName(this, "TownScene"), text, action, onYes, kPopupZ);
+    talk_popups::confirm(Utility::searchNodeByName(this, "TownScene"), text, action, onYes);
 }
 
 void ChatRoomMenuLayer::report() {

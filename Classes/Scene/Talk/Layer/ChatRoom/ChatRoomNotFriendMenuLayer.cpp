@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPopupZ = 21;
 constexpr const char* kFrame = "init/Talk/new_talk/frame/bk_chat_edit.png";
 
 using talk_parts::label;
@@ -38,12 +37,7 @@ vantor::Sprite* frameSprite() {
 ChatRoomNotFriendMenuLayer* ChatRoomNotFriendMenuLayer::create(TalkScene* talk, ChatRoomScrollLayer* room,
                                                                int toUserMasterId, int talkGroupId) {
     auto* layer = new ChatRoomNotFriendMenuLayer();
-    if (layer->init(talk, room, toUserMasterId, talkGroupId)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(talk, room, toUserMasterId, talkGroupId));
 }
 
 bool ChatRoomNotFriendMenuLayer::init(TalkScene* talk, ChatRoomScrollLayer* room, int toUserMasterId, int talkGroupId) {
@@ -158,7 +152,7 @@ void ChatRoomNotFriendMenuLayer::baseSetupNoUser() {
 
 void ChatRoomNotFriendMenuLayer::confirm(const std::string& text, const std::string& action,
                                          const std::function<void()>& onAction) {
-    talk_popups::confirm(Utility::searchNodeByName(this, "TownScene"), text, action, onAction, kPopupZ);
+    talk_popups::confirm(Utility::searchNodeByName(this, "TownScene"), text, action, onAction);
 }
 
 void ChatRoomNotFriendMenuLayer::userBanReport() {
@@ -175,6 +169,5 @@ void ChatRoomNotFriendMenuLayer::userBanReportCallback(const std::string& body) 
     const json11::Json reply = json11::Json::parse(body, error);
     if (reply["result"].string_value() != "success") return;
     talk_popups::showOk(Utility::searchNodeByName(this, "TownScene"),
-                        "このユーザを通報しました\n※このユーザからのチャットを拒否したい場合は\n続けてブロックを行ってください",
-                        kPopupZ);
+                        "このユーザを通報しました\n※このユーザからのチャットを拒否したい場合は\n続けてブロックを行ってください");
 }

@@ -31,8 +31,6 @@ constexpr const char* kWhiteRow = "init/Talk/bk_chat_white94.png";
 constexpr const char* kGrayRow = "init/Talk/bk_chat_gray44.png";
 constexpr const char* kThumbnailFrame = "init/Talk/bk_thum_chara_alpha.png";
 constexpr const char* kReleaseButton = "init/Talk/new_talk/button/bt_green_release.png";
-// Confirmations and notices on the town scene.
-constexpr int kTownPopupZ = 21;
 
 using talk_parts::label;
 // A picture, or an empty sprite of the size the layout expects when the file is missing.
@@ -151,14 +149,14 @@ void FriendScrollLayer::FriendBlockSprite::onRelease() {
         if (townNode == nullptr) return;
         // Without the room socket the server would never hear of it: keep the friend.
         if (!FriendMessage::send(FriendMessage::kFollowRemove, FriendMessage::followRemoveAsText(id))) {
-            talk_popups::showOk(townNode, TalkSocket::kErrorMessage, kTownPopupZ);
+            talk_popups::showOk(townNode, TalkSocket::kErrorMessage);
             return;
         }
         if (auto* page = dynamic_cast<FriendScrollLayer*>(Utility::searchNodeByName(townNode, "FriendScrollLayer"))) {
             page->removeFriend(std::vector<int>{id});
         }
-        talk_popups::showOk(townNode, "フレンドを解除しました", kTownPopupZ);
-    }, kTownPopupZ);
+        talk_popups::showOk(townNode, "フレンドを解除しました");
+    });
 }
 
 // --- Summary blocks ---

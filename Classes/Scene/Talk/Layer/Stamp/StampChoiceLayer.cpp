@@ -74,12 +74,7 @@ void StampChoiceLayer::PackageBlockSprite::select() {
 
 StampChoiceLayer* StampChoiceLayer::create(vantor::Sprite* anchor) {
     auto* layer = new StampChoiceLayer();
-    if (layer->init(anchor)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(anchor));
 }
 
 bool StampChoiceLayer::init(vantor::Sprite* anchor) {

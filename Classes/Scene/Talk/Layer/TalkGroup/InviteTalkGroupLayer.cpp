@@ -6,12 +6,7 @@
 
 InviteTalkGroupLayer* InviteTalkGroupLayer::create(bool fromPair) {
     auto* layer = new InviteTalkGroupLayer();
-    if (layer->init(fromPair)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(fromPair));
 }
 
 bool InviteTalkGroupLayer::init(bool fromPair) {

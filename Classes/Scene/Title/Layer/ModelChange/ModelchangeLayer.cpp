@@ -26,12 +26,7 @@ using model_change::url;
 
 ModelchangeLayer* ModelchangeLayer::create(vantor::Node* parent) {
     auto* layer = new ModelchangeLayer();
-    if (layer->init(parent)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(parent));
 }
 
 bool ModelchangeLayer::init(vantor::Node* parent) {

@@ -27,12 +27,7 @@ using model_change::url;
 
 PopupModelChangeLayer* PopupModelChangeLayer::create(vantor::Node* parent) {
     auto* layer = new PopupModelChangeLayer();
-    if (layer->init(parent)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return vantor::autoreleaseIfInit(layer, layer->init(parent));
 }
 
 bool PopupModelChangeLayer::init(vantor::Node* parent) {
