@@ -11,10 +11,11 @@
 #   the screens end to end against the development server with the avatar fixture as well
 #   and the art set's downloads when it is built (a folder after tests/mesh2d_app, which
 #   makes the avatar fixture).
-# qm_add_jvm_suite(NAME n LABEL l SOURCES ... [LIBS ...] [INCLUDES ...] [FIXTURES f] [LOCK lock] [ENV ...])
+# qm_add_jvm_suite(NAME n LABEL l SOURCES ... [LIBS ...] [INCLUDES ...] [FIXTURES f] [LOCK lock] [ENV ...]
+#                  [JAR jar])
 #   a suite with the stand-in Java side in a real VM: the VM support of tests/java, the VM
-#   library and the built jar, the sanitizer settings a VM needs, the placeholder pictures
-#   built first; nothing is added where the Java side is not built.
+#   library and the built jar (or JAR), the sanitizer settings a VM needs, the placeholder
+#   pictures built first; nothing is added where the Java side is not built.
 include_guard(GLOBAL)
 
 # A VM handles SIGSEGV and friends itself (implicit null checks, safepoints) and keeps its
@@ -83,14 +84,17 @@ function(qm_add_game_devserver_suite)
 endfunction()
 
 function(qm_add_jvm_suite)
-  cmake_parse_arguments(S "" "NAME;LABEL;LOCK;FIXTURES" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
+  cmake_parse_arguments(S "" "NAME;LABEL;LOCK;FIXTURES;JAR" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
   if(NOT TARGET quillmoor_java)
     return()
+  endif()
+  if(NOT S_JAR)
+    set(S_JAR ${QM_JAVA_JAR})
   endif()
   _qm_suite_passed_on(extra FIXTURES LOCK)
   _qm_suite_gtest(NAME ${S_NAME} SOURCES ${S_SOURCES} ${PROJECT_SOURCE_DIR}/tests/java/JvmTestSupport.cpp
     LIBS ${S_LIBS} ${JAVA_JVM_LIBRARY} LABELS ${S_LABEL} ${extra}
-    ENV ${S_ENV} QM_JAVA_JAR=${QM_JAVA_JAR} ${QM_JVM_ASAN_OPTIONS}
+    ENV ${S_ENV} QM_JAVA_JAR=${S_JAR} ${QM_JVM_ASAN_OPTIONS}
     INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/tests/java ${S_INCLUDES})
   add_dependencies(${S_NAME} quillmoor_java)
 endfunction()
