@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "id/ID.h"
@@ -232,30 +232,53 @@ __attribute__((noinline)) Vec warpOutside(const float* g, int col, int row, Fram
 
 namespace {
 
-// The two triangles of the cell whose corners are a = G(i, j), a + 2 = G(i + 1, j),
-// b = G(i, j + 1) and b + 2 = G(i + 1, j + 1), each as C + s S + t T laid out
-// Cx Cy 0 0 Sx Sy Tx Ty: the first (s + t < 1) a (1 - s - t) + G(i + 1, j) s + G(i, j + 1) t,
-// the second G(i + 1, j + 1) (s + t - 1) + G(i, j + 1) (1 - s) + G(i + 1, j) (1 - t).
-inline void cellTriangles(const float* a, const float* b, float* lo, float* hi) {
+// The two triangles of cell (i, j) of a col x row grid, whose corners are a = G(i, j),
+// a + 2 = G(i + 1, j), b = G(i, j + 1) and b + 2 = G(i + 1, j + 1), each as the affine map
+// of the unit square's coordinates K + x U + y V, laid out Kx Ky 0 0 Ux Uy Vx Vy. Within
+// the cell, at (s, t) = (x col - i, y row - j), the first (s + t < 1) is
+// G(i, j) (1 - s - t) + G(i + 1, j) s + G(i, j + 1) t, the second
+// G(i + 1, j + 1) (s + t - 1) + G(i, j + 1) (1 - s) + G(i + 1, j) (1 - t); as C + s S + t T
+// each, they become K = C - i S - j T, U = col S, V = row T, so that a point costs its
+// triangle and four multiply-adds on its own coordinates.
+inline void cellTriangles(const float* a, const float* b, int i, int j, int col, int row, float* lo, float* hi) {
+    const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+    const float fcol = static_cast<float>(col), frow = static_cast<float>(row);
 #if defined(__SSE2__)
-    // The same sums as below, a cell's two triangles in six vector operations.
+    // The same sums as below, lane by lane.
     const __m128 A = _mm_loadu_ps(a);  // G(i, j), G(i + 1, j)
     const __m128 B = _mm_loadu_ps(b);  // G(i, j + 1), G(i + 1, j + 1)
     const __m128 zero = _mm_setzero_ps();
-    _mm_storeu_ps(lo, _mm_movelh_ps(A, zero));
-    _mm_storeu_ps(lo + 4, _mm_sub_ps(_mm_shuffle_ps(A, B, _MM_SHUFFLE(1, 0, 3, 2)), _mm_movelh_ps(A, A)));
-    _mm_storeu_ps(hi, _mm_movelh_ps(_mm_sub_ps(_mm_add_ps(B, _mm_movehl_ps(A, A)), _mm_movehl_ps(B, B)), zero));
-    _mm_storeu_ps(hi + 4, _mm_sub_ps(_mm_movehl_ps(B, B), _mm_shuffle_ps(B, A, _MM_SHUFFLE(3, 2, 1, 0))));
+    const __m128 at = _mm_setr_ps(fi, fi, fj, fj);
+    const __m128 scale = _mm_setr_ps(fcol, fcol, frow, frow);
+    auto put = [&](__m128 c, __m128 st, float* o) {  // c: Cx Cy, st: Sx Sy Tx Ty
+        const __m128 m = _mm_mul_ps(at, st);
+        const __m128 k = _mm_sub_ps(_mm_sub_ps(c, m), _mm_movehl_ps(m, m));
+        _mm_storeu_ps(o, _mm_movelh_ps(k, zero));
+        _mm_storeu_ps(o + 4, _mm_mul_ps(scale, st));
+    };
+    put(A, _mm_sub_ps(_mm_shuffle_ps(A, B, _MM_SHUFFLE(1, 0, 3, 2)), _mm_movelh_ps(A, A)), lo);
+    put(_mm_sub_ps(_mm_add_ps(B, _mm_movehl_ps(A, A)), _mm_movehl_ps(B, B)),
+        _mm_sub_ps(_mm_movehl_ps(B, B), _mm_shuffle_ps(B, A, _MM_SHUFFLE(3, 2, 1, 0))), hi);
 #else
-    for (int c = 0; c < 2; ++c) {
-        lo[c] = a[c];
-        lo[4 + c] = a[2 + c] - a[c];
-        lo[6 + c] = b[c] - a[c];
-        hi[c] = b[c] + a[2 + c] - b[2 + c];
-        hi[4 + c] = b[2 + c] - b[c];
-        hi[6 + c] = b[2 + c] - a[2 + c];
+    float c[2][2], sv[2][2], tv[2][2];
+    for (int k = 0; k < 2; ++k) {
+        c[0][k] = a[k];
+        sv[0][k] = a[2 + k] - a[k];
+        tv[0][k] = b[k] - a[k];
+        c[1][k] = b[k] + a[2 + k] - b[2 + k];
+        sv[1][k] = b[2 + k] - b[k];
+        tv[1][k] = b[2 + k] - a[2 + k];
     }
-    lo[2] = lo[3] = hi[2] = hi[3] = 0;
+    float* out[2] = {lo, hi};
+    for (int h = 0; h < 2; ++h) {
+        float* o = out[h];
+        for (int k = 0; k < 2; ++k) {
+            o[k] = c[h][k] - fi * sv[h][k] - fj * tv[h][k];
+            o[4 + k] = fcol * sv[h][k];
+            o[6 + k] = frow * tv[h][k];
+        }
+        o[2] = o[3] = 0;
+    }
 #endif
 }
 
@@ -271,10 +294,11 @@ struct TableTriangles {
 struct LatticeTriangles {
     const float* g;
     int col;
+    int row;
     mutable float scratch[16];
     const float* cell(int i, int j) const {
         const float* a = g + 2 * (i + j * (col + 1));
-        cellTriangles(a, a + 2 * (col + 1), scratch, scratch + 8);
+        cellTriangles(a, a + 2 * (col + 1), i, j, col, row, scratch, scratch + 8);
         return scratch;
     }
 };
@@ -306,21 +330,64 @@ void warpEach(const Triangles& triangles, const float* g, int col, int row, cons
         j = j < row ? j : row - 1;
         const float s = X - static_cast<float>(i), t = Y - static_cast<float>(j);
         const float* c = triangles.cell(i, j) + (s + t < 1 ? 0 : 8);
-        dst[k] = c[0] + c[4] * s + c[6] * t;
-        dst[k + 1] = c[1] + c[5] * s + c[7] * t;
+        dst[k] = (c[0] + c[4] * x) + c[6] * y;
+        dst[k + 1] = (c[1] + c[5] * x) + c[7] * y;
     }
 }
 
 #if defined(__SSE2__)
 // Packed points (x, y pairs) in runs of up to kRun, in two passes. The first takes four
-// points at a time through the cell rule in vector registers and keeps per point its
-// triangle and (s, t); the second makes two points at a time (C + s S) + t T from their
+// (or eight) points at a time through the cell rule in vector registers and keeps per
+// point its triangle; the second makes two points at a time (K + x U) + y V from their
 // triangles' entries, the same operations in the same order as the loop above, so the
-// same bits. Points outside the grid look up triangle 0 and are warped apart at the end of
-// the run, from their coordinates kept by the first pass (dst may be src). Returns the
-// points done.
+// same bits. Points outside the grid look up triangle 0 and are warped apart at the end
+// of the run, from their coordinates kept by the first pass (dst may be src: the second
+// pass reads a pair before it writes it).
+constexpr int kRun = 64;
+
+// What the first pass leaves of a run.
+struct Run {
+    alignas(32) int first[kRun];  // per point its triangle's first float in the table
+    int outside = 0;              // how many points lie outside, and which
+    int outsideAt[kRun];
+    float outsideX[kRun], outsideY[kRun];
+
+    void keepOutside(const float* in, int k, int insideBits, int lanes) {
+        for (int l = 0; l < lanes; ++l) {
+            if ((insideBits >> l) & 1) continue;
+            outsideAt[outside] = k + l;
+            outsideX[outside] = in[2 * (k + l)];
+            outsideY[outside] = in[2 * (k + l) + 1];
+            ++outside;
+        }
+    }
+};
+
+// The second pass over n points of a run, then its points outside the grid.
+inline void finishRun(const Run& r, const float* table, const float* g, int col, int row, Frame& frame, bool& haveFrame,
+                      const float* in, float* out, int n) {
+    for (int k = 0; k < n; k += 2) {
+        const float* c0 = table + r.first[k];
+        const float* c1 = table + r.first[k + 1];
+        auto pair = [](const float* a, const float* b) {
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                                reinterpret_cast<const __m64*>(b));
+        };
+        const __m128 K = pair(c0, c1), U = pair(c0 + 4, c1 + 4), V = pair(c0 + 6, c1 + 6);
+        const __m128 p = _mm_loadu_ps(in + 2 * k);  // x0 y0 x1 y1
+        const __m128 x = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 0, 0));
+        const __m128 y = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 1, 1));
+        _mm_storeu_ps(out + 2 * k, _mm_add_ps(_mm_add_ps(K, _mm_mul_ps(U, x)), _mm_mul_ps(V, y)));
+    }
+    for (int o = 0; o < r.outside; ++o) {
+        const Vec v = warpOutside(g, col, row, frame, haveFrame, r.outsideX[o], r.outsideY[o]);
+        out[2 * r.outsideAt[o]] = v.x;
+        out[2 * r.outsideAt[o] + 1] = v.y;
+    }
+}
+
+// Four points at a time. Returns the points done (a multiple of four).
 int warpPackedSSE2(const float* table, const float* g, int col, int row, const float* src, float* dst, int numPoint) {
-    constexpr int kRun = 64;
     bool haveFrame = false;
     Frame frame{};
     const __m128 fcol = _mm_set1_ps(static_cast<float>(col));
@@ -330,15 +397,12 @@ int warpPackedSSE2(const float* table, const float* g, int col, int row, const f
     const __m128i lastCol = _mm_set1_epi32(col - 1);
     const __m128i lastRow = _mm_set1_epi32(row - 1);
     const __m128i colCount = _mm_set1_epi32(col);
-    alignas(16) float ss[2 * kRun], tt[2 * kRun];
-    alignas(16) int first[kRun];
-    int outsideAt[kRun];
-    float outsideX[kRun], outsideY[kRun];
+    Run r;
     const int whole = numPoint & ~3;
     for (int run = 0; run < whole; run += kRun) {
         const int n = whole - run < kRun ? whole - run : kRun;
         const float* in = src + 2 * run;
-        int outside = 0;
+        r.outside = 0;
         for (int k = 0; k < n; k += 4) {
             const __m128 a = _mm_loadu_ps(in + 2 * k);      // x0 y0 x1 y1
             const __m128 b = _mm_loadu_ps(in + 2 * k + 4);  // x2 y2 x3 y3
@@ -369,43 +433,77 @@ int warpPackedSSE2(const float* table, const float* g, int col, int row, const f
             const __m128i cell = _mm_add_epi32(i, _mm_mullo_epi16(j, colCount));
             const __m128i upper = _mm_castps_si128(_mm_cmpge_ps(_mm_add_ps(s, t), one));  // all ones: -1
             const __m128i at = _mm_slli_epi32(_mm_sub_epi32(_mm_add_epi32(cell, cell), upper), 3);
-            _mm_store_si128(reinterpret_cast<__m128i*>(first + k), _mm_and_si128(at, _mm_castps_si128(insideMask)));
-            // Per two points s0 s0 s1 s1 and t0 t0 t1 t1, each beside the x y x y it weighs.
-            _mm_store_ps(ss + 2 * k, _mm_unpacklo_ps(s, s));
-            _mm_store_ps(ss + 2 * k + 4, _mm_unpackhi_ps(s, s));
-            _mm_store_ps(tt + 2 * k, _mm_unpacklo_ps(t, t));
-            _mm_store_ps(tt + 2 * k + 4, _mm_unpackhi_ps(t, t));
-            if (insideBits != 0xF) {
-                for (int l = 0; l < 4; ++l) {
-                    if ((insideBits >> l) & 1) continue;
-                    outsideAt[outside] = k + l;
-                    outsideX[outside] = in[2 * (k + l)];
-                    outsideY[outside] = in[2 * (k + l) + 1];
-                    ++outside;
-                }
-            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(r.first + k), _mm_and_si128(at, _mm_castps_si128(insideMask)));
+            if (insideBits != 0xF) r.keepOutside(in, k, insideBits, 4);
         }
-        float* out = dst + 2 * run;
-        for (int k = 0; k < n; k += 2) {
-            const float* c0 = table + first[k];
-            const float* c1 = table + first[k + 1];
-            auto pair = [](const float* a, const float* b) {
-                return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
-                                    reinterpret_cast<const __m64*>(b));
-            };
-            const __m128 C = pair(c0, c1), S = pair(c0 + 4, c1 + 4), T = pair(c0 + 6, c1 + 6);
-            const __m128 r = _mm_add_ps(_mm_add_ps(C, _mm_mul_ps(S, _mm_load_ps(ss + 2 * k))),
-                                        _mm_mul_ps(T, _mm_load_ps(tt + 2 * k)));
-            _mm_storeu_ps(out + 2 * k, r);
-        }
-        for (int o = 0; o < outside; ++o) {
-            const Vec v = warpOutside(g, col, row, frame, haveFrame, outsideX[o], outsideY[o]);
-            out[2 * outsideAt[o]] = v.x;
-            out[2 * outsideAt[o] + 1] = v.y;
-        }
+        finishRun(r, table, g, col, row, frame, haveFrame, in, dst + 2 * run, n);
     }
     return whole;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The first pass eight points at a time where the processor has AVX2: the same operations
+// lane by lane (ordered compares, truncating conversions, no fused multiply-add), so the
+// same triangles. Returns the points done (a multiple of eight).
+__attribute__((target("avx2"))) int warpPackedAVX2(const float* table, const float* g, int col, int row,
+                                                   const float* src, float* dst, int numPoint) {
+    bool haveFrame = false;
+    Frame frame{};
+    const __m256 fcol = _mm256_set1_ps(static_cast<float>(col));
+    const __m256 frow = _mm256_set1_ps(static_cast<float>(row));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i lastCol = _mm256_set1_epi32(col - 1);
+    const __m256i lastRow = _mm256_set1_epi32(row - 1);
+    const __m256i colCount = _mm256_set1_epi32(col);
+    Run r;
+    const int whole = numPoint & ~7;
+    for (int run = 0; run < whole; run += kRun) {
+        const int n = whole - run < kRun ? whole - run : kRun;
+        const float* in = src + 2 * run;
+        r.outside = 0;
+        for (int k = 0; k < n; k += 8) {
+            const __m256 a = _mm256_loadu_ps(in + 2 * k);      // x0 y0 .. x3 y3
+            const __m256 b = _mm256_loadu_ps(in + 2 * k + 8);  // x4 y4 .. x7 y7
+            // Within each half: x0 x1 x4 x5 | x2 x3 x6 x7; the 64-bit swap puts them in order.
+            const __m256 x = _mm256_castpd_ps(_mm256_permute4x64_pd(
+                _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+            const __m256 y = _mm256_castpd_ps(_mm256_permute4x64_pd(
+                _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+            const __m256 X = _mm256_mul_ps(x, fcol);
+            const __m256 Y = _mm256_mul_ps(y, frow);
+            __m256 insideMask = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(X, zero, _CMP_GE_OQ), _mm256_cmp_ps(X, fcol, _CMP_LT_OQ)),
+                                              _mm256_and_ps(_mm256_cmp_ps(Y, zero, _CMP_GE_OQ), _mm256_cmp_ps(Y, frow, _CMP_LT_OQ)));
+            int insideBits = _mm256_movemask_ps(insideMask);
+            if (insideBits != 0xFF) {
+                const __m256 insideUnit =
+                    _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(x, one, _CMP_LT_OQ)),
+                                  _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_GT_OQ), _mm256_cmp_ps(y, one, _CMP_LT_OQ)));
+                insideMask = _mm256_or_ps(insideMask, insideUnit);
+                insideBits = _mm256_movemask_ps(insideMask);
+            }
+            __m256i i = _mm256_cvttps_epi32(X);
+            __m256i j = _mm256_cvttps_epi32(Y);
+            i = _mm256_add_epi32(i, _mm256_cmpgt_epi32(i, lastCol));
+            j = _mm256_add_epi32(j, _mm256_cmpgt_epi32(j, lastRow));
+            const __m256 s = _mm256_sub_ps(X, _mm256_cvtepi32_ps(i));
+            const __m256 t = _mm256_sub_ps(Y, _mm256_cvtepi32_ps(j));
+            const __m256i cell = _mm256_add_epi32(i, _mm256_mullo_epi16(j, colCount));
+            const __m256i upper = _mm256_castps_si256(_mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_GE_OQ));
+            const __m256i at = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_add_epi32(cell, cell), upper), 3);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(r.first + k), _mm256_and_si256(at, _mm256_castps_si256(insideMask)));
+            if (insideBits != 0xFF) r.keepOutside(in, k, insideBits, 8);
+        }
+        finishRun(r, table, g, col, row, frame, haveFrame, in, dst + 2 * run, n);
+    }
+    return whole;
+}
+
+const bool kHaveAVX2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 #endif
 
 // Grids up to this many cells make their table on the stack for a one-off warp.
@@ -419,7 +517,7 @@ void BDBoxGrid::buildTriangleTable(const float* g, int col, int row, float* tabl
         for (int i = 0; i < col; ++i) {
             const float* a = g + 2 * (i + j * stride);
             float* cell = table + 16 * (i + j * col);
-            cellTriangles(a, a + 2 * stride, cell, cell + 8);
+            cellTriangles(a, a + 2 * stride, i, j, col, row, cell, cell + 8);
         }
     }
 }
@@ -428,7 +526,16 @@ void BDBoxGrid::warpPoints(const float* table, const float* g, int col, int row,
                            int numPoint, int ptOffset, int ptStep) {
 #if defined(__SSE2__)
     if (ptOffset == 0 && ptStep == 2) {
-        const int done = warpPackedSSE2(table, g, col, row, src, dst, numPoint);
+        int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (kHaveAVX2) {
+            done = warpPackedAVX2(table, g, col, row, src, dst, numPoint);
+            src += 2 * done;
+            dst += 2 * done;
+            numPoint -= done;
+        }
+#endif
+        done = warpPackedSSE2(table, g, col, row, src, dst, numPoint);
         src += 2 * done;
         dst += 2 * done;
         numPoint -= done;
@@ -445,7 +552,7 @@ void BDBoxGrid::warpPoints(const float* g, int col, int row, const float* src, f
         warpPoints(table, g, col, row, src, dst, numPoint, ptOffset, ptStep);
         return;
     }
-    warpEach(LatticeTriangles{g, col, {}}, g, col, row, src, dst, numPoint, ptOffset, ptStep);
+    warpEach(LatticeTriangles{g, col, row, {}}, g, col, row, src, dst, numPoint, ptOffset, ptStep);
 }
 
 }  // namespace mesh2d

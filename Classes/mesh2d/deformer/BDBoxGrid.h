@@ -55,8 +55,8 @@ public:
     static void warpPoints(const float* g, int col, int row, const float* src, float* dst, int numPoint, int ptOffset,
                            int ptStep);
     // The same warp with the lattice's triangle table made beforehand: inside the grid a
-    // point is the affine map of its cell triangle, C + s S + t T for its place (s, t) in
-    // the cell, so that each point costs a lookup and four multiply-adds.
+    // point is the affine map of its cell triangle, K + x U + y V on its own coordinates,
+    // so that each point costs finding its triangle and four multiply-adds.
     static int triangleTableFloats(int col, int row) { return 16 * col * row; }
     static void buildTriangleTable(const float* g, int col, int row, float* table);
     static void warpPoints(const float* table, const float* g, int col, int row, const float* src, float* dst, int numPoint,
