@@ -50,18 +50,6 @@ void BDBoxGrid::initDirect(MemoryParam* param) {
     }
 }
 
-namespace {
-
-float* zeroedPoints(MemoryParam* param, int numPts) {
-    if (numPts <= 0) return nullptr;
-    const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(numPts);
-    float* points = static_cast<float*>(UtMemory::malloc_exe(param, bytes));
-    if (points) std::memset(points, 0, bytes);
-    return points;
-}
-
-}  // namespace
-
 IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
     MemoryParam* param = ctx.getMemoryParam();
     BDBoxGridContext* context = new (param) BDBoxGridContext(this);
@@ -69,8 +57,8 @@ IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
     // Grids outside the limits the loader checks get no lattice and never warp.
     const bool sized = col >= 1 && row >= 1 && (static_cast<long long>(col) + 1) * (static_cast<long long>(row) + 1) <= 0xFFFF;
     const int numPts = sized ? getNumPts() : 0;
-    context->interpolatedPoints = zeroedPoints(param, numPts);
-    if (needTransform()) context->transformedPoints = zeroedPoints(param, numPts);
+    context->interpolatedPoints = UtMemory::zeroedPoints(param, numPts);
+    if (needTransform()) context->transformedPoints = UtMemory::zeroedPoints(param, numPts);
     if (numPts > 0) {
         context->triangles = static_cast<float*>(
             UtMemory::malloc_exe(param, sizeof(float) * static_cast<size_t>(triangleTableFloats(col, row))));
