@@ -2,9 +2,8 @@
 // the plainest per-point work of the runtime, x' = a x + c y + tx, y' = b x + d y + ty
 // over packed float pairs, and the CPU time of the calling thread (the counters of Google
 // Benchmark are CPU time too; a loaded machine stretches wall time, not this). The loop is
-// the baseline build; the runtime's blend and affine loops also carry an AVX2 build that
-// the loader picks where the processor has it (MESH2D_POINT_LOOP), the box-grid warp does
-// not.
+// the baseline build; the runtime's blend, affine and box-grid loops also carry an AVX2
+// build that the loader picks where the processor has it (MESH2D_POINT_LOOP).
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@ CREATE TABLE IF NOT EXISTS follows (
 );
 CREATE INDEX IF NOT EXISTS follows_to ON follows (to_user_master_id);`;
 
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('./ids');
 
 function seedFollows(db, dataDir, users) {
   // Required here: lib/state.js makes this table while it loads.

@@ -19,7 +19,7 @@ CREATE TABLE IF NOT EXISTS friend_rewards (
 );`;
 
 const DEFAULT_REWARD = { reward_name: 'フレンドの証', reward_image_path: 'init/Home/Friend/friend_reward.png' };
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('./ids');
 
 function readSeed(dataDir) {
   const seed = readOptionalJson(dataDir, 'friends.json', {});

@@ -19,7 +19,7 @@ CREATE TABLE IF NOT EXISTS ng_users (
   CHECK (user_master_id <> ng_user_id)
 );`;
 
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('./ids');
 const DATE = /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/;
 
 function seedBlocks(db, dataDir, users) {

@@ -51,7 +51,7 @@ function fail(message) {
 }
 
 const isText = (v) => typeof v === 'string';
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('./ids');
 const DECIMAL = /^[1-9][0-9]{0,14}$/;
 
 function seedRows(dataDir, now) {

@@ -63,7 +63,7 @@ function detectLinks(comment) {
   return { url_list: urls.join(','), url_index_list: ranges.join(',') };
 }
 
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('./ids');
 // A message whose sender the reader (the statement's next parameter) has not blocked
 // (lib/ng_users.js), so a page stays full however many messages it leaves out.
 const UNBLOCKED = 'user_master_id NOT IN (SELECT ng_user_id FROM ng_users WHERE user_master_id = ?)';

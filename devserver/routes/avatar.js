@@ -56,7 +56,7 @@ CREATE TABLE IF NOT EXISTS user_items (
 function fail(message) {
   throw new Error(`avatar.json: ${message}`);
 }
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('../lib/ids');
 const isPart = (v) => Number.isSafeInteger(v) && v >= 0;
 const isPath = (v) => typeof v === 'string' && /^download\/[A-Za-z0-9_./-]+$/.test(v) && !v.split('/').includes('..');
 

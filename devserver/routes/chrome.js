@@ -16,7 +16,7 @@ function fail(file, message) {
 }
 
 const isText = (v) => typeof v === 'string';
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('../lib/ids');
 // A path on this server that a page may open outside the app ("web/list.php?id=1").
 const LINK = /^[A-Za-z0-9_-][A-Za-z0-9._/-]*(\?[A-Za-z0-9._=&%-]*)?$/;
 

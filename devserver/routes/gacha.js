@@ -57,7 +57,7 @@ CREATE TABLE IF NOT EXISTS gacha_vip_players (
 
 // Lists in HTTP replies are objects keyed "0", "1", …
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('../lib/ids');
 const isCount = (v) => Number.isSafeInteger(v) && v >= 0;
 const isText = (v) => typeof v === 'string';
 // A picture of the app or of the downloads, never outside them.

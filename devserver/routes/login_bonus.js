@@ -46,7 +46,7 @@ const DEFAULT_SEED = {
 };
 
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('../lib/ids');
 const isStage = (v) => Number.isSafeInteger(v) && v >= 0 && v < STAGES;
 const isPath = (v) => typeof v === 'string' && /^(init|download)\/[A-Za-z0-9_./-]+$/.test(v) && !v.split('/').includes('..');
 const pad = (n) => String(n).padStart(2, '0');

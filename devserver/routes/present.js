@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS presents (
 CREATE INDEX IF NOT EXISTS presents_by_user ON presents (user_master_id, receive_message, id);`;
 
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('../lib/ids');
 const isCount = (v) => Number.isSafeInteger(v) && v >= 0;
 const isText = (v) => typeof v === 'string';
 const digits = (v, fallback) => (/^[0-9]{1,9}$/.test(v ?? '') ? Number(v) : fallback);

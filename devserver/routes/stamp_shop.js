@@ -45,7 +45,7 @@ CREATE TABLE IF NOT EXISTS stamp_owned_packages (
 );`;
 
 const numbered = (items) => Object.fromEntries(items.map((item, i) => [String(i), item]));
-const isId = (v) => Number.isSafeInteger(v) && v > 0;
+const { isId } = require('../lib/ids');
 const isCount = (v) => Number.isSafeInteger(v) && v >= 0;
 const isText = (v) => typeof v === 'string';
 

@@ -22,6 +22,7 @@
 
 const { BadPayload } = require('../lib/sockets');
 const { detectLinks, dateText } = require('../lib/rooms');
+const { isId } = require('../lib/ids');
 
 const PAGE = 20;
 const MAX_COMMENT = 60;
@@ -94,7 +95,7 @@ function sameChannel(session, payload) {
 
 // An id sent as a number or decimal text.
 function stampIdOf(v) {
-  if (Number.isSafeInteger(v) && v > 0) return v;
+  if (isId(v)) return v;
   if (typeof v === 'string' && DECIMAL.test(v)) return Number(v);
   return null;
 }

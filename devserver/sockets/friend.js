@@ -16,7 +16,7 @@ const { userRecord, blockedEitherWay } = require('../lib/friends');
 
 const DECIMAL = /^[1-9][0-9]{0,9}$/;
 const MAX_IDS = 100;
-const isId = (v) => Number.isSafeInteger(v) && v > 0 && v <= 2147483647;
+const { isInt32Id: isId } = require('../lib/ids');
 function idOf(v) {
   if (isId(v)) return v;
   if (typeof v === 'string' && DECIMAL.test(v) && Number(v) <= 2147483647) return Number(v);

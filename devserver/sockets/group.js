@@ -28,7 +28,7 @@ const MAX_IDS = 100;
 const MAX_GROUP_NAME = 25;
 // The made group's name is the client's "A,B…" of two player names.
 const MAX_MADE_NAME = 60;
-const isId = (v) => Number.isSafeInteger(v) && v > 0 && v <= 2147483647;
+const { isInt32Id: isId } = require('../lib/ids');
 function idOf(v) {
   if (isId(v)) return v;
   if (typeof v === 'string' && DECIMAL.test(v) && Number(v) <= 2147483647) return Number(v);

@@ -10,6 +10,7 @@
 // Results go to the blocker's socket that asked, never to the other player.
 
 const { BadPayload } = require('../lib/sockets');
+const { isInt32Id } = require('../lib/ids');
 
 const DECIMAL = /^[1-9][0-9]{0,9}$/;
 const TEXT = {
@@ -22,7 +23,7 @@ const TEXT = {
 function targetOf(payload) {
   if (Array.isArray(payload)) throw new BadPayload('expected {"to_user_master_id": id}');
   const v = payload.to_user_master_id;
-  if (Number.isSafeInteger(v) && v > 0 && v <= 2147483647) return v;
+  if (isInt32Id(v)) return v;
   if (typeof v === 'string' && DECIMAL.test(v) && Number(v) <= 2147483647) return Number(v);
   throw new BadPayload('"to_user_master_id" must be a user id');
 }

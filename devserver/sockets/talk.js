@@ -24,7 +24,7 @@ const TEXT = {
 };
 
 const isObject = (p) => !Array.isArray(p);
-const isId = (v) => Number.isSafeInteger(v) && v > 0 && v <= 2147483647;
+const { isInt32Id: isId } = require('../lib/ids');
 // An id sent as a number or as decimal text; anything else is null.
 function idOf(v) {
   if (isId(v)) return v;

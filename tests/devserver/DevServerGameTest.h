@@ -1,5 +1,5 @@
-// A game suite against the shared development server: a fresh HTTP client and request
-// queue aimed at the server, the built assets on the search path, a 720 x 1280 design,
+// A game suite against the shared development server (DevServerClientTest), with the
+// requesters aimed at the server, the built assets on the search path, a 720 x 1280 design,
 // and a scene holding a host layer for the screens under test. A suite that names an
 // offscreen view (viewName) is drawn for real on Mesa's GLES2, so it can keep screenshots.
 // Include it from suites linked with curl and with tests/classes on their include path.
@@ -16,8 +16,7 @@
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
-#include "ClassesTestSupport.h"
-#include "DevServer.h"
+#include "DevServerClientTest.h"
 #include "GameWaits.h"
 #include "SeedData.h"
 #include "ServerFetch.h"
@@ -34,14 +33,11 @@
 
 namespace classestest {
 
-class DevServerGameTest : public GameTest {
+class DevServerGameTest : public DevServerClientTest {
 public:
     void SetUp() override {
-        GameTest::SetUp();
-        base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
+        DevServerClientTest::SetUp();
+        if (HasFatalFailure()) return;
         vantor::FileUtils::instance().addSearchPath(std::string(std::getenv("QM_BINARY_DIR")) + "/assets");
         HostManager::resetInstance();
         HostManager::getInstance()->setHostName(base);
@@ -65,10 +61,8 @@ public:
         director()->setOpenGLView(nullptr);
         view.reset();
         vantor::Renderer::instance().reset();
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
         HostManager::resetInstance();
-        GameTest::TearDown();
+        DevServerClientTest::TearDown();
     }
 
     /// The offscreen view's name, or null to run without drawing.
@@ -100,9 +94,6 @@ public:
         return json11::Json::parse(fetch(base + path, &full, lines), err);
     }
 
-    /// Frames of 5 ms of game time until pred holds, at most 10 s of game time while nothing
-    /// is under way at the server (see qm::test::runGameUntil).
-    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 10, kFrame); }
     /// Exactly `seconds` of game time.
     void runFor(float seconds) { qm::test::runGameFor(seconds, kFrame); }
     static bool queueIdle() { return HttpConnectNew::getRequestList().empty(); }
@@ -119,8 +110,6 @@ public:
         EXPECT_TRUE(shot.saved) << path;
     }
 
-    static constexpr float kFrame = 0.005f;
-    std::string base;
     vantor::RefPtr<vantor::GLView> view;
     vantor::Scene* scene = nullptr;
     vantor::Layer* host = nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "DownloadsTestSupport.h"
@@ -120,14 +121,32 @@ TEST_F(ListTest, FileSizeOfMissingAndPresentFiles) {
     EXPECT_EQ(DownloadScene::getFileSize(saveFolder() + "missing.bin"), 0);
 }
 
+// A folder outside the save folder, reached from inside it through "lnk" and "download/link".
+std::string linkOutside(const std::string& root, const std::string& saveFolder) {
+    const std::string outside = root + "/outside";
+    fs::create_directories(outside);
+    fs::create_directories(saveFolder + "download");
+    fs::create_directory_symlink(outside, saveFolder + "lnk");
+    fs::create_directory_symlink(outside, saveFolder + "download/link");
+    return outside;
+}
+
+struct RowCase {
+    std::string folder, filename;
+    bool accepted;
+};
+
+void expectRowVerdicts(const std::string& saveFolder, std::initializer_list<RowCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder + "|" + c.filename);
+        EXPECT_EQ(DownloadScene::isAcceptedRow(saveFolder, c.folder, c.filename), c.accepted);
+    }
+}
+
 using PathRuleTest = DownloadsTest;
 
 TEST_F(PathRuleTest, RowsThatWouldLeaveTheSaveFolderAreRefused) {
-    struct Case {
-        std::string folder, filename;
-        bool accepted;
-    };
-    const Case cases[] = {
+    expectRowVerdicts(saveFolder(), {
         {"download/Town/back/", "back1_0.png", true},
         {"", "other.zip", true},
         {"a.b/", "c.d.png", true},
@@ -147,26 +166,14 @@ TEST_F(PathRuleTest, RowsThatWouldLeaveTheSaveFolderAreRefused) {
         {"x/", "", false},
         {"download/", "sub/a.png", false},
         {"", "a.png/", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder + "|" + c.filename);
-        EXPECT_EQ(DownloadScene::isAcceptedRow(saveFolder(), c.folder, c.filename), c.accepted);
-    }
+    });
 }
 
 TEST_F(PathRuleTest, RowsThroughALinkAreRefused) {
-    const std::string outside = root + "/outside";
-    fs::create_directories(outside);
-    fs::create_directories(saveFolder() + "download");
-    fs::create_directory_symlink(outside, saveFolder() + "download/link");
-    fs::create_directory_symlink(outside, saveFolder() + "lnk");
+    const std::string outside = linkOutside(root, saveFolder());
     fs::create_symlink(outside + "/target.png", saveFolder() + "download/file.png");
 
-    struct Case {
-        std::string folder, filename;
-        bool accepted;
-    };
-    const Case cases[] = {
+    expectRowVerdicts(saveFolder(), {
         {"download/link/", "a.png", false},
         {"download/link/deeper/", "a.png", false},
         {"download/", "file.png", false},
@@ -178,11 +185,7 @@ TEST_F(PathRuleTest, RowsThroughALinkAreRefused) {
         {"download/", "other.png", true},
         {"download/new/deeper/", "a.png", true},
         {"download/lin", "ked.png", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder + "|" + c.filename);
-        EXPECT_EQ(DownloadScene::isAcceptedRow(saveFolder(), c.folder, c.filename), c.accepted);
-    }
+    });
 }
 
 using CheckWorkerTest = DownloadsTest;
@@ -256,34 +259,29 @@ public:
         return counters;
     }
 
+    // Answers /files/<path> with body and the given status, sending only the first `sent` bytes of
+    // it (all of them for -1) and then, with stall, holding the connection open without more.
+    void serve(const std::string& path, const std::string& body, long sent = -1, bool stall = false, int status = 200) {
+        RawFileServer::Route r;
+        r.status = status;
+        r.body = body;
+        r.sentLength = sent;
+        r.stall = stall;
+        server.route("/files/" + path, r);
+    }
+
     vantor::LogCapture quiet;
     RawFileServer server;
 };
 
 TEST_F(FetchWorkerTest, GoodFileReplacesTheOldOneAndFailuresKeepIt) {
     const std::string good = "GOOD-BYTES";  // 10 bytes
-    RawFileServer::Route r;
-    r.body = good;
-    server.route("/files/d/good.png", r);
-    r = {};
-    r.status = 404;
-    r.body = "0123456789";  // the listed length, but not the file
-    server.route("/files/d/missing.png", r);
-    r = {};
-    r.body = "short";
-    server.route("/files/d/short.png", r);
-    r = {};
-    r.body = "0123456789";
-    r.sentLength = 4;  // the connection closes after 4 of 10 declared bytes
-    server.route("/files/d/cut.png", r);
-    r = {};
-    r.body = "0123456789-and-more";
-    server.route("/files/d/long.png", r);
-    r = {};
-    r.body = "0123456789";
-    r.sentLength = 3;
-    r.stall = true;
-    server.route("/files/d/stall.png", r);
+    serve("d/good.png", good);
+    serve("d/missing.png", "0123456789", -1, false, 404);  // the listed length, but not the file
+    serve("d/short.png", "short");
+    serve("d/cut.png", "0123456789", 4);  // the connection closes after 4 of 10 declared bytes
+    serve("d/long.png", "0123456789-and-more");
+    serve("d/stall.png", "0123456789", 3, true);
 
     const char* names[] = {"good.png", "missing.png", "short.png", "cut.png", "long.png", "stall.png"};
     for (const char* name : names) writeFile(saveFolder() + "d/" + name, std::string("old ") + name);
@@ -309,10 +307,8 @@ TEST_F(FetchWorkerTest, GoodFileReplacesTheOldOneAndFailuresKeepIt) {
 }
 
 TEST_F(FetchWorkerTest, MissingFileIsCreatedInItsNewFolders) {
-    RawFileServer::Route r;
-    r.body = "abc";
-    server.route("/files/download/Town/back/new.png", r);
-    server.route("/files/top.png", r);
+    serve("download/Town/back/new.png", "abc");
+    serve("top.png", "abc");
     vantor::LogCapture log;
     auto counters = fetch("@new.png,download/Town/back/,3@top.png,,3");
     EXPECT_EQ(slurp(saveFolder() + "download/Town/back/new.png"), "abc");
@@ -338,14 +334,8 @@ TEST_F(FetchWorkerTest, FilesOfTheListedSizeAreNotFetched) {
 }
 
 TEST_F(FetchWorkerTest, ProgressMovesByEachRowsSizeWhateverCameOfIt) {
-    RawFileServer::Route r;
-    r.body = "1234";
-    server.route("/files/ok.png", r);
-    r = {};
-    r.body = "0123456789";
-    r.sentLength = 2;
-    r.stall = true;
-    server.route("/files/last.png", r);
+    serve("ok.png", "1234");
+    serve("last.png", "0123456789", 2, true);
 
     storeList(listFor("@ok.png,,4@gone.png,,6@../up.png,,5@last.png,,10"));
     auto counters = runCheck();
@@ -361,10 +351,8 @@ TEST_F(FetchWorkerTest, ProgressMovesByEachRowsSizeWhateverCameOfIt) {
 }
 
 TEST_F(FetchWorkerTest, DotDotRowIsRefusedAndNothingLeavesTheSaveFolder) {
-    RawFileServer::Route r;
-    r.body = "evil!";
-    server.route("/files/../escape.png", r);
-    server.route("/files/escape.png", r);
+    serve("../escape.png", "evil!");
+    serve("escape.png", "evil!");
     vantor::LogCapture log;
     auto counters = fetch("@escape.png,../,5");
     EXPECT_TRUE(server.requests().empty());
@@ -375,15 +363,9 @@ TEST_F(FetchWorkerTest, DotDotRowIsRefusedAndNothingLeavesTheSaveFolder) {
 }
 
 TEST_F(FetchWorkerTest, RowsThroughALinkWriteNothingOutside) {
-    const std::string outside = root + "/outside";
-    fs::create_directories(outside);
-    fs::create_directories(saveFolder() + "download");
-    fs::create_directory_symlink(outside, saveFolder() + "lnk");
-    fs::create_directory_symlink(outside, saveFolder() + "download/link");
-    RawFileServer::Route r;
-    r.body = "evil!";
-    server.route("/files/lnk/evil.bin", r);
-    server.route("/files/download/link/evil.png", r);
+    const std::string outside = linkOutside(root, saveFolder());
+    serve("lnk/evil.bin", "evil!");
+    serve("download/link/evil.png", "evil!");
     vantor::LogCapture log;
     auto counters = fetch("@lnk/evil.bin,,5@k/evil.png,download/lin,5");
     EXPECT_TRUE(server.requests().empty());

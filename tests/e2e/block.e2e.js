@@ -22,7 +22,7 @@ const e2e = require('./support');
 const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir, shots } = run;
 const { placeholderPng } = require(path.join(devserverDir, 'lib', 'png.js'));
-const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const users = run.seedUsers();
 
 const MAGENTA = [255, 0, 255];
 
@@ -62,7 +62,6 @@ function multipart(data) {
 describe('a block end to end', () => {
   const suite = run.serverForTheSuite();
 
-  const ok = (game, who) => assert.equal(game.code, 0, `${who}:\n${game.lines.slice(-25).join('\n')}`);
   // The next event on c, or null when none comes for a while (a real peer: seconds).
   const nextOrNone = async (c, ms = 3000) => {
     try {
@@ -92,7 +91,7 @@ describe('a block end to end', () => {
 
     const prepared = path.join(outDir, 'writable-prepared');
     run.writeStore(prepared, a, { withName: true });
-    ok(await run.runHost('town-prepare.txt', prepared, suite.server.url, 'prepare'), 'prepare');
+    e2e.assertExited(await run.runHost('town-prepare.txt', prepared, suite.server.url, 'prepare'), 'prepare');
     // Each run starts from a fresh copy of the prepared device.
     const playA = async (name, script) => {
       const writable = path.join(outDir, `writable-${name}`);
@@ -100,7 +99,7 @@ describe('a block end to end', () => {
       for (const f of fs.readdirSync(writable)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(writable, f));
       const file = path.join(outDir, `${name}.txt`);
       fs.writeFileSync(file, script(name));
-      ok(await run.runHost(file, writable, suite.server.url, `a-${name}`), `player A, ${name}`);
+      e2e.assertExited(await run.runHost(file, writable, suite.server.url, `a-${name}`), `player A, ${name}`);
       return pixelsNear(path.join(shots, `${name}.png`), MAGENTA);
     };
 

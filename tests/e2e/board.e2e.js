@@ -19,7 +19,7 @@ const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
 const { placeholderPng } = require(path.join(devserverDir, 'lib', 'png.js'));
-const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const users = run.seedUsers();
 
 const runHost = (script, writable, serverUrl, name, uploadFile) =>
   run.runHost(script, writable, serverUrl, name, undefined, { properties: uploadFile ? { 'quillmoor.upload.file': uploadFile } : {} });
@@ -28,7 +28,6 @@ describe('two players on one board', () => {
   const suite = run.serverForTheSuite();
 
   const { serverLog } = run;
-  const ok = (game, who) => assert.equal(game.code, 0, `${who}:\n${game.lines.slice(-25).join('\n')}`);
 
   it('A posts a picture, B sees it with its tile within one poll and likes it, A reads (1)', async () => {
     const [one, two] = users;
@@ -40,12 +39,12 @@ describe('two players on one board', () => {
     const a = path.join(outDir, 'writable-a');
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, one, { withName: true });
-    ok(await runHost('town-prepare.txt', a, suite.server.url, 'prepare'), 'prepare');
+    e2e.assertExited(await runHost('town-prepare.txt', a, suite.server.url, 'prepare'), 'prepare');
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
     run.writeStore(b, two, { withName: true });
 
-    ok(await runHost('board-a-post.txt', a, suite.server.url, 'a-post', picture), 'player A posting');
+    e2e.assertExited(await runHost('board-a-post.txt', a, suite.server.url, 'a-post', picture), 'player A posting');
     const store = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true, fileMustExist: true });
     let post;
     try {
@@ -60,7 +59,7 @@ describe('two players on one board', () => {
       store.close();
     }
 
-    ok(await runHost('board-b-like.txt', b, suite.server.url, 'b-like'), 'player B liking');
+    e2e.assertExited(await runHost('board-b-like.txt', b, suite.server.url, 'b-like'), 'player B liking');
     const after = new Database(path.join(suite.data, 'state.sqlite'), { readonly: true, fileMustExist: true });
     try {
       const likes = after.prepare('SELECT user_master_id FROM thread_likes WHERE write_thread_id = ?').all(post.write_thread_id);
@@ -73,7 +72,7 @@ describe('two players on one board', () => {
     const log = serverLog();
     assert.match(log.slice(log.indexOf('user=2')), /upload\/get_image_by_upload_image_reference_id\.php 200/);
 
-    ok(await runHost('board-a-reads.txt', a, suite.server.url, 'a-reads'), 'player A reading');
+    e2e.assertExited(await runHost('board-a-reads.txt', a, suite.server.url, 'a-reads'), 'player A reading');
     run.assertShots(['board-a-writer', 'board-a-posted', 'board-b-sees', 'board-b-liked', 'board-a-reads']);
   });
 });

@@ -18,7 +18,7 @@ const e2e = require('./support');
 const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const SITE = 'https://quillmoor.example/';
-const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const users = run.seedUsers();
 const camera = users.find((u) => u.user_master_id === 43);
 
 describe('the town capture and its share window', () => {
@@ -31,7 +31,7 @@ describe('the town capture and its share window', () => {
     run.writeStore(writable, camera, { withName: true });
     process.env['QUILLMOOR_WEB_SITE_URL'] = SITE;
     const game = await run.runHost('capture-share.txt', writable, suite.server.url, 'capture');
-    assert.equal(game.code, 0, game.lines.slice(-30).join('\n'));
+    e2e.assertExited(game);
     run.assertShots(['capture-town', 'capture-window', 'capture-line-cancelled', 'capture-facebook-shared', 'capture-reward']);
 
     // What reached the Java side, in order: the LINE picture, then the Facebook picture with

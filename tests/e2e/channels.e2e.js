@@ -53,8 +53,8 @@ describe('channels end to end', () => {
       return run.runHost(script, writable, suite.server.url, `game-${p}`);
     });
     const [ra, rb] = await Promise.all(runs);
-    assert.equal(ra.code, 0, `A:\n${ra.lines.slice(-25).join('\n')}`);
-    assert.equal(rb.code, 0, `B:\n${rb.lines.slice(-25).join('\n')}`);
+    e2e.assertExited(ra, 'A');
+    e2e.assertExited(rb, 'B');
     run.assertShots(['a-town-ch1', 'a-channels', 'a-town-ch2', 'a-area-ch2', 'a-list', 'a-room', 'a-members', 'a-pair-room',
       'b-town-with-a', 'b-town-without-a']);
 

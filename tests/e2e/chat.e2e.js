@@ -44,8 +44,8 @@ describe('chat end to end', () => {
       return run.runHost(script, writable, suite.server.url, `game-${p}`);
     });
     const [ra, rb] = await Promise.all(runs);
-    assert.equal(ra.code, 0, `A:\n${ra.lines.slice(-20).join('\n')}`);
-    assert.equal(rb.code, 0, `B:\n${rb.lines.slice(-20).join('\n')}`);
+    e2e.assertExited(ra, 'A');
+    e2e.assertExited(rb, 'B');
     run.assertShots(['a-room-open', 'a-upload', 'a-picker', 'a-sent', 'b-badge', 'b-room', 'b-badge-cleared', 'b-area', 'a-area', 'a-balloon']);
     // What went out and what came back, as each game logged it: A's text and B's area
     // message left their bars, B's game got A's stamp as its picture path, and A's game got

@@ -36,7 +36,7 @@ describe('the thread detail end to end', () => {
     const writable = path.join(outDir, 'writable');
     run.writeStore(writable, reader);
     const prepared = await run.runHost('town-prepare.txt', writable, suite.server.url, 'prepare');
-    assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
+    e2e.assertExited(prepared);
 
     let opened = false;
     let replyError = null;
@@ -49,7 +49,7 @@ describe('the thread detail end to end', () => {
           .then(() => run.mark('other-replied'), (e) => { replyError = e; });
       }
     });
-    assert.equal(game.code, 0, game.lines.slice(-25).join('\n'));
+    e2e.assertExited(game);
     assert.ok(opened, 'the detail never opened');
     assert.ifError(replyError);
     run.assertShots(['detail-open', 'detail-other-reply', 'detail-writer', 'detail-own-reply']);

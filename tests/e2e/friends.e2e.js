@@ -66,8 +66,8 @@ describe('friends end to end', () => {
     socketB.emit('follow_request', { gps_data: '', user_master_id: String(a.user_master_id) });
 
     const [ra, rb] = await ended;
-    assert.equal(ra.code, 0, ra.lines.slice(-20).join('\n'));
-    assert.equal(rb.code, 0, rb.lines.slice(-20).join('\n'));
+    e2e.assertExited(ra);
+    e2e.assertExited(rb);
     run.assertShots(['a-page-before', 'b-page-before', 'a-reward', 'b-reward', 'a-friends', 'b-friends', 'a-confirm',
       'a-released', 'b-after-release']);
     const log = serverLog();

@@ -23,7 +23,7 @@ const e2e = require('./support');
 const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const Database = require(path.join(devserverDir, 'node_modules', 'better-sqlite3'));
-const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const users = run.seedUsers();
 const [A, B, C] = [3, 4, 5].map((id) => users.find((u) => u.user_master_id === id));
 const PAIR_ROOM = 6;
 const FOLLOWER = 1;
@@ -65,7 +65,7 @@ describe('a talk group between two players', () => {
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, A, { withName: true });
     const prepared = await run.runHost(path.join(__dirname, 'town-prepare.txt'), a, suite.server.url, 'prepare');
-    assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
+    e2e.assertExited(prepared);
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
     run.writeStore(b, B, { withName: true });
@@ -74,8 +74,8 @@ describe('a talk group between two players', () => {
       run.runHost(script('a', B), a, suite.server.url, 'game-a'),
       run.runHost(script('b', A), b, suite.server.url, 'game-b'),
     ]);
-    assert.equal(runA.code, 0, `A:\n${runA.lines.slice(-25).join('\n')}`);
-    assert.equal(runB.code, 0, `B:\n${runB.lines.slice(-25).join('\n')}`);
+    e2e.assertExited(runA, 'A');
+    e2e.assertExited(runB, 'B');
     run.assertShots(['a-list-before', 'b-list-before', 'a-make', 'a-made', 'b-list-made', 'a-menu-edit', 'a-renamed',
       'b-list-renamed', 'a-invite', 'a-invited', 'b-list-invited', 'a-list-three', 'b-room', 'b-leave-confirm', 'b-left',
       'a-list-after-leave', 'a-block-confirm', 'a-blocked-popup', 'a-blocked', 'a-banner', 'a-banner-confirm',

@@ -84,7 +84,7 @@ describe('notices end to end', () => {
     run.mark('second-reply');
 
     const r = await game;
-    assert.equal(r.code, 0, r.lines.slice(-20).join('\n'));
+    e2e.assertExited(r);
     // The detail's records as the game logged them, from the moment it opened: B's reply
     // (sent once the detail was open) is in the first record, or in the second when the
     // first was already on its way.

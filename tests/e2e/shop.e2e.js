@@ -19,7 +19,7 @@ const e2e = require('./support');
 const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
 const { post } = e2e;
-const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const users = run.seedUsers();
 const byId = (id) => users.find((u) => u.user_master_id === id);
 const coins = async (serverUrl, user) => Number((await post(serverUrl, user, 'user/get_coin_data.php?', {})).coin);
 
@@ -40,8 +40,8 @@ describe('the stamp shop and the present box in the host', () => {
       run.runHost('shop-stamps.txt', a, suite.server.url, 'stamps'),
       run.runHost('shop-presents.txt', b, suite.server.url, 'presents'),
     ]);
-    assert.equal(stamps.code, 0, stamps.lines.slice(-20).join('\n'));
-    assert.equal(presents.code, 0, presents.lines.slice(-20).join('\n'));
+    e2e.assertExited(stamps);
+    e2e.assertExited(presents);
     run.assertShots(['stamps-menu', 'stamps-menu-transfer', 'stamps-shop', 'stamps-detail', 'stamps-confirm-ticket', 'stamps-bought-ticket', 'stamps-detail-owned',
       'stamps-confirm-coin', 'stamps-bought-coin', 'stamps-gacha-after', 'presents-page1', 'presents-page2',
       'presents-received-one', 'presents-received-all', 'presents-empty']);

@@ -41,7 +41,7 @@ describe('sign-up end to end', () => {
       const line = failedLine(game);
       if (game.code === 0 || line === 0 || line > signUpLine) break;
     }
-    assert.equal(game.code, 0, game.lines.slice(-20).join('\n'));
+    e2e.assertExited(game);
     for (const endpoint of ['user/get_avatar_list.php', 'user/check_user_data.php', 'user/update_registration_data.php',
       'user/finish_registration_data.php', 'town/get_category_list.php']) {
       assert.equal(requests(endpoint), 1, endpoint);

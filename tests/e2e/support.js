@@ -22,6 +22,12 @@ const STALL_MS = 5 * 60 * 1000;
 // startDisplay() makes.
 const WINDOW_SCALE = 0.5;
 
+// Fails unless the game (what runHost resolved) exited with status 0, showing the end of its
+// output after `who` when given.
+function assertExited(game, who = '') {
+  assert.equal(game.code, 0, `${who ? `${who}:\n` : ''}${game.lines.slice(-25).join('\n')}`);
+}
+
 // CPU time (user + system, in clock ticks) a process has used so far, or null once it is gone.
 function cpuTicks(pid) {
   try {
@@ -282,6 +288,9 @@ function context(argv) {
     }
   }
 
+  // The seeded players of the server's data (data/users.json).
+  const seedUsers = () => JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+
   const serverLog = () => fs.readFileSync(path.join(outDir, 'server.log'), 'utf8');
   // How many requests the server logged for an endpoint.
   const requests = (endpoint) => serverLog().split('\n').filter((l) => l.includes(` ${endpoint} `)).length;
@@ -292,7 +301,8 @@ function context(argv) {
 
   return {
     java, jar, library, devserverDir, outDir, artDir, shots,
-    fresh, mark, serverData, startServer, serverForTheSuite, stored, runHost, writeStore, serverLog, requests, assertShots,
+    fresh, mark, serverData, startServer, serverForTheSuite, stored, runHost, writeStore, seedUsers, serverLog, requests,
+    assertShots,
   };
 }
 
@@ -440,4 +450,4 @@ async function roomSocket(devserverDir, base, user) {
   return c;
 }
 
-module.exports = { STALL_MS, context, post, roomSocket, until, nextEvent, watchProgress, readPng, differingShare, startDisplay, click };
+module.exports = { STALL_MS, assertExited, context, post, roomSocket, until, nextEvent, watchProgress, readPng, differingShare, startDisplay, click };

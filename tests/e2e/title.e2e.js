@@ -37,7 +37,7 @@ describe('title end to end', () => {
 
   it('registers, downloads the art set, accepts the terms and reaches the sign-up scene', async () => {
     const game = await run.runHost('title-first-start.txt', writable, suite.server.url, 'first-start');
-    assert.equal(game.code, 0, game.lines.slice(-15).join('\n'));
+    e2e.assertExited(game);
     assert.equal(requests('user/user_regist.php'), 1);
     assert.equal(requests('user/user_check.php'), 0);
     assert.ok(requests('download/dl_list.php') >= 1);
@@ -61,7 +61,7 @@ describe('title end to end', () => {
   it('goes through the user check on the second start of the same folder', async () => {
     const before = requests('user/user_regist.php');
     const game = await run.runHost('title-second-start.txt', writable, suite.server.url, 'second-start');
-    assert.equal(game.code, 0, game.lines.slice(-15).join('\n'));
+    e2e.assertExited(game);
     assert.equal(requests('user/user_regist.php'), before);
     assert.equal(requests('user/user_check.php'), 1);
     for (const shot of ['second-title', 'second-signup']) assert.ok(fs.existsSync(path.join(SHOTS, `${shot}.png`)), shot);

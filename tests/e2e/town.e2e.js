@@ -23,7 +23,7 @@ const e2e = require('./support');
 
 const run = e2e.context(process.argv.slice(2));
 const { devserverDir, outDir } = run;
-const users = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'users.json'), 'utf8')).users;
+const users = run.seedUsers();
 const town = JSON.parse(fs.readFileSync(path.join(devserverDir, 'data', 'towns.json'), 'utf8')).towns['1'];
 
 // Where player 1's screenshots show a point of the town (map coordinates, y up): player 1
@@ -60,7 +60,7 @@ describe('two players meet in a town', () => {
     const b = path.join(outDir, 'writable-b');
     run.writeStore(a, one, { withName: true });
     const prepared = await run.runHost('town-prepare.txt', a, suite.server.url, 'prepare');
-    assert.equal(prepared.code, 0, prepared.lines.slice(-20).join('\n'));
+    e2e.assertExited(prepared);
 
     fs.cpSync(a, b, { recursive: true });
     for (const f of fs.readdirSync(b)) if (/^KeyValueStore\.sqlite-/.test(f)) fs.rmSync(path.join(b, f));
@@ -70,8 +70,8 @@ describe('two players meet in a town', () => {
       run.runHost('town-meet-a.txt', a, suite.server.url, 'meet-a'),
       run.runHost('town-meet-b.txt', b, suite.server.url, 'meet-b'),
     ]);
-    assert.equal(runB.code, 0, `player 2:\n${runB.lines.slice(-20).join('\n')}`);
-    assert.equal(runA.code, 0, `player 1:\n${runA.lines.slice(-20).join('\n')}`);
+    e2e.assertExited(runB, 'player 2');
+    e2e.assertExited(runA, 'player 1');
     run.assertShots(['prepare-town', 'meet-a-sees-b', 'meet-a-b-walks', 'meet-a-b-gone', 'meet-b-sees-a', 'meet-b-walked']);
     // Player 2's figure stands on its point in player 1's picture, and only there: the town
     // around it is the same as after player 2 left. (A figure stands up from its point; its

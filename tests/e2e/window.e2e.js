@@ -39,7 +39,7 @@ describe('the game in a window, by the mouse', () => {
       clicks = clicks.then(() => e2e.click(x.display, child.pid, point)).then(() => clicked.push(point));
     }, { display: x.display });
     await clicks;
-    assert.equal(game.code, 0, game.lines.slice(-20).join('\n'));
+    e2e.assertExited(game);
     assert.ok(game.lines.some((l) => /^quillmoor-host: window 360x640 /.test(l)), 'the game ran in a window');
     assert.deepEqual(clicked, [[360, 640], [485, 440]]);
     // The clicks were touches: the tap went on to the terms, the consent to the sign-up scene,

@@ -41,6 +41,25 @@ protected:
         return l;
     }
 
+    /// What freshStack builds.
+    struct Stack {
+        Scene* scene;
+        Node* bottom;
+        Node* middle;
+        Node* top;
+    };
+
+    /// A fresh director running a scene that holds "bottom", then a node named middleName, then
+    /// "top": beside the other two on the scene, or inside the middle one when nested.
+    Stack freshStack(const std::string& middleName, bool nested) {
+        Director::resetInstance();
+        Stack s{runScene(), node("bottom"), node(middleName), node("top")};
+        s.scene->addChild(s.bottom);
+        s.scene->addChild(s.middle);
+        (nested ? s.middle : static_cast<Node*>(s.scene))->addChild(s.top);
+        return s;
+    }
+
     static std::string idSuffix(Touch* t) { return t->getId() == 0 ? "" : "#" + std::to_string(t->getId()); }
 
     std::vector<std::string> beganOrder() {
@@ -189,17 +208,10 @@ TEST_F(TouchDispatchTest, ClaimsAndSwallowing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Director::resetInstance();
-        Scene* scene = runScene();
-        Node* bottom = node("bottom");
-        Node* middle = node("middle");
-        Node* top = node("top");
-        scene->addChild(bottom);
-        scene->addChild(middle);
-        scene->addChild(top);
-        listen(bottom, c.bottomClaims);
-        listen(middle, c.middleClaims);
-        listen(top, c.topClaims, c.topSwallows);
+        Stack s = freshStack("middle", false);
+        listen(s.bottom, c.bottomClaims);
+        listen(s.middle, c.middleClaims);
+        listen(s.top, c.topClaims, c.topSwallows);
         log.clear();
         touch.drag(Vec2(1, 1), Vec2(5, 5), 1);
         EXPECT_EQ(log, c.expected);
@@ -232,33 +244,26 @@ TEST_F(TouchDispatchTest, ChangesInsideCallbacksAreSafe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Director::resetInstance();
-        Scene* scene = runScene();
-        Node* bottom = node("bottom");
-        Node* holder = node("holder");
-        Node* top = node("top");
-        scene->addChild(bottom);
-        scene->addChild(holder);
-        holder->addChild(top);
-        listen(bottom, true);
+        Stack s = freshStack("holder", true);
+        listen(s.bottom, true);
 
         auto* l = EventListenerTouchOneByOne::create();
         auto act = [&, l]() {
             switch (c.change) {
             case Change::RemoveListener: dispatcher()->removeEventListener(l); break;
-            case Change::RemoveNode: top->removeFromParent(); break;
-            case Change::RemoveParent: holder->removeFromParent(); break;
+            case Change::RemoveNode: s.top->removeFromParent(); break;
+            case Change::RemoveParent: s.middle->removeFromParent(); break;
             case Change::DisableOwnListener: l->setEnabled(false); break;
             case Change::AddListener: {
                 Node* late = node("late");
-                scene->addChild(late, 5);
+                s.scene->addChild(late, 5);
                 listen(late, true);
                 break;
             }
             }
         };
         l->onTouchBegan = [&, act](Touch*, Event* e) {
-            EXPECT_EQ(e->getCurrentTarget(), top);
+            EXPECT_EQ(e->getCurrentTarget(), s.top);
             log.push_back("top:began");
             if (c.inBegan) act();
             return true;
@@ -268,7 +273,7 @@ TEST_F(TouchDispatchTest, ChangesInsideCallbacksAreSafe) {
             if (!c.inBegan) act();
         };
         l->onTouchEnded = [&](Touch*, Event*) { log.push_back("top:ended"); };
-        dispatcher()->addEventListenerWithSceneGraphPriority(l, top);
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, s.top);
 
         log.clear();
         touch.began(Vec2(1, 1));

@@ -39,6 +39,20 @@ public:
             if (auto* page = dynamic_cast<WebViewLoadLayer*>(child)) out.push_back(page);
         return out;
     }
+    /// The one web page open on the host, after checking that it stands over everything and
+    /// loads the game's page `name` for the player; nullptr (a failure) when there is not
+    /// exactly one or it has no web view.
+    WebViewLoadLayer* onlyWebPageLoading(const std::string& name) const {
+        const std::vector<WebViewLoadLayer*> pages = webPages();
+        EXPECT_EQ(pages.size(), 1u);
+        if (pages.size() != 1) return nullptr;
+        EXPECT_EQ(pages[0]->getLocalZOrder(), 1000001);
+        EXPECT_NE(pages[0]->getWebView(), nullptr);
+        if (!pages[0]->getWebView()) return nullptr;
+        EXPECT_EQ(pages[0]->getWebView()->getLoadRequests(),
+                  std::vector<std::string>{std::string(kHost) + "user/index.php?&p=" + name + "&user_master_id=12345"});
+        return pages[0];
+    }
     /// The avatar models on the page.
     static std::vector<Mesh2DAppModel*> models(ChoiceGachaLayer* page) {
         std::vector<Mesh2DAppModel*> out;
@@ -174,14 +188,9 @@ TEST_F(ChoiceGachaLayerTest, TheVipTabRefusesWithTheServersMessageAndItsHelpPage
         collectButtons(popup, buttons);
         ASSERT_EQ(buttons.size(), 2u);
         tapPopupButton(popup, 1);  // the help image
-        const std::vector<WebViewLoadLayer*> pages = webPages();
-        ASSERT_EQ(pages.size(), 1u);
-        EXPECT_EQ(pages[0]->getLocalZOrder(), 1000001);
-        ASSERT_NE(pages[0]->getWebView(), nullptr);
-        EXPECT_EQ(pages[0]->getWebView()->getLoadRequests(),
-                  std::vector<std::string>{std::string(kHost) +
-                                           "user/index.php?&p=page__help_stage&user_master_id=12345"});
-        pages[0]->removeFromParent();
+        WebViewLoadLayer* help = onlyWebPageLoading("page__help_stage");
+        ASSERT_NE(help, nullptr);
+        help->removeFromParent();
         gacha->removeFromParent();
     }
 }
@@ -201,13 +210,7 @@ TEST_F(ChoiceGachaLayerTest, TheCostumeListOpensOnTheHost) {
     ASSERT_NE(list, nullptr);
     tap(list);
     advance(0.5f);
-    const std::vector<WebViewLoadLayer*> pages = webPages();
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0]->getLocalZOrder(), 1000001);
-    ASSERT_NE(pages[0]->getWebView(), nullptr);
-    EXPECT_EQ(pages[0]->getWebView()->getLoadRequests(),
-              std::vector<std::string>{std::string(kHost) +
-                                       "user/index.php?&p=page__gacha_clothes_list&user_master_id=12345"});
+    EXPECT_NE(onlyWebPageLoading("page__gacha_clothes_list"), nullptr);
 }
 
 TEST_F(ChoiceGachaLayerTest, BalanceRepliesRebuildThePlatesAndEveryTabsButtons) {

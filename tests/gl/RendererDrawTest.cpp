@@ -58,6 +58,17 @@ P quadrantColour(int x, int y) {
     return x < 2 ? P{0, 0, 255, 255} : P{255, 255, 255, 255};
 }
 
+// Red through a clip of (8, 8, 40, 40), then green through that clip and one of (24, 0, 40, 64)
+// inside it.
+void addNestedRectClips(Renderer& r) {
+    r.beginRectClip(0.f, Rect(8, 8, 40, 40));
+    addRect(r, Rect(0, 0, 64, 64), Color4B(255, 0, 0, 255));
+    r.beginRectClip(0.f, Rect(24, 0, 40, 64));
+    addRect(r, Rect(0, 0, 64, 64), Color4B(0, 255, 0, 255));
+    r.endClip();
+    r.endClip();
+}
+
 const Scene kScenes[] = {
     {"solid_quad",
      [](Renderer& r, std::vector<GLuint>&) {
@@ -86,12 +97,7 @@ const Scene kScenes[] = {
      }},
     {"rect_clip",
      [](Renderer& r, std::vector<GLuint>&) {
-         r.beginRectClip(0.f, Rect(8, 8, 40, 40));
-         addRect(r, Rect(0, 0, 64, 64), Color4B(255, 0, 0, 255));
-         r.beginRectClip(0.f, Rect(24, 0, 40, 64));
-         addRect(r, Rect(0, 0, 64, 64), Color4B(0, 255, 0, 255));
-         r.endClip();
-         r.endClip();
+         addNestedRectClips(r);
          addRect(r, Rect(56, 56, 8, 8), Color4B(255, 255, 0, 255));  // after the clips: unclipped
      }},
     {"nine_slice",
@@ -202,14 +208,7 @@ TEST_F(GLDrawTest, AlphaAtlasGlyphsTakeCoverageFromTextureAlpha) {
 // --- Clips -------------------------------------------------------------------------
 
 TEST_F(GLDrawTest, RectClipsNestAsIntersections) {
-    const PixelImage frame = drawFrame([&](Renderer& r) {
-        r.beginRectClip(0.f, Rect(8, 8, 40, 40));
-        addRect(r, Rect(0, 0, 64, 64), Color4B(255, 0, 0, 255));
-        r.beginRectClip(0.f, Rect(24, 0, 40, 64));
-        addRect(r, Rect(0, 0, 64, 64), Color4B(0, 255, 0, 255));
-        r.endClip();
-        r.endClip();
-    });
+    const PixelImage frame = drawFrame(addNestedRectClips);
     // Design (x, y) is frame pixel (x, 63 - y).
     EXPECT_TRUE(pixelNear(frame, 10, 63 - 10, 255, 0, 0, 255));  // outer only
     EXPECT_TRUE(pixelNear(frame, 30, 63 - 10, 0, 255, 0, 255));  // both
@@ -314,26 +313,26 @@ TEST_F(GLDrawTest, RenderTargetRoundTrip) {
 TEST_F(GLDrawTest, RenderTargetBeginKeepsOrClears) {
     RefPtr<RenderTarget> target(RenderTarget::create(16, 16));
     ASSERT_TRUE(target);
-    drawFrame([&](Renderer& r) {
-        target->begin();
-        addRect(r, Rect(0, 0, 8, 16), Color4B(255, 0, 0, 255));
-        target->end();
-    });
-    drawFrame([&](Renderer& r) {
-        target->begin();  // without clear: the red half stays
-        addRect(r, Rect(8, 0, 8, 16), Color4B(0, 0, 255, 255));
-        target->end();
-    });
+    // One frame that fills rect of the target, cleared first or not.
+    const auto paint = [&](bool clear, const Rect& rect, const Color4B& colour) {
+        drawFrame([&](Renderer& r) {
+            if (clear) {
+                target->beginWithClear(Color4F(0, 0, 0, 0));
+            } else {
+                target->begin();
+            }
+            addRect(r, rect, colour);
+            target->end();
+        });
+    };
+    paint(false, Rect(0, 0, 8, 16), Color4B(255, 0, 0, 255));
+    paint(false, Rect(8, 0, 8, 16), Color4B(0, 0, 255, 255));  // without clear: the red half stays
     PixelImage kept;
     ASSERT_TRUE(target->readPixels(kept));
     EXPECT_TRUE(pixelNear(kept, 2, 8, 255, 0, 0, 255, 0));
     EXPECT_TRUE(pixelNear(kept, 12, 8, 0, 0, 255, 255, 0));
 
-    drawFrame([&](Renderer& r) {
-        target->beginWithClear(Color4F(0, 0, 0, 0));
-        addRect(r, Rect(8, 0, 8, 16), Color4B(0, 255, 0, 255));
-        target->end();
-    });
+    paint(true, Rect(8, 0, 8, 16), Color4B(0, 255, 0, 255));
     PixelImage cleared;
     ASSERT_TRUE(target->readPixels(cleared));
     EXPECT_TRUE(pixelNear(cleared, 2, 8, 0, 0, 0, 0, 0));

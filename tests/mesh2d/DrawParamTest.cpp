@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/DrawParam_OpenGLES2.h"
+#include "support/BlendCases.h"
 #include "support/GLRecorder.h"
 #include "support/ModelFixtures.h"
 #include "support/Runtime.h"
@@ -71,24 +72,10 @@ TEST(DrawParamGL, BaseColourIsClamped) {
 }
 
 TEST(DrawParamGL, TheBlendTable) {
-    struct Case {
-        int type;
-        bool premultiplied;
-        GLenum f[4];
-    };
-    const Case cases[] = {
-        {1, true, {GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE}},
-        {1, false, {GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE}},
-        {2, true, {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE}},
-        {2, false, {GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE}},
-        {0, true, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
-        {0, false, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
-        {7, true, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
-    };
     GLRecorder gl;
     DrawParam_OpenGLES2 dp;
     dp.setTexture(0, 5);
-    for (const Case& c : cases) {
+    for (const BlendCase& c : kBlendCases) {
         SCOPED_TRACE(c.type * 10 + c.premultiplied);
         dp.setPremultipliedAlpha(c.premultiplied);
         drawOne(dp, 1, c.type);

@@ -139,7 +139,9 @@ TEST_F(AvatarNodeTest, MatrixOnATallAndAWideFrame) {
         const float* mat = m->getModelMatrix();
         EXPECT_NEAR(mat[0], c.sx, 1e-8);
         EXPECT_NEAR(mat[5], c.sy, 1e-8);
-        if (!std::isnan(c.tx)) EXPECT_NEAR(mat[12], c.tx, 1e-6);
+        if (!std::isnan(c.tx)) {
+            EXPECT_NEAR(mat[12], c.tx, 1e-6);
+        }
         EXPECT_NEAR(mat[13], c.ty, 1e-6);
         EXPECT_EQ(mat[10], 1.f);
         EXPECT_EQ(mat[15], 1.f);
@@ -535,7 +537,9 @@ TEST_F(MissingFileTest, EachKindIsLoggedOnceAndLeftOut) {
                 ++lines;
         }
         EXPECT_EQ(lines, 1);
-        if (c.alsoLogged) EXPECT_TRUE(log.contains(c.alsoLogged));
+        if (c.alsoLogged) {
+            EXPECT_TRUE(log.contains(c.alsoLogged));
+        }
         for (int k = 0; k < 4; ++k) EXPECT_EQ(m->isFacingLoaded(k), c.loaded[k]) << k;
         EXPECT_EQ(m->getModelName(), "forward2");
         EXPECT_TRUE(m->hasModel());

@@ -94,6 +94,18 @@ protected:
         vantor::Director::getInstance()->mainLoop(1.f / 60.f);
     }
 
+    /// Runs the viewer's scene for a frame and gives its layer (nullptr when it has none).
+    Mesh2dSampleLayer* runViewerScene() {
+        vantor::Scene* scene = Mesh2dSampleLayer::createScene();
+        if (!scene) return nullptr;
+        vantor::Director::getInstance()->runWithScene(scene);
+        frame();
+        for (vantor::Node* child : scene->getChildren()) {
+            if (auto* layer = dynamic_cast<Mesh2dSampleLayer*>(child)) return layer;
+        }
+        return nullptr;
+    }
+
     std::string root;
     PlatformManager game;
 };
@@ -199,15 +211,7 @@ TEST_F(ViewerTest, FacingFollowsTheWayToTheTarget) {
 }
 
 TEST_F(ViewerTest, DragsAndTapsThroughTheView) {
-    vantor::Director* director = vantor::Director::getInstance();
-    vantor::Scene* scene = Mesh2dSampleLayer::createScene();
-    ASSERT_NE(scene, nullptr);
-    director->runWithScene(scene);
-    frame();
-    Mesh2dSampleLayer* layer = nullptr;
-    for (vantor::Node* child : scene->getChildren()) {
-        if (!layer) layer = dynamic_cast<Mesh2dSampleLayer*>(child);
-    }
+    Mesh2dSampleLayer* layer = runViewerScene();
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getView(), nullptr);
     layer->addModel();
@@ -281,16 +285,9 @@ TEST_F(ViewerTest, TheRenderCommandRunsTheFrameWithTheViewsTransformLoaded) {
         std::vector<vantor::Mat4> tops;
     };
 
-    vantor::Director* director = vantor::Director::getInstance();
-    vantor::Scene* scene = Mesh2dSampleLayer::createScene();
-    ASSERT_NE(scene, nullptr);
-    director->runWithScene(scene);
-    frame();
-    Mesh2dSampleLayer* layer = nullptr;
-    for (vantor::Node* child : scene->getChildren()) {
-        if (!layer) layer = dynamic_cast<Mesh2dSampleLayer*>(child);
-    }
+    Mesh2dSampleLayer* layer = runViewerScene();
     ASSERT_NE(layer, nullptr);
+    vantor::Director* director = vantor::Director::getInstance();
     LAppView* view = layer->getView();
     ASSERT_NE(view, nullptr);
     view->setPosition(vantor::Vec2(25, 40));

@@ -2,11 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "network/SocketIOProtocol.h"
 
 using namespace vantor::sio;
+
+namespace {
+
+// A decoded packet's or URL's fields in one printable value, so that a table case compares
+// them all at once and a failure shows them side by side.
+auto fields(const Packet& p) {
+    return std::make_tuple(static_cast<int>(p.type), p.nsp, p.hasId, p.id, p.attachments, p.data);
+}
+auto fields(const SocketUrl& u) { return std::make_tuple(u.secure, u.host, u.port, u.nsp, u.query); }
+
+} // namespace
 
 TEST(SocketIOProtocol, EventHandsOnTheFirstArgumentTextAsItStood) {
     struct Case {
@@ -39,32 +51,22 @@ TEST(SocketIOProtocol, EventHandsOnTheFirstArgumentTextAsItStood) {
 TEST(SocketIOProtocol, PacketsCarryTypeNamespaceAckIdAndData) {
     struct Case {
         std::string text;
-        PacketType type;
-        std::string nsp;
-        bool hasId;
-        unsigned long id;
-        int attachments;
-        std::string data;
+        Packet expected;  // type, attachments, nsp, hasId, id, data
     };
     const std::vector<Case> cases = {
-        {R"(0{"sid":"a"})", PacketType::Connect, "/", false, 0, 0, R"({"sid":"a"})"},
-        {R"(0/area,{"sid":"a"})", PacketType::Connect, "/area", false, 0, 0, R"({"sid":"a"})"},
-        {"1/area,", PacketType::Disconnect, "/area", false, 0, 0, ""},
-        {R"(212["e",1])", PacketType::Event, "/", true, 12, 0, R"(["e",1])"},
-        {R"(2/r,7["e"])", PacketType::Event, "/r", true, 7, 0, R"(["e"])"},
-        {R"(4{"message":"no"})", PacketType::ConnectError, "/", false, 0, 0, R"({"message":"no"})"},
-        {R"(51-["e",{"_placeholder":true,"num":0}])", PacketType::BinaryEvent, "/", false, 0, 1,
-         R"(["e",{"_placeholder":true,"num":0}])"},
+        {R"(0{"sid":"a"})", {PacketType::Connect, 0, "/", false, 0, R"({"sid":"a"})"}},
+        {R"(0/area,{"sid":"a"})", {PacketType::Connect, 0, "/area", false, 0, R"({"sid":"a"})"}},
+        {"1/area,", {PacketType::Disconnect, 0, "/area", false, 0, ""}},
+        {R"(212["e",1])", {PacketType::Event, 0, "/", true, 12, R"(["e",1])"}},
+        {R"(2/r,7["e"])", {PacketType::Event, 0, "/r", true, 7, R"(["e"])"}},
+        {R"(4{"message":"no"})", {PacketType::ConnectError, 0, "/", false, 0, R"({"message":"no"})"}},
+        {R"(51-["e",{"_placeholder":true,"num":0}])",
+         {PacketType::BinaryEvent, 1, "/", false, 0, R"(["e",{"_placeholder":true,"num":0}])"}},
     };
     for (const auto& c : cases) {
         Packet p;
         ASSERT_TRUE(decodePacket(c.text, p)) << c.text;
-        EXPECT_EQ(p.type, c.type) << c.text;
-        EXPECT_EQ(p.nsp, c.nsp) << c.text;
-        EXPECT_EQ(p.hasId, c.hasId) << c.text;
-        EXPECT_EQ(p.id, c.id) << c.text;
-        EXPECT_EQ(p.attachments, c.attachments) << c.text;
-        EXPECT_EQ(p.data, c.data) << c.text;
+        EXPECT_EQ(fields(p), fields(c.expected)) << c.text;
     }
     for (std::string bad : {"", "7", "x", "2[bad", "5[\"e\"]", "5x-[]", "2/r,{"}) {
         Packet p;
@@ -88,24 +90,20 @@ TEST(SocketIOProtocol, FramesTheClientSends) {
 TEST(SocketIOProtocol, UrlsNameServerNamespaceAndQuery) {
     struct Case {
         std::string url;
-        bool secure;
-        std::string host, port, nsp, query, hostHeader;
+        SocketUrl expected;  // secure, host, port, nsp, query
+        std::string hostHeader;
     };
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:3001/", false, "127.0.0.1", "3001", "/", "", "127.0.0.1:3001"},
-        {"ws://example.jp", false, "example.jp", "80", "/", "", "example.jp"},
-        {"https://example.jp/area?ch=2#x", true, "example.jp", "443", "/area", "ch=2", "example.jp"},
-        {"WSS://[::1]:8443/room", true, "::1", "8443", "/room", "", "[::1]:8443"},
-        {"http://h:1?x=1", false, "h", "1", "/", "x=1", "h:1"},
+        {"http://127.0.0.1:3001/", {false, "127.0.0.1", "3001", "/", ""}, "127.0.0.1:3001"},
+        {"ws://example.jp", {false, "example.jp", "80", "/", ""}, "example.jp"},
+        {"https://example.jp/area?ch=2#x", {true, "example.jp", "443", "/area", "ch=2"}, "example.jp"},
+        {"WSS://[::1]:8443/room", {true, "::1", "8443", "/room", ""}, "[::1]:8443"},
+        {"http://h:1?x=1", {false, "h", "1", "/", "x=1"}, "h:1"},
     };
     for (const auto& c : cases) {
         SocketUrl u;
         ASSERT_TRUE(parseUrl(c.url, u)) << c.url;
-        EXPECT_EQ(u.secure, c.secure) << c.url;
-        EXPECT_EQ(u.host, c.host) << c.url;
-        EXPECT_EQ(u.port, c.port) << c.url;
-        EXPECT_EQ(u.nsp, c.nsp) << c.url;
-        EXPECT_EQ(u.query, c.query) << c.url;
+        EXPECT_EQ(fields(u), fields(c.expected)) << c.url;
         EXPECT_EQ(u.hostHeader(), c.hostHeader) << c.url;
     }
     SocketUrl q;

@@ -11,7 +11,7 @@
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
-#include "ClassesTestSupport.h"
+#include "DevServerClientTest.h"
 #include "SeedData.h"
 #include "GameWaits.h"
 #include "Tools/SaveData.h"
@@ -29,33 +29,26 @@ public:
     std::string reply;
 };
 
-class RequestsDevServerTest : public classestest::GameTest {
+class RequestsDevServerTest : public classestest::DevServerClientTest {
 public:
     void SetUp() override {
-        GameTest::SetUp();
-        base = qm::test::devServerUrl();
-        ASSERT_FALSE(base.empty()) << "the devserver fixture is not up";
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
+        DevServerClientTest::SetUp();
+        if (HasFatalFailure()) return;
         HttpConnect::reset();
         const json11::Json u = qm::test::seedUser(0);
         id = std::to_string(u["user_master_id"].int_value());
         password = u["password"].string_value();
     }
     void TearDown() override {
-        vantor::HttpClient::destroyInstance();
-        HttpConnectNew::resetQueue();
         HttpConnect::reset();
-        GameTest::TearDown();
+        DevServerClientTest::TearDown();
     }
-    /// Frames of 5 ms of game time until pred holds (see qm::test::runGameUntil).
-    bool runUntil(const std::function<bool()>& pred) { return qm::test::runGameUntil(pred, 10, 0.005f); }
     static json11::Json parse(const std::string& text) {
         std::string err;
         return json11::Json::parse(text, err);
     }
 
-    std::string base, id, password;
+    std::string id, password;
 };
 
 TEST_F(RequestsDevServerTest, TheQueueIsAnsweredWithTheRightCredentialAndRefusedWithAWrongOne) {

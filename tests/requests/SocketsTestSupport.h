@@ -103,6 +103,17 @@ public:
         authenticate(client);
         return client;
     }
+    struct BothClients {
+        vantor::SocketIOClient* room;
+        vantor::SocketIOClient* area;
+    };
+    /// Connects and authenticates both sockets, then registers delegate with each.
+    BothClients connectBoth(TalkSocketDelegate* delegate) {
+        BothClients clients{connectRoom(), connectArea()};
+        TalkSocket::addDelegate(delegate);
+        TalkSocketArea::addDelegate(delegate);
+        return clients;
+    }
     /// The events emitted on client, as "event payload".
     std::vector<std::string> emitted(vantor::SocketIOClient* client) const {
         std::vector<std::string> out;

@@ -217,10 +217,7 @@ const std::vector<Routing> kRouting = {
 TEST_F(SocketsTest, EachInboundEventReachesItsOperationOnEachSocket) {
     std::vector<std::string> log;
     RefPtr<ListeningLayer> screen(ListeningLayer::create("S", &log));
-    SocketIOClient* room = connectRoom();
-    SocketIOClient* area = connectArea();
-    TalkSocket::addDelegate(screen.get());
-    TalkSocketArea::addDelegate(screen.get());
+    const auto [room, area] = connectBoth(screen.get());
 
     std::set<std::string> roomNames = {"connection_ok"}, areaNames = {"connection_ok"};
     for (const auto& r : kRouting) {
@@ -350,10 +347,7 @@ TEST_F(SocketsTest, ReportsFromAClientThatWasLetGoAreIgnored) {
 TEST_F(SocketsTest, TheTwoSocketsStayApartWhenOneClosesOrFinishes) {
     std::vector<std::string> log;
     RefPtr<ListeningLayer> screen(ListeningLayer::create("S", &log));
-    SocketIOClient* room = connectRoom();
-    SocketIOClient* area = connectArea();
-    TalkSocket::addDelegate(screen.get());
-    TalkSocketArea::addDelegate(screen.get());
+    const auto [room, area] = connectBoth(screen.get());
 
     TalkSocketArea::finishSocket();  // a channel change resets the service
     sio->fireEvent(room, "talk", "[1]");
@@ -451,6 +445,12 @@ public:
         const auto& s = items[0]->getContentSize();
         vantor::TouchInjector().tap(items[0]->convertToWorldSpace(vantor::Vec2(s.width / 2, s.height / 2)));
     }
+    // Taps OK on the one error popup on scene (fails, fatally, when there is not exactly one).
+    void tapOnlyPopupOn(vantor::Node* scene) {
+        const auto popups = popupsOn(scene);
+        ASSERT_EQ(popups.size(), 1u);
+        tapOk(popups[0]);
+    }
 };
 
 TEST_F(RoomSocketErrorTest, AnErrorShowsThePopupOnTheSocketsSceneAndReconnectsHalfASecondAfterOk) {
@@ -499,9 +499,7 @@ TEST_F(RoomSocketErrorTest, WithoutASceneOfItsOwnThePopupGoesOnTheRunningSceneAn
     SocketIOClient* second = sio->lastClient();
     sio->fireError(second, "y");
     deliver();
-    const auto popups = popupsOn(running);
-    ASSERT_EQ(popups.size(), 1u);
-    tapOk(popups[0]);
+    ASSERT_NO_FATAL_FAILURE(tapOnlyPopupOn(running));
     advance(1.0f, 0.05f);
     EXPECT_EQ(sio->connectCount(), 3u);
 }
@@ -513,9 +511,7 @@ TEST_F(RoomSocketErrorTest, FinishSocketVoidsTheReconnectOfAPopupStillOpen) {
     sio->fireError(first, "x");
     deliver();
     TalkSocket::finishSocket();
-    const auto popups = popupsOn(running);
-    ASSERT_EQ(popups.size(), 1u);
-    tapOk(popups[0]);
+    ASSERT_NO_FATAL_FAILURE(tapOnlyPopupOn(running));
     advance(2.0f, 0.05f);
     EXPECT_EQ(sio->connectCount(), 1u);
 }

@@ -206,6 +206,16 @@ public:
         chat()->setMembers(members());
     }
     void slide() { advance(0.2f); }
+    /// Opens a group room and slides its menu open down to the name panel; the menu.
+    ChatRoomMenuLayer* openNamePanel() {
+        openRoom(false);
+        ChatRoomMenuLayer* m = menu();
+        m->changeAction1();
+        slide();
+        m->changeAction2();
+        slide();
+        return m;
+    }
     std::vector<bool> touchOf(std::initializer_list<int> tags) const {
         std::vector<bool> out;
         for (int tag : tags) out.push_back(menu()->getButton(tag)->isTouchEnabled());
@@ -291,12 +301,7 @@ TEST_F(ChatRoomMenuTest, PanelTwoOpensFromGroupEditAndClosesWithPanelOne) {
 }
 
 TEST_F(ChatRoomMenuTest, AShadeTapClosesTheTopPanelUnlessTheNameBoxHoldsText) {
-    openRoom(false);
-    ChatRoomMenuLayer* m = menu();
-    m->changeAction1();
-    slide();
-    m->changeAction2();
-    slide();
+    ChatRoomMenuLayer* m = openNamePanel();
     m->getEditBox()->setText("新しい名前");
     tap(onShade());
     slide();
@@ -411,12 +416,7 @@ TEST_F(ChatRoomMenuTest, SaveChecksTheNameThenSendsAllThreeValuesAsTextAndKeepsT
         {std::string(25, 'a'), nullptr},
         {"新しい名前", nullptr},
     };
-    openRoom(false);
-    ChatRoomMenuLayer* m = menu();
-    m->changeAction1();
-    slide();
-    m->changeAction2();
-    slide();
+    ChatRoomMenuLayer* m = openNamePanel();
     std::vector<std::string> sent;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,12 +499,7 @@ TEST_F(ChatRoomMenuTest, CloseResetsEverythingAtOnceEvenMidSlide) {
 }
 
 TEST_F(ChatRoomMenuTest, EditingTheNameAddsTheKeyboardLayerThatATouchOutsideTheFrameCloses) {
-    openRoom(false);
-    ChatRoomMenuLayer* m = menu();
-    m->changeAction1();
-    slide();
-    m->changeAction2();
-    slide();
+    ChatRoomMenuLayer* m = openNamePanel();
     m->getEditBox()->openKeyboard();
     ASSERT_TRUE(m->getEditBox()->isEditing());
     vantor::Node* detector = m->getChildByTag(ChatRoomMenuLayer::kKeyboardCloseTag);

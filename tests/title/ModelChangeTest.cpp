@@ -24,11 +24,38 @@ class ModelChangeTest : public TitleTest {
 public:
     void SetUp() override {
         TitleTest::SetUp();
+        storeOldPlayer();
+        host = vantor::Layer::create();
+        scene->addChild(host);
+    }
+    /// The player before any transfer: 30, mid-tutorial.
+    static void storeOldPlayer() {
         SaveData::saveString("user_master_id", "30");
         SaveData::saveString("password", "OldPw30OldPw30");
         SaveData::saveInt("tutorialStatus", 0);
-        host = vantor::Layer::create();
-        scene->addChild(host);
+    }
+    /// The menu's transfer layer on the host, after its first frame (its code request sent).
+    ModelchangeLayer* openMenuLayer() {
+        ModelchangeLayer* layer = ModelchangeLayer::create(host);
+        host->addChild(layer);
+        frame();
+        return layer;
+    }
+    /// The title's transfer popup on the host, after its first frame.
+    PopupModelChangeLayer* openTitlePopup() {
+        PopupModelChangeLayer* layer = PopupModelChangeLayer::create(host);
+        host->addChild(layer, 8);
+        frame();
+        return layer;
+    }
+    /// The code screen's texts on layer, in child order.
+    static std::vector<vantor::Label*> codeTexts(ModelchangeLayer* layer) {
+        std::vector<vantor::Label*> out;
+        for (vantor::Node* child : layer->getChildren()) {
+            auto* label = dynamic_cast<vantor::Label*>(child);
+            if (label && child->getTag() == ModelchangeLayer::kCodeTextTag) out.push_back(label);
+        }
+        return out;
     }
     void answer(const std::string& url, const std::string& body) {
         const long i = lastCallTo(url);
@@ -67,19 +94,13 @@ TEST_F(ModelChangeTest, TheMenuLayerShowsTheIssuedCodeOrOnlyTheNextTime) {
     };
     for (const auto& c : cases) {
         HttpConnect::reset();
-        ModelchangeLayer* layer = ModelchangeLayer::create(host);
-        host->addChild(layer);
-        frame();
+        ModelchangeLayer* layer = openMenuLayer();
         ASSERT_GE(lastCallTo(kIssueUrl), 0);
         EXPECT_EQ(http->call(lastCallTo(kIssueUrl)).body, suffixed("user_master_id=30"));
         answer(kIssueUrl, c.body);
-        std::vector<std::string> texts;
-        for (vantor::Node* child : layer->getChildren()) {
-            auto* label = dynamic_cast<vantor::Label*>(child);
-            if (label && child->getTag() == ModelchangeLayer::kCodeTextTag) texts.push_back(label->getString());
-        }
+        const std::vector<vantor::Label*> texts = codeTexts(layer);
         std::string joined;
-        for (size_t i = 0; i < texts.size(); ++i) joined += (i ? "|" : "") + texts[i];
+        for (size_t i = 0; i < texts.size(); ++i) joined += (i ? "|" : "") + texts[i]->getString();
         EXPECT_EQ(texts.size(), 5u);
         EXPECT_EQ(joined, c.texts);
         layer->removeFromParent();
@@ -91,15 +112,11 @@ TEST_F(ModelChangeTest, TheMenuLayerShowsTheIssuedCodeOrOnlyTheNextTime) {
 // them (centred at 472 and 430); in our font each line's glyphs are at most one font size
 // (27) high, so baselines a font size apart keep the three lines from touching.
 TEST_F(ModelChangeTest, TheMenuLayersExplanationLinesClearTheValidityNote) {
-    ModelchangeLayer* layer = ModelchangeLayer::create(host);
-    host->addChild(layer);
-    frame();
+    ModelchangeLayer* layer = openMenuLayer();
     answer(kIssueUrl, R"({"err": "1", "code": "123456789012"})");
     vantor::Label* explanation = nullptr;
     vantor::Label* note = nullptr;
-    for (vantor::Node* child : layer->getChildren()) {
-        auto* label = dynamic_cast<vantor::Label*>(child);
-        if (label == nullptr || child->getTag() != ModelchangeLayer::kCodeTextTag) continue;
+    for (vantor::Label* label : codeTexts(layer)) {
         if (label->getString().rfind("上記コード", 0) == 0) explanation = label;
         if (label->getString().rfind("※", 0) == 0) note = label;
     }
@@ -122,12 +139,9 @@ TEST_F(ModelChangeTest, TheMenuLayerRedeemReplyTable) {
     for (const RedeemCase& c : kRedeemCases) {
         SCOPED_TRACE(c.name);
         HttpConnect::reset();
-        SaveData::saveString("user_master_id", "30");
-        SaveData::saveString("password", "OldPw30OldPw30");
+        storeOldPlayer();
         const size_t start = http->count();
-        ModelchangeLayer* layer = ModelchangeLayer::create(host);
-        host->addChild(layer);
-        frame();
+        ModelchangeLayer* layer = openMenuLayer();
         answer(kIssueUrl, R"({"err": "1", "code": "1"})");
         auto* box = dynamic_cast<vantor::EditBox*>(layer->getChildByTag(ModelchangeLayer::kCodeBoxTag));
         ASSERT_NE(box, nullptr);
@@ -172,9 +186,7 @@ TEST_F(ModelChangeTest, TheMenuLayerRedeemReplyTable) {
 }
 
 TEST_F(ModelChangeTest, TheMenuLayerFinishesAndItsOkGoesToTheTitle) {
-    ModelchangeLayer* layer = ModelchangeLayer::create(host);
-    host->addChild(layer);
-    frame();
+    ModelchangeLayer* layer = openMenuLayer();
     answer(kIssueUrl, R"({"err": "1", "code": "1"})");
     layer->modelchangeCheckRequest();
     frame();
@@ -193,12 +205,8 @@ TEST_F(ModelChangeTest, TheTitlePopupRedeemReplyTable) {
     for (const RedeemCase& c : kRedeemCases) {
         SCOPED_TRACE(c.name);
         HttpConnect::reset();
-        SaveData::saveString("user_master_id", "30");
-        SaveData::saveString("password", "OldPw30OldPw30");
-        SaveData::saveInt("tutorialStatus", 0);
-        PopupModelChangeLayer* layer = PopupModelChangeLayer::create(host);
-        host->addChild(layer, 8);
-        frame();
+        storeOldPlayer();
+        PopupModelChangeLayer* layer = openTitlePopup();
         vantor::EditBox* box = layer->getCodeBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->getMaxLength(), 12);
@@ -236,9 +244,7 @@ TEST_F(ModelChangeTest, TheTitlePopupRedeemReplyTable) {
 }
 
 TEST_F(ModelChangeTest, TheTitlePopupsKeyboardLayerTakesOneTouchAndTheCloseButtonRemovesIt) {
-    PopupModelChangeLayer* layer = PopupModelChangeLayer::create(host);
-    host->addChild(layer, 8);
-    frame();
+    PopupModelChangeLayer* layer = openTitlePopup();
     vantor::EditBox* box = layer->getCodeBox();
     ASSERT_TRUE(box->openKeyboard());
     ASSERT_NE(layer->getChildByTag(PopupModelChangeLayer::kKeyboardCloseTag), nullptr);

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #endif
 
+#include "Mesh2DDef.h"
 #include "id/ID.h"
 #include "io/BReader.h"
 #include "io/StreamFormat.h"
@@ -49,18 +50,6 @@ void BDBoxGrid::initDirect(MemoryParam* param) {
     }
 }
 
-namespace {
-
-float* zeroedPoints(MemoryParam* param, int numPts) {
-    if (numPts <= 0) return nullptr;
-    const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(numPts);
-    float* points = static_cast<float*>(UtMemory::malloc_exe(param, bytes));
-    if (points) std::memset(points, 0, bytes);
-    return points;
-}
-
-}  // namespace
-
 IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
     MemoryParam* param = ctx.getMemoryParam();
     BDBoxGridContext* context = new (param) BDBoxGridContext(this);
@@ -68,8 +57,8 @@ IBaseContext* BDBoxGrid::init(ModelContext& ctx) {
     // Grids outside the limits the loader checks get no lattice and never warp.
     const bool sized = col >= 1 && row >= 1 && (static_cast<long long>(col) + 1) * (static_cast<long long>(row) + 1) <= 0xFFFF;
     const int numPts = sized ? getNumPts() : 0;
-    context->interpolatedPoints = zeroedPoints(param, numPts);
-    if (needTransform()) context->transformedPoints = zeroedPoints(param, numPts);
+    context->interpolatedPoints = UtMemory::zeroedPoints(param, numPts);
+    if (needTransform()) context->transformedPoints = UtMemory::zeroedPoints(param, numPts);
     if (numPts > 0) {
         context->triangles = static_cast<float*>(
             UtMemory::malloc_exe(param, sizeof(float) * static_cast<size_t>(triangleTableFloats(col, row))));
@@ -335,176 +324,103 @@ void warpEach(const Triangles& triangles, const float* g, int col, int row, cons
     }
 }
 
-#if defined(__SSE2__)
-// Packed points (x, y pairs) in runs of up to kRun, in two passes. The first takes four
-// (or eight) points at a time through the cell rule in vector registers and keeps per
-// point its triangle; the second makes two points at a time (K + x U) + y V from their
-// triangles' entries, the same operations in the same order as the loop above, so the
-// same bits. Points outside the grid look up triangle 0 and are warped apart at the end
-// of the run, from their coordinates kept by the first pass (dst may be src: the second
-// pass reads a pair before it writes it).
-constexpr int kRun = 64;
+// Packed points (x, y pairs) in runs of up to kRun, in two passes, written once in the
+// compilers' portable vectors (SSE2 or AVX2 on x86-64, picked by the processor at load,
+// NEON on ARM). The first takes eight points at a time through the cell rule and keeps
+// per point its triangle; the second makes two points at a time (K + x U) + y V from their
+// triangles' entries. Both are the operations of the loop above in its order, lane by lane,
+// so the same bits. Points outside the grid look up triangle 0 and are warped apart at the
+// end of the run, from their coordinates kept by the first pass (dst may be src: the
+// second pass reads a pair before it writes it). Returns the points done, a multiple of
+// eight.
+typedef float F8 __attribute__((vector_size(32)));
+typedef int I8 __attribute__((vector_size(32)));
+typedef float F4 __attribute__((vector_size(16)));
+typedef float F2 __attribute__((vector_size(8)));
 
-// What the first pass leaves of a run.
-struct Run {
+MESH2D_POINT_LOOP int warpPacked(const float* table, const float* g, int col, int row, const float* src, float* dst,
+                                 int numPoint) {
+    constexpr int kRun = 64;
+    bool haveFrame = false;
+    Frame frame{};
+    const float fcol = static_cast<float>(col);
+    const float frow = static_cast<float>(row);
     alignas(32) int first[kRun];  // per point its triangle's first float in the table
-    int outside = 0;              // how many points lie outside, and which
     int outsideAt[kRun];
     float outsideX[kRun], outsideY[kRun];
-
-    void keepOutside(const float* in, int k, int insideBits, int lanes) {
-        for (int l = 0; l < lanes; ++l) {
-            if ((insideBits >> l) & 1) continue;
-            outsideAt[outside] = k + l;
-            outsideX[outside] = in[2 * (k + l)];
-            outsideY[outside] = in[2 * (k + l) + 1];
-            ++outside;
-        }
-    }
-};
-
-// The second pass over n points of a run, then its points outside the grid.
-inline void finishRun(const Run& r, const float* table, const float* g, int col, int row, Frame& frame, bool& haveFrame,
-                      const float* in, float* out, int n) {
-    for (int k = 0; k < n; k += 2) {
-        const float* c0 = table + r.first[k];
-        const float* c1 = table + r.first[k + 1];
-        auto pair = [](const float* a, const float* b) {
-            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
-                                reinterpret_cast<const __m64*>(b));
-        };
-        const __m128 K = pair(c0, c1), U = pair(c0 + 4, c1 + 4), V = pair(c0 + 6, c1 + 6);
-        const __m128 p = _mm_loadu_ps(in + 2 * k);  // x0 y0 x1 y1
-        const __m128 x = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m128 y = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 1, 1));
-        _mm_storeu_ps(out + 2 * k, _mm_add_ps(_mm_add_ps(K, _mm_mul_ps(U, x)), _mm_mul_ps(V, y)));
-    }
-    for (int o = 0; o < r.outside; ++o) {
-        const Vec v = warpOutside(g, col, row, frame, haveFrame, r.outsideX[o], r.outsideY[o]);
-        out[2 * r.outsideAt[o]] = v.x;
-        out[2 * r.outsideAt[o] + 1] = v.y;
-    }
-}
-
-// Four points at a time. Returns the points done (a multiple of four).
-int warpPackedSSE2(const float* table, const float* g, int col, int row, const float* src, float* dst, int numPoint) {
-    bool haveFrame = false;
-    Frame frame{};
-    const __m128 fcol = _mm_set1_ps(static_cast<float>(col));
-    const __m128 frow = _mm_set1_ps(static_cast<float>(row));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128i lastCol = _mm_set1_epi32(col - 1);
-    const __m128i lastRow = _mm_set1_epi32(row - 1);
-    const __m128i colCount = _mm_set1_epi32(col);
-    Run r;
-    const int whole = numPoint & ~3;
-    for (int run = 0; run < whole; run += kRun) {
-        const int n = whole - run < kRun ? whole - run : kRun;
-        const float* in = src + 2 * run;
-        r.outside = 0;
-        for (int k = 0; k < n; k += 4) {
-            const __m128 a = _mm_loadu_ps(in + 2 * k);      // x0 y0 x1 y1
-            const __m128 b = _mm_loadu_ps(in + 2 * k + 4);  // x2 y2 x3 y3
-            const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-            const __m128 X = _mm_mul_ps(x, fcol);
-            const __m128 Y = _mm_mul_ps(y, frow);
-            __m128 insideMask = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, zero), _mm_cmplt_ps(X, fcol)),
-                                           _mm_and_ps(_mm_cmpge_ps(Y, zero), _mm_cmplt_ps(Y, frow)));
-            int insideBits = _mm_movemask_ps(insideMask);
-            if (insideBits != 0xF) {
-                // The unit-square test too, for the points the scaled test rounds out.
-                const __m128 insideUnit = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, one)),
-                                                     _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, one)));
-                insideMask = _mm_or_ps(insideMask, insideUnit);
-                insideBits = _mm_movemask_ps(insideMask);
-            }
-            // Lanes outside may convert to anything: their triangle is masked to 0 below.
-            __m128i i = _mm_cvttps_epi32(X);
-            __m128i j = _mm_cvttps_epi32(Y);
-            i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, lastCol));  // col becomes col - 1
-            j = _mm_add_epi32(j, _mm_cmpgt_epi32(j, lastRow));
-            const __m128 s = _mm_sub_ps(X, _mm_cvtepi32_ps(i));
-            const __m128 t = _mm_sub_ps(Y, _mm_cvtepi32_ps(j));
-            // The triangle's first float, 8 (2 (i + j col) + upper). A grid with a table has
-            // fewer than 0x10000 cells, so j col fits the low 16 bits of each lane and the
-            // high ones stay zero.
-            const __m128i cell = _mm_add_epi32(i, _mm_mullo_epi16(j, colCount));
-            const __m128i upper = _mm_castps_si128(_mm_cmpge_ps(_mm_add_ps(s, t), one));  // all ones: -1
-            const __m128i at = _mm_slli_epi32(_mm_sub_epi32(_mm_add_epi32(cell, cell), upper), 3);
-            _mm_store_si128(reinterpret_cast<__m128i*>(r.first + k), _mm_and_si128(at, _mm_castps_si128(insideMask)));
-            if (insideBits != 0xF) r.keepOutside(in, k, insideBits, 4);
-        }
-        finishRun(r, table, g, col, row, frame, haveFrame, in, dst + 2 * run, n);
-    }
-    return whole;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The first pass eight points at a time where the processor has AVX2: the same operations
-// lane by lane (ordered compares, truncating conversions, no fused multiply-add), so the
-// same triangles. Returns the points done (a multiple of eight).
-__attribute__((target("avx2"))) int warpPackedAVX2(const float* table, const float* g, int col, int row,
-                                                   const float* src, float* dst, int numPoint) {
-    bool haveFrame = false;
-    Frame frame{};
-    const __m256 fcol = _mm256_set1_ps(static_cast<float>(col));
-    const __m256 frow = _mm256_set1_ps(static_cast<float>(row));
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256i lastCol = _mm256_set1_epi32(col - 1);
-    const __m256i lastRow = _mm256_set1_epi32(row - 1);
-    const __m256i colCount = _mm256_set1_epi32(col);
-    Run r;
     const int whole = numPoint & ~7;
     for (int run = 0; run < whole; run += kRun) {
         const int n = whole - run < kRun ? whole - run : kRun;
         const float* in = src + 2 * run;
-        r.outside = 0;
+        int outside = 0;
         for (int k = 0; k < n; k += 8) {
-            const __m256 a = _mm256_loadu_ps(in + 2 * k);      // x0 y0 .. x3 y3
-            const __m256 b = _mm256_loadu_ps(in + 2 * k + 8);  // x4 y4 .. x7 y7
-            // Within each half: x0 x1 x4 x5 | x2 x3 x6 x7; the 64-bit swap puts them in order.
-            const __m256 x = _mm256_castpd_ps(_mm256_permute4x64_pd(
-                _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
-            const __m256 y = _mm256_castpd_ps(_mm256_permute4x64_pd(
-                _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
-            const __m256 X = _mm256_mul_ps(x, fcol);
-            const __m256 Y = _mm256_mul_ps(y, frow);
-            __m256 insideMask = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(X, zero, _CMP_GE_OQ), _mm256_cmp_ps(X, fcol, _CMP_LT_OQ)),
-                                              _mm256_and_ps(_mm256_cmp_ps(Y, zero, _CMP_GE_OQ), _mm256_cmp_ps(Y, frow, _CMP_LT_OQ)));
-            int insideBits = _mm256_movemask_ps(insideMask);
-            if (insideBits != 0xFF) {
-                const __m256 insideUnit =
-                    _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(x, one, _CMP_LT_OQ)),
-                                  _mm256_and_ps(_mm256_cmp_ps(y, zero, _CMP_GT_OQ), _mm256_cmp_ps(y, one, _CMP_LT_OQ)));
-                insideMask = _mm256_or_ps(insideMask, insideUnit);
-                insideBits = _mm256_movemask_ps(insideMask);
+            F8 a, b;
+            std::memcpy(&a, in + 2 * k, sizeof a);
+            std::memcpy(&b, in + 2 * k + 8, sizeof b);
+            // Evens and odds within each half, then the halves' middle quarters swapped: the
+            // order of two in-lane shuffles and one cross-lane one.
+            const F8 xs = __builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14);
+            const F8 ys = __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+            const F8 x = __builtin_shufflevector(xs, xs, 0, 1, 4, 5, 2, 3, 6, 7);
+            const F8 y = __builtin_shufflevector(ys, ys, 0, 1, 4, 5, 2, 3, 6, 7);
+            const F8 X = x * fcol;
+            const F8 Y = y * frow;
+            I8 inside = (X >= 0) & (X < fcol) & (Y >= 0) & (Y < frow);
+            uint64_t lanes[4];
+            std::memcpy(lanes, &inside, sizeof lanes);
+            if (((lanes[0] & lanes[1]) & (lanes[2] & lanes[3])) != ~uint64_t{0}) {
+                // The unit-square test too, for the points the scaled test rounds out.
+                inside |= (x > 0) & (x < 1) & (y > 0) & (y < 1);
+                for (int l = 0; l < 8; ++l) {
+                    if (inside[l]) continue;
+                    outsideAt[outside] = k + l;
+                    outsideX[outside] = x[l];
+                    outsideY[outside] = y[l];
+                    ++outside;
+                }
             }
-            __m256i i = _mm256_cvttps_epi32(X);
-            __m256i j = _mm256_cvttps_epi32(Y);
-            i = _mm256_add_epi32(i, _mm256_cmpgt_epi32(i, lastCol));
-            j = _mm256_add_epi32(j, _mm256_cmpgt_epi32(j, lastRow));
-            const __m256 s = _mm256_sub_ps(X, _mm256_cvtepi32_ps(i));
-            const __m256 t = _mm256_sub_ps(Y, _mm256_cvtepi32_ps(j));
-            const __m256i cell = _mm256_add_epi32(i, _mm256_mullo_epi16(j, colCount));
-            const __m256i upper = _mm256_castps_si256(_mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_GE_OQ));
-            const __m256i at = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_add_epi32(cell, cell), upper), 3);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(r.first + k), _mm256_and_si256(at, _mm256_castps_si256(insideMask)));
-            if (insideBits != 0xFF) r.keepOutside(in, k, insideBits, 8);
+            // Lanes outside count as (0, 0) and are masked to triangle 0 below.
+            const F8 Xin = reinterpret_cast<F8>(reinterpret_cast<I8>(X) & inside);
+            const F8 Yin = reinterpret_cast<F8>(reinterpret_cast<I8>(Y) & inside);
+            I8 i = __builtin_convertvector(Xin, I8);
+            I8 j = __builtin_convertvector(Yin, I8);
+            i += i > col - 1;  // col becomes col - 1 (a true compare is -1)
+            j += j > row - 1;
+            const F8 fi = __builtin_convertvector(i, F8), fj = __builtin_convertvector(j, F8);
+            const F8 s = Xin - fi;
+            const F8 t = Yin - fj;
+            // The triangle's first float, 8 (2 (i + j col) + upper); the cell number in
+            // floats, exact below 2^24 and cheaper than a vector integer product.
+            const I8 cell = __builtin_convertvector(fi + fj * fcol, I8);
+            const I8 at = ((cell + cell) - (s + t >= 1)) << 3;
+            const I8 masked = at & inside;
+            std::memcpy(first + k, &masked, sizeof masked);
         }
-        finishRun(r, table, g, col, row, frame, haveFrame, in, dst + 2 * run, n);
+        float* out = dst + 2 * run;
+        for (int k = 0; k < n; k += 2) {
+            const float* c0 = table + first[k];
+            const float* c1 = table + first[k + 1];
+            // Each entry's pair of floats from both triangles, side by side.
+            auto pair = [](const float* a, const float* b) {
+                F2 lo, hi;
+                std::memcpy(&lo, a, sizeof lo);
+                std::memcpy(&hi, b, sizeof hi);
+                return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+            };
+            const F4 K = pair(c0, c1), U = pair(c0 + 4, c1 + 4), V = pair(c0 + 6, c1 + 6);
+            F4 p;  // x0 y0 x1 y1
+            std::memcpy(&p, in + 2 * k, sizeof p);
+            const F4 r = (K + U * __builtin_shufflevector(p, p, 0, 0, 2, 2)) + V * __builtin_shufflevector(p, p, 1, 1, 3, 3);
+            std::memcpy(out + 2 * k, &r, sizeof r);
+        }
+        for (int o = 0; o < outside; ++o) {
+            const Vec v = warpOutside(g, col, row, frame, haveFrame, outsideX[o], outsideY[o]);
+            out[2 * outsideAt[o]] = v.x;
+            out[2 * outsideAt[o] + 1] = v.y;
+        }
     }
     return whole;
 }
-
-const bool kHaveAVX2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-#endif
 
 // Grids up to this many cells make their table on the stack for a one-off warp.
 constexpr int kStackTableCells = 64;
@@ -524,23 +440,12 @@ void BDBoxGrid::buildTriangleTable(const float* g, int col, int row, float* tabl
 
 void BDBoxGrid::warpPoints(const float* table, const float* g, int col, int row, const float* src, float* dst,
                            int numPoint, int ptOffset, int ptStep) {
-#if defined(__SSE2__)
     if (ptOffset == 0 && ptStep == 2) {
-        int done = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (kHaveAVX2) {
-            done = warpPackedAVX2(table, g, col, row, src, dst, numPoint);
-            src += 2 * done;
-            dst += 2 * done;
-            numPoint -= done;
-        }
-#endif
-        done = warpPackedSSE2(table, g, col, row, src, dst, numPoint);
+        const int done = warpPacked(table, g, col, row, src, dst, numPoint);
         src += 2 * done;
         dst += 2 * done;
         numPoint -= done;
     }
-#endif
     warpEach(TableTriangles{table, col}, g, col, row, src, dst, numPoint, ptOffset, ptStep);
 }
 

@@ -70,18 +70,6 @@ unsigned short* DDTexture::getIndexArray(int* count) {
     return indexArray ? indexArray->getPtr() : nullptr;
 }
 
-namespace {
-
-float* zeroedPoints(MemoryParam* param, int numPts) {
-    if (numPts <= 0) return nullptr;
-    const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(numPts);
-    float* points = static_cast<float*>(UtMemory::malloc_exe(param, bytes));
-    if (points) std::memset(points, 0, bytes);
-    return points;
-}
-
-}  // namespace
-
 IDrawContext* DDTexture::init(ModelContext& ctx) {
     MemoryParam* param = ctx.getMemoryParam();
     DDTextureContext* context = new (param) DDTextureContext(this);
@@ -90,8 +78,8 @@ IDrawContext* DDTexture::init(ModelContext& ctx) {
     context->numPts = n;
     // The vertex arrays are handed to GL each frame: they live on the GPU side.
     const LDAllocator::Type previous = param->setAllocType(LDAllocator::GPU);
-    context->interpolatedPoints = zeroedPoints(param, n);
-    if (needTransform()) context->transformedPoints = zeroedPoints(param, n);
+    context->interpolatedPoints = UtMemory::zeroedPoints(param, n);
+    if (needTransform()) context->transformedPoints = UtMemory::zeroedPoints(param, n);
     param->setAllocType(previous);
     context->currentPoints = context->transformedPoints ? context->transformedPoints : context->interpolatedPoints;
     return context;

@@ -56,43 +56,19 @@ bool ByteBuffer::take(void* out, int n) {
     return true;
 }
 
-uint8_t ByteBuffer::readByte() {
-    uint8_t v = 0;
-    take(&v, 1);
-    return v;
-}
+uint8_t ByteBuffer::readByte() { return readValue<uint8_t>(); }
 
 bool ByteBuffer::readBoolean() { return readByte() != 0; }
 
-int16_t ByteBuffer::readShort() {
-    int16_t v = 0;
-    take(&v, 2);
-    return v;
-}
+int16_t ByteBuffer::readShort() { return readValue<int16_t>(); }
 
-int32_t ByteBuffer::readInt() {
-    int32_t v = 0;
-    take(&v, 4);
-    return v;
-}
+int32_t ByteBuffer::readInt() { return readValue<int32_t>(); }
 
-int64_t ByteBuffer::readLong() {
-    int64_t v = 0;
-    take(&v, 8);
-    return v;
-}
+int64_t ByteBuffer::readLong() { return readValue<int64_t>(); }
 
-float ByteBuffer::readFloat() {
-    float v = 0;
-    take(&v, 4);
-    return v;
-}
+float ByteBuffer::readFloat() { return readValue<float>(); }
 
-double ByteBuffer::readDouble() {
-    double v = 0;
-    take(&v, 8);
-    return v;
-}
+double ByteBuffer::readDouble() { return readValue<double>(); }
 
 int ByteBuffer::readNum() {
     uint32_t value = 0;

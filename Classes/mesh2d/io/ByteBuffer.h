@@ -68,6 +68,13 @@ public:
 
 private:
     bool take(void* out, int n);
+    // One value of T's size in the stream's byte order; 0 past the end.
+    template <class T>
+    T readValue() {
+        T v = 0;
+        take(&v, static_cast<int>(sizeof v));
+        return v;
+    }
     int readArrayCount(int elementSize);
 
     const uint8_t* start;

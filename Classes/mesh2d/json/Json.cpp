@@ -57,6 +57,22 @@ bool overflowsUpwards(const char* start, const char* end) {
     return magnitude > 0;
 }
 
+// After a value in an array or an object: the ',' that brings another one or the closer
+// that ends the container (pos is then past it), or neither before end. The characters
+// between are passed over and the line breaks among them counted.
+enum class After { More, Closed, End };
+After scanSeparator(const char*& pos, const char* end, char closer, int& lines) {
+    for (; pos < end; ++pos) {
+        const char c = *pos;
+        if (c == ',' || c == closer) {
+            ++pos;
+            return c == ',' ? After::More : After::Closed;
+        }
+        if (c == '\n') ++lines;
+    }
+    return After::End;
+}
+
 }  // namespace
 
 Json::Json() {
@@ -311,22 +327,13 @@ Value* Json::parseArray(const char* text, const char* end, const char* pos, cons
         }
         if (v) array->add(v);
         pos = after;
-        bool more = false;
-        for (; pos < end; ++pos) {
-            const char c = *pos;
-            if (c == ',') {
-                ++pos;
-                more = true;
-                break;
-            }
-            if (c == ']') {
-                *next = pos + 1;
-                --depth;
-                return array;
-            }
-            if (c == '\n') ++lineCount;
+        const After sep = scanSeparator(pos, end, ']', lineCount);
+        if (sep == After::Closed) {
+            *next = pos;
+            --depth;
+            return array;
         }
-        if (!more) {
+        if (sep == After::End) {
             setError("illegal end of parseObject");
             delete array;
             return nullptr;
@@ -394,23 +401,13 @@ Value* Json::parseObject(const char* text, const char* end, const char* pos, con
         }
         if (!haveValue) return fail("':' not found");
 
-        // separator
-        bool more = false;
-        for (; pos < end; ++pos) {
-            const char c = *pos;
-            if (c == ',') {
-                ++pos;
-                more = true;
-                break;
-            }
-            if (c == '}') {
-                *next = pos + 1;
-                --depth;
-                return map;
-            }
-            if (c == '\n') ++lineCount;
+        const After sep = scanSeparator(pos, end, '}', lineCount);
+        if (sep == After::Closed) {
+            *next = pos;
+            --depth;
+            return map;
         }
-        if (!more) return fail("illegal end of parseObject");
+        if (sep == After::End) return fail("illegal end of parseObject");
         first = false;
     }
 }

@@ -1,6 +1,7 @@
 #include "memory/UtMemory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "memory/MemoryHolder.h"
@@ -74,6 +75,14 @@ void* UtMemory::malloc_exe(MemoryParam* param, size_t size) {
         return nullptr;
     }
     return param->getCurMemoryHolder()->malloc_exe(size, param->getCurAlign());
+}
+
+float* UtMemory::zeroedPoints(MemoryParam* param, int numPts) {
+    if (numPts <= 0) return nullptr;
+    const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(numPts);
+    float* points = static_cast<float*>(malloc_exe(param, bytes));
+    if (points) std::memset(points, 0, bytes);
+    return points;
 }
 
 void* UtMemory::malloc_debug(MemoryParam* param, size_t size, const char* file, int line) {

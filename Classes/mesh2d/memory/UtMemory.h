@@ -24,6 +24,8 @@ public:
     // A block from the param's current holder (null: the global temporary memory).
     static void* malloc_exe(MemoryParam* param, size_t size);
     static void* malloc_debug(MemoryParam* param, size_t size, const char* file, int line);
+    // numPts zeroed x, y pairs from the param's holder; null for none or when it fails.
+    static float* zeroedPoints(MemoryParam* param, int numPts);
     // Gives a block of any holder back; null does nothing.
     static void free_exe(void* ptr);
     static void free_debug(void* ptr, const char* file, int line);

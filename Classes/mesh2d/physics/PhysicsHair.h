@@ -18,14 +18,13 @@ class MemoryHolderFixed;
 class MemoryParam;
 class PhysicsHair;
 
-// An input binding: a model parameter read into the simulation, scaled and smoothed.
-class IPhysicsSrc : public LDObject {
+// What an input and an output binding share: the model parameter they name, its scale
+// and its weight.
+class PhysicsBinding : public LDObject {
 public:
     // paramName is not copied: the caller keeps it alive as long as the binding.
-    IPhysicsSrc(const char* paramName, float scale, float weight)
+    PhysicsBinding(const char* paramName, float scale, float weight)
         : paramName(paramName), scale(scale), weight(weight), param(paramName) {}
-    ~IPhysicsSrc() override {}
-    virtual void updateSrc(AMesh2DModel* model, PhysicsHair& hair) { (void)model; (void)hair; }
 
     const char* getParamName() const { return paramName; }
     float getScale() const { return scale; }
@@ -38,23 +37,20 @@ protected:
     ParamRef param;  // the parameter of paramName, resolved once
 };
 
-// An output binding: a value of the simulation written into a model parameter.
-class IPhysicsTarget : public LDObject {
+// An input binding: a model parameter read into the simulation, scaled and smoothed.
+class IPhysicsSrc : public PhysicsBinding {
 public:
-    IPhysicsTarget(const char* paramName, float scale, float weight)
-        : paramName(paramName), scale(scale), weight(weight), param(paramName) {}
+    using PhysicsBinding::PhysicsBinding;
+    ~IPhysicsSrc() override {}
+    virtual void updateSrc(AMesh2DModel* model, PhysicsHair& hair) { (void)model; (void)hair; }
+};
+
+// An output binding: a value of the simulation written into a model parameter.
+class IPhysicsTarget : public PhysicsBinding {
+public:
+    using PhysicsBinding::PhysicsBinding;
     ~IPhysicsTarget() override {}
     virtual void updateTarget(AMesh2DModel* model, PhysicsHair& hair) { (void)model; (void)hair; }
-
-    const char* getParamName() const { return paramName; }
-    float getScale() const { return scale; }
-    float getWeight() const { return weight; }
-
-protected:
-    const char* paramName;
-    float scale;
-    float weight;
-    ParamRef param;  // the parameter of paramName, resolved once
 };
 
 class PhysicsHair : public LDObject {

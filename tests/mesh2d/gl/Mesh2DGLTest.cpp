@@ -15,6 +15,7 @@
 #include "graphics/DrawParam_OpenGLES2.h"
 #include "graphics/DrawProfileVantor.h"
 #include "renderer/CustomCommand.h"
+#include "support/BlendCases.h"
 #include "support/ModelFixtures.h"
 #include "support/Runtime.h"
 
@@ -183,19 +184,6 @@ TEST_F(MeshGL, NormalAdditiveAndMultiplicativeMeshesMatchTheReference) {
 }
 
 TEST_F(MeshGL, TheBlendTableAsGLHoldsIt) {
-    struct Case {
-        int type;
-        bool premultiplied;
-        GLint f[4];
-    };
-    const Case cases[] = {
-        {1, true, {GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE}},
-        {1, false, {GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE}},
-        {2, true, {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE}},
-        {2, false, {GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE}},
-        {0, true, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
-        {0, false, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
-    };
     unsigned short indices[3] = {0, 1, 2};
     float vertices[6] = {0, 0, 1, 0, 0, 1};
     drawFrame([&](Renderer& r) {
@@ -207,7 +195,7 @@ TEST_F(MeshGL, TheBlendTableAsGLHoldsIt) {
             dp.setTexture(0, texture(solid(255, 255, 255, 255)));
             dp.setupDraw();
             ASSERT_NE(DrawParam_OpenGLES2::getShaderProgram(), 0u);
-            for (const Case& k : cases) {
+            for (const BlendCase& k : kBlendCases) {
                 SCOPED_TRACE(k.type * 10 + k.premultiplied);
                 dp.setPremultipliedAlpha(k.premultiplied);
                 dp.drawTexture(0, 3, 3, indices, vertices, vertices, 1, k.type);
@@ -216,7 +204,7 @@ TEST_F(MeshGL, TheBlendTableAsGLHoldsIt) {
                 glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
                 glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
                 glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
-                for (int i = 0; i < 4; ++i) EXPECT_EQ(f[i], k.f[i]) << i;
+                for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<GLenum>(f[i]), k.f[i]) << i;
                 EXPECT_TRUE(glIsEnabled(GL_BLEND));
             }
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
