@@ -129,8 +129,9 @@ TEST_F(ProfileDevServerTest, BlockingAnotherPlayerFromTheProfileChangesTheTownsL
     const int other = seedUser(4)["user_master_id"].int_value();  // no relation with the second player
     auto holds = [&] {
         const QelVector<int> list = layer->getNgUserList();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list.at(static_cast<int>(i)) == other) return true;
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i) == other) return true;
+        }
         return false;
     };
     ASSERT_FALSE(holds());
