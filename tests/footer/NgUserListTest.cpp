@@ -124,7 +124,9 @@ TEST_F(NgUserScrollLayerTest, KeepsTheRowWindowAroundTheView) {
         for (int i = 0; i < 100; ++i) {
             const float low = (99 - i) * 90.f;
             const bool inView = low + 90 > -y && low < -y + 1087;
-            if (inView) EXPECT_EQ(alive.count(i), 1u) << "row " << i << " in view is missing";
+            if (inView) {
+                EXPECT_EQ(alive.count(i), 1u) << "row " << i << " in view is missing";
+            }
         }
     }
 }

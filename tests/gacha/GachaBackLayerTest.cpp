@@ -72,7 +72,9 @@ TEST_F(GachaBackLayerTest, SideBarsCoverTheMarginsOfWideScreensOnly) {
         Node* right = gacha->getChildByName("right_sprite");
         EXPECT_EQ(left != nullptr, width > 720.f);
         EXPECT_EQ(right != nullptr, width > 720.f);
-        if (right) EXPECT_EQ(right->getPosition(), vantor::Vec2(720, 0));
+        if (right) {
+            EXPECT_EQ(right->getPosition(), vantor::Vec2(720, 0));
+        }
         gacha->removeFromParent();
     }
 }
@@ -185,10 +187,14 @@ TEST_F(GachaBackLayerTest, DrawRepliesMoveOnOnlyOnSuccessAndOfferTheStoreForShor
         advance(0.2f);
         Node* store = gacha->getChildByTag(104);
         EXPECT_EQ(dynamic_cast<PurchaseLayer*>(store) != nullptr, c.store);
-        if (store) EXPECT_EQ(store->getLocalZOrder(), 204);
+        if (store) {
+            EXPECT_EQ(store->getLocalZOrder(), 204);
+        }
         EXPECT_EQ(gacha->getLayerName(), c.layer);
         EXPECT_EQ(hooks, c.hooks);
-        if (c.layer == "animation_layer") EXPECT_NE(dynamic_cast<GachaAnimationLayer*>(gacha->getChildByTag(101)), nullptr);
+        if (c.layer == "animation_layer") {
+            EXPECT_NE(dynamic_cast<GachaAnimationLayer*>(gacha->getChildByTag(101)), nullptr);
+        }
         gacha->removeFromParent();
         HttpConnectNew::resetQueue();
     }
@@ -313,7 +319,9 @@ TEST_F(GachaBackLayerTest, AFinishedPurchaseRefreshesTheOwnerAndTheChoicePageOnl
         EXPECT_EQ(hooks, c.hooks);
         const std::vector<size_t> calls = callsTo(std::string(kHost) + "user/get_coin_data.php?");
         EXPECT_EQ(calls.size() - before, c.balanceRequests);
-        if (c.balanceRequests) EXPECT_EQ(http->call(calls.back()).body, suffixed("&user_master_id=12345"));
+        if (c.balanceRequests) {
+            EXPECT_EQ(http->call(calls.back()).body, suffixed("&user_master_id=12345"));
+        }
         gacha->removeFromParent();
         HttpConnectNew::resetQueue();
     }

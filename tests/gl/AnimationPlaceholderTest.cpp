@@ -158,7 +158,9 @@ TEST_F(AnimationPlaceholderTest, NothingIsDrawnBeforeAnAnimationPlays) {
         c.act(p);
         const PixelImage frame = draw(p);
         EXPECT_EQ(litBox(frame)[0] >= 0, c.drawn);
-        if (p->isVisible()) EXPECT_EQ(p->isPlaceholderShown(), c.drawn);
+        if (p->isVisible()) {
+            EXPECT_EQ(p->isPlaceholderShown(), c.drawn);
+        }
     }
 }
 

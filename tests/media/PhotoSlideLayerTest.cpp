@@ -365,7 +365,9 @@ TEST_F(SlideTest, PinchScalesFreelyUpToOneHundredAndBelowOneSpringsBack) {
         touches.ended(pa, 0);
         advance(0.3f);
         EXPECT_NEAR(current()->getScale(), c.after, 0.02f);
-        if (c.after == 1.f) EXPECT_EQ(current()->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        if (c.after == 1.f) {
+            EXPECT_EQ(current()->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        }
         EXPECT_EQ(slide->getCurrentItem().id, "53") << "a pinch never slides";
         EXPECT_NE(viewer.get(), nullptr);
         viewer->removeFromParent();

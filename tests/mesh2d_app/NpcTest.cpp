@@ -221,7 +221,9 @@ TEST_F(NpcTest, FadesOutAndBackInAtSixtyFrames) {
     while (!npc->getIsDead() && fadeFrames < 100) {
         frames(1);
         ++fadeFrames;
-        if (!npc->getIsDead()) EXPECT_NEAR(previous - npc->getAlpha(), 0.025f, 1e-5);
+        if (!npc->getIsDead()) {
+            EXPECT_NEAR(previous - npc->getAlpha(), 0.025f, 1e-5);
+        }
         previous = npc->getAlpha();
     }
     EXPECT_GE(fadeFrames, 40);

@@ -232,8 +232,9 @@ TEST_F(ProfilePopupLayerTest, EachCardCallbackDoesItsAction) {
 }
 
 bool holds(const QelVector<int>& list, int id) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list.at(static_cast<int>(i)) == id) return true;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i) == id) return true;
+    }
     return false;
 }
 

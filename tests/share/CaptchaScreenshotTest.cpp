@@ -350,7 +350,9 @@ public:
 
 TEST_P(CaptureGLTest, TheFileHasTheVisibleSizeAndTheLogoInItsTopLeftCorner) {
     const vantor::Size visible = director()->getVisibleSize();
-    if (GetParam().width * 16 > GetParam().height * 9) EXPECT_GT(visible.width, 720.f) << "a screen wider than 9:16";
+    if (GetParam().width * 16 > GetParam().height * 9) {
+        EXPECT_GT(visible.width, 720.f) << "a screen wider than 9:16";
+    }
     vantor::Node* target = vantor::Node::create();
     scene->addChild(target);
     vantor::Sprite* hidden = vantor::Sprite::create("init/Common/bt_cancel.png");

@@ -279,7 +279,9 @@ TEST_F(PresentListTest, BothReceivesBlockTapsCarryOneTokenAndReloadOnlyAfterASuc
         EXPECT_EQ(popup->getFrame()->getContentSize(), vantor::Size(620, c.frameHeight));
         const std::vector<size_t> after = callsTo(url(kList));
         ASSERT_EQ(after.size(), lists + (c.reloads ? 1 : 0));
-        if (c.reloads) EXPECT_EQ(http->call(after.back()).body, suffixed("&user_master_id=12345&request_page=2"));
+        if (c.reloads) {
+            EXPECT_EQ(http->call(after.back()).body, suffixed("&user_master_id=12345&request_page=2"));
+        }
         box->removeFromParent();
         frame();
         HttpConnectNew::resetQueue();

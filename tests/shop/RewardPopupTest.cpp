@@ -159,7 +159,9 @@ TEST_F(RewardPopupTest, ShowsTheMessageCentredOnTwoLinesAndThePictureItCanLoad) 
         EXPECT_EQ(text->getTextColor(), vantor::Color4B(0, 0, 0, 255));
         const auto pictures = childrenShowing(popup->getContentLayer(), "coin_popup.png");
         EXPECT_EQ(pictures.size(), c.shown ? 1u : 0u);
-        if (c.shown) EXPECT_EQ(pictures[0]->getPosition(), vantor::Vec2(360, 640));
+        if (c.shown) {
+            EXPECT_EQ(pictures[0]->getPosition(), vantor::Vec2(360, 640));
+        }
         const auto frames = childrenShowing(popup->getContentLayer(), "popup_620_250.png");
         ASSERT_EQ(frames.size(), 1u) << "the frame is there either way";
         EXPECT_EQ(frames[0]->getPosition(), vantor::Vec2(360, 205));

@@ -287,13 +287,17 @@ TEST_F(StampShopTest, TheCoinBadgeOpensTheStoreAtTouchDownAndTheCommentWrapsAt45
         openDetail(detailReply(false, 1, "とても長い説明文がここに入ります。とても長い説明文がここに入ります。とても長い説明文です。"));
     for (Node* child : detail->getChildren()) {
         auto* label = dynamic_cast<vantor::Label*>(child);
-        if (label && label->getPosition() == Vec2(250, 970)) EXPECT_LE(label->getContentSize().width, 450.f);
+        if (label && label->getPosition() == Vec2(250, 970)) {
+            EXPECT_LE(label->getContentSize().width, 450.f);
+        }
     }
     vantor::TouchInjector().began(Vec2(530, 1080));
     frame();
     Node* store = detail->getChildByTag(StampShopPackageDetailLayer::kPurchaseTag);
     EXPECT_NE(dynamic_cast<PurchaseLayer*>(store), nullptr);
-    if (store) EXPECT_EQ(store->getLocalZOrder(), StampShopPackageDetailLayer::kPurchaseZ);
+    if (store) {
+        EXPECT_EQ(store->getLocalZOrder(), StampShopPackageDetailLayer::kPurchaseZ);
+    }
     vantor::TouchInjector().ended(Vec2(530, 1080));
     frame();
 }
@@ -318,7 +322,9 @@ TEST_F(StampShopTest, TheGridFillsRowsOfFourFromTheTop) {
         ASSERT_NE(view, nullptr);
         const float H = top * s + 75.f + top * 30.f + 150.f;
         EXPECT_NEAR(view->getContentSize().height, H, 0.01f);
-        if (n == 5) EXPECT_NEAR(H, 280.f * 0.46f + 255.f, 0.01f);
+        if (n == 5) {
+            EXPECT_NEAR(H, 280.f * 0.46f + 255.f, 0.01f);
+        }
         EXPECT_NEAR(view->getContentOffset().y, 699.f - H, 0.01f);
         detail->removeFromParent();
         frame();

@@ -89,7 +89,9 @@ TEST_F(InputBarTest, TheBoxGrowsWithItsTextBetween60And126) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         talk->areaBar->editBoxTextChanged(b->getEditBox(), c.text);
-        if (c.text.empty()) EXPECT_EQ(b->getMeasuredHeight(), 50);
+        if (c.text.empty()) {
+            EXPECT_EQ(b->getMeasuredHeight(), 50);
+        }
         EXPECT_EQ(b->getEditBox()->getContentSize(), vantor::Size(435, c.boxHeight));
         EXPECT_NEAR(b->getBackground()->getScaleY(), c.scale, 1e-4);
         const float bg = b->getBackground()->getContentSize().height;

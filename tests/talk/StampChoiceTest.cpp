@@ -38,7 +38,9 @@ public:
         if (picker == nullptr) return nullptr;
         const auto asked = payloads(areaClient(), "get_possession_stamp");
         EXPECT_EQ(asked.size(), before + 1);
-        if (!asked.empty()) EXPECT_EQ(asked.back(), "[]");
+        if (!asked.empty()) {
+            EXPECT_EQ(asked.back(), "[]");
+        }
         sio->fireEvent(areaClient(), "get_possession_stamp", packages.dump());
         frame();
         return picker;

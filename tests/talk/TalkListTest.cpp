@@ -75,7 +75,9 @@ TEST_F(TalkListTest, NamesAndTheBadgeAroundTheReadMark) {
         EXPECT_EQ(r->getNameLabel()->getString(), c.name);
         EXPECT_EQ(r->getUnreadBadge()->isVisible(), c.badge);
         EXPECT_EQ(r->getUnreadLabel()->isVisible(), c.badge);
-        if (c.badge) EXPECT_EQ(r->getUnreadLabel()->getString(), c.count);
+        if (c.badge) {
+            EXPECT_EQ(r->getUnreadLabel()->getString(), c.count);
+        }
     }
     EXPECT_EQ(rowOf(4)->getDateLabel()->getString(), "");
 }

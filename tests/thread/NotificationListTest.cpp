@@ -304,7 +304,9 @@ TEST_F(NotificationListTest, ACommentOrLikeOpensThePostInATownAndTheBoardOnTheMa
         if (c.inTown) {
             auto* detail = dynamic_cast<ThreadReplyLayer*>(host->getChildByTag(TownScene::kThreadReplyTag));
             ASSERT_EQ(detail != nullptr, c.opens);
-            if (detail != nullptr) EXPECT_EQ(detail->getThreadId(), "61");
+            if (detail != nullptr) {
+                EXPECT_EQ(detail->getThreadId(), "61");
+            }
         } else {
             auto* board = dynamic_cast<ThreadListLayer*>(host->getChildByTag(AllTownScene::kThreadListTag));
             ASSERT_EQ(board != nullptr, c.opens);
@@ -458,7 +460,9 @@ TEST_F(NotificationSwitchTest, OnlyTheGreyButtonOfAPairStoresAndSendsBothValues)
         EXPECT_EQ(SaveData::loadInt(NotificationConfigurePopupLayer::kLikeKey), c.likeAfter);
         const std::vector<std::string> sent = flagBodies();
         ASSERT_EQ(sent.size(), sentBefore + (c.acts ? 1 : 0));
-        if (c.acts) EXPECT_EQ(sent.back(), body(c.commentAfter, c.likeAfter));
+        if (c.acts) {
+            EXPECT_EQ(sent.back(), body(c.commentAfter, c.likeAfter));
+        }
         // The popup shows what is stored, and stays open.
         EXPECT_EQ(popup->getParent(), screen);
         EXPECT_EQ(popup->getCommentFlg(), c.commentAfter);

@@ -184,7 +184,9 @@ TEST_F(ThreadScrollLayerTest, PostsComingIntoTheReadBandAreMarkedReadOnceAndThei
     for (int i = 0; i < 30; ++i) {
         auto* block = list->getBlocks()[i];
         const float d = (29 - i) * h;
-        if (d > top - 1 && d < top + 800) EXPECT_TRUE(block->_is_already_read) << block->_write_thread_id;
+        if (d > top - 1 && d < top + 800) {
+            EXPECT_TRUE(block->_is_already_read) << block->_write_thread_id;
+        }
     }
     // The view grew as the top area gave its room; the band's far end is what counts.
     EXPECT_TRUE(list->getBlocks()[30 - static_cast<int>(std::ceil((top + 800) / h))]->_is_already_read);

@@ -91,7 +91,9 @@ TEST_F(ReviewLayerTest, ARewardPopupGoesFirstWhicheverCameFirst) {
             clearSounds();
         }
         advance(0.3f);
-        if (c.rewardBeforeReply) EXPECT_FALSE(review->isOpened());
+        if (c.rewardBeforeReply) {
+            EXPECT_FALSE(review->isOpened());
+        }
         EXPECT_TRUE(review->getPanel() == nullptr || !review->isVisible()) << "nothing of the prompt over the reward";
         EXPECT_TRUE(sounds().empty());
         // A tap meant for the reward reaches no star.

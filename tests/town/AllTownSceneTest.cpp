@@ -140,7 +140,9 @@ TEST_F(AllTownSceneTest, TheTutorialHoldsBackTheLoginBonusTheFriendRewardShowsEi
         const auto bonuses = childrenOf<LoginBonusLayer>();
         EXPECT_EQ(tutorials.size(), c.tutorialShown ? 1u : 0u);
         EXPECT_EQ(bonuses.size(), c.bonusShown ? 1u : 0u);
-        if (c.tutorialShown) EXPECT_EQ(tutorials[0]->getLocalZOrder(), 16);
+        if (c.tutorialShown) {
+            EXPECT_EQ(tutorials[0]->getLocalZOrder(), 16);
+        }
         if (c.bonusShown) {
             EXPECT_EQ(bonuses[0]->getLocalZOrder(), 14);
             EXPECT_EQ(bonuses[0]->getLoginBonus()["days"].int_value(), 3) << "the whole object";

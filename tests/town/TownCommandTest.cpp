@@ -64,7 +64,9 @@ TEST(TownCommandTextTest, ReadIntTakesPlainDecimalsOnly) {
         SCOPED_TRACE(c.text);
         int value = 0;
         EXPECT_EQ(TownCommand::readInt(c.text, value), c.ok);
-        if (c.ok) EXPECT_EQ(value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 
@@ -107,7 +109,9 @@ TEST_F(TownCommandRunTest, MalformedCommandsAreIgnoredWithOneLogLine) {
         layer->execCommand();
         EXPECT_TRUE(layer->getIncomingCommands().empty());
         EXPECT_EQ(log.count("ignored"), c.logged[0] != '\0' ? 1 : 0);
-        if (c.logged[0] != '\0') EXPECT_EQ(log.count(c.logged), 1);
+        if (c.logged[0] != '\0') {
+            EXPECT_EQ(log.count(c.logged), 1);
+        }
         EXPECT_TRUE(layer->getOutgoingCommands().empty()) << layer->getOutgoingCommands().front();
         EXPECT_EQ(layer->getCreatedModelCount(), 0);
         EXPECT_EQ(layer->getPlayerModels().size(), 0);

@@ -233,9 +233,12 @@ TEST_F(ChangeAvatarLayerTest, OpensOnTheClothesTabWithItsRequestRecordsAndChildr
         Node* node = screen->getChildByTag(e.tag);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->getLocalZOrder(), e.z);
-        if (*e.picture) EXPECT_TRUE(shows(node, e.picture));
-        if (e.tag != CA::kCoinTag && e.tag != CA::kStripTag && e.tag != CA::kHeaderTag)
+        if (*e.picture) {
+            EXPECT_TRUE(shows(node, e.picture));
+        }
+        if (e.tag != CA::kCoinTag && e.tag != CA::kStripTag && e.tag != CA::kHeaderTag) {
             EXPECT_EQ(node->getPosition(), e.position);
+        }
     }
     EXPECT_EQ(screen->getChildByTag(CA::kPaletteTag), nullptr) << "only in the hair category";
     EXPECT_EQ(child<HeaderLayer>(CA::kHeaderTag)->getHeaderData()->getTitle(), "着替え");

@@ -103,7 +103,7 @@ TEST_F(MotionLayerTest, TapsThatChooseNothing) {
         {"on the shade between buttons", true, [](MotionLayerTest& t) { t.tap(Vec2(180, 955)); }, true},
         {"canTouch says no", false, [](MotionLayerTest& t) { t.tap(kGrid[2]); }, false},
         {"slid off before lifting", true,
-         [](MotionLayerTest& t) {
+         [](MotionLayerTest&) {
              vantor::TouchInjector touch;
              touch.began(kGrid[1]);
              touch.moved(kGrid[1] + Vec2(0, 200));
