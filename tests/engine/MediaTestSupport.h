@@ -53,8 +53,13 @@ inline std::vector<unsigned char> encodePng(int w, int h, int channels, const st
 
 /// A w x h picture of one RGBA colour, as PNG.
 inline std::vector<unsigned char> solidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-    std::vector<unsigned char> px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
+    std::vector<unsigned char> px(4 * static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+        px[i + 3] = a;
+    }
     return encodePng(w, h, 4, px);
 }
 
