@@ -78,8 +78,12 @@ IDrawContext* DDTexture::init(ModelContext& ctx) {
     context->numPts = n;
     // The vertex arrays are handed to GL each frame: they live on the GPU side.
     const LDAllocator::Type previous = param->setAllocType(LDAllocator::GPU);
-    context->interpolatedPoints = UtMemory::zeroedPoints(param, n);
-    if (needTransform()) context->transformedPoints = UtMemory::zeroedPoints(param, n);
+    if (needTransform()) {
+        context->transformedPoints = UtMemory::zeroedPoints(param, n);
+        ctx.reservePointScratch(n);
+    } else {
+        context->interpolatedPoints = UtMemory::zeroedPoints(param, n);
+    }
     param->setAllocType(previous);
     context->currentPoints = context->transformedPoints ? context->transformedPoints : context->interpolatedPoints;
     return context;
@@ -96,10 +100,21 @@ void DDTexture::setupInterpolate(ModelContext& ctx, IDrawContext* drawContext) {
     context->unchangedUpdates = 0;
     context->interpolatedNow = true;
     const int m = interpolateOrderAndOpacity(ctx, context);
-    if (m < 0 || context->outsideParam || !pivotPoints || !context->interpolatedPoints) return;
+    if (m < 0 || context->outsideParam) return;
+    interpolatePoints(ctx, context, m);
+}
+
+float* DDTexture::interpolatePoints(ModelContext& ctx, DDTextureContext* context, int m) {
+    float* out = needTransform() ? ctx.getPointScratch() : context->interpolatedPoints;
+    if (!out) return nullptr;
+    if (!pivotPoints) {
+        // Nothing to blend: the vertices stay where they were made, at the origin.
+        std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(context->numPts));
+        return out;
+    }
     bool outside = false;  // not kept: the draw order and opacity decided it
-    UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, context->numPts, *pivotPoints, context->interpolatedPoints,
-                                              0, 2);
+    UtInterpolate::interpolatePointsFromTable(ctx, m, &outside, context->numPts, *pivotPoints, out, 0, 2);
+    return out;
 }
 
 void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
@@ -122,13 +137,24 @@ void DDTexture::setupTransform(ModelContext& ctx, IDrawContext* drawContext) {
         } else {
             IBaseData* parent = ctx.getBaseData(context->targetIndex);
             IBaseContext* parentContext = ctx.getBaseContext(context->targetIndex);
-            if (!parent || !parentContext || !parentContext->isAvailable() || parentContext->isOutsideParam() ||
-                !context->interpolatedPoints || !context->transformedPoints) {
+            float* blended = nullptr;
+            if (parent && parentContext && parentContext->isAvailable() && !parentContext->isOutsideParam() &&
+                context->transformedPoints) {
+                if (context->interpolatedNow) {
+                    blended = ctx.getPointScratch();
+                } else if (pivotManager) {
+                    // The vertices kept still but their deformer moved: blend them again,
+                    // from the same parameters, to the same values as before.
+                    bool outside = false;
+                    const int m = UtInterpolate::prepareTable(ctx, *pivotManager, &outside, &context->pivotParams);
+                    if (m >= 0) blended = interpolatePoints(ctx, context, m);
+                }
+            }
+            if (!blended) {
                 // Vertices that cannot be placed are not drawn.
                 context->available = false;
             } else {
-                parent->transformPoints(ctx, parentContext, context->interpolatedPoints, context->transformedPoints,
-                                        context->numPts, 0, 2);
+                parent->transformPoints(ctx, parentContext, blended, context->transformedPoints, context->numPts, 0, 2);
                 context->available = true;
             }
             if (parentContext) context->baseOpacity = parentContext->getTotalOpacity();

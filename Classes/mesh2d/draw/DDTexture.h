@@ -18,7 +18,9 @@ public:
     float* getTransformedPoints(int* count);
 
     int targetIndex = -2;
-    // 2 x numPts floats each, zeroed at creation; the second only under a deformer.
+    // 2 x numPts floats, zeroed at creation: the blended vertices of a mesh that hangs on
+    // no deformer, the placed ones of a mesh under one (whose blend goes through the
+    // model's point scratch).
     float* interpolatedPoints = nullptr;
     float* transformedPoints = nullptr;
     float* currentPoints = nullptr;
@@ -67,6 +69,10 @@ public:
     LDVector<float>* getUvMap() const { return uvmap; }
 
 private:
+    // Blends the vertices over the pivot table of m parameters just filled: into the
+    // model's point scratch under a deformer, into the context's own array otherwise.
+    float* interpolatePoints(ModelContext& ctx, DDTextureContext* context, int m);
+
     int textureNo = -1;
     int numPts = 0;
     int numPolygons = 0;

@@ -156,6 +156,9 @@ void ModelContext::release() {
     UtMemory::free_exe(sharedPivotTables);
     sharedPivotTables = nullptr;
     sharedPivotTableCount = 0;
+    UtMemory::free_exe(pointScratch);
+    pointScratch = nullptr;
+    pointScratchPoints = 0;
     deleteAll(baseContextList);
     deleteAll(drawContextList);
     deleteAll(partsContextList);
@@ -254,6 +257,7 @@ void ModelContext::init(ModelImpl* modelImpl) {
     delete pendingContexts;
     delete pending;
     shareEqualPivots();
+    pointScratch = UtMemory::zeroedPoints(memoryParam, pointScratchPoints);
 }
 
 void ModelContext::shareEqualPivots() {

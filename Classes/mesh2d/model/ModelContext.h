@@ -149,6 +149,17 @@ public:
     }
     unsigned getUpdateStamp() const { return updateStamp; }
 
+    // Where a drawable under a deformer blends its vertices before the deformer places
+    // them: one array for the whole model, as large as its largest such mesh (each
+    // drawable reserves its size at init), used only between the two steps of one
+    // drawable's update. A per-drawable copy would be read once a frame and then sit
+    // cold, and the per-model state of many avatars would no longer fit the caches.
+    // The array is made once init has seen every drawable; null until then.
+    void reservePointScratch(int numPts) {
+        if (numPts > pointScratchPoints) pointScratchPoints = numPts;
+    }
+    float* getPointScratch() const { return pointScratch; }
+
 private:
     // Numbers the objects' pivot managers that another object shares (at init).
     void shareEqualPivots();
@@ -186,6 +197,8 @@ private:
 
     SharedPivotTable* sharedPivotTables = nullptr;
     int sharedPivotTableCount = 0;
+    float* pointScratch = nullptr;
+    int pointScratchPoints = 0;
     unsigned updateStamp = 0;
     bool updating = false;
 
