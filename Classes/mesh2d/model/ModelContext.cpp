@@ -39,12 +39,14 @@ ModelContext::ModelContext(AMesh2DModel* model) : model(model) {
     orderListFirst = new (memoryParam) LDVector<unsigned short>(memoryParam);
     orderListLast = new (memoryParam) LDVector<unsigned short>(memoryParam);
     nextList = new (memoryParam) LDVector<unsigned short>(memoryParam);
+    usedOrderBits = new (memoryParam) LDVector<uint64_t>(memoryParam);
     std::memset(pivotTableIndices, 0, sizeof pivotTableIndices);
     std::memset(pivotTableRatios, 0, sizeof pivotTableRatios);
 }
 
 ModelContext::~ModelContext() {
     release();
+    delete usedOrderBits;
     delete nextList;
     delete orderListLast;
     delete orderListFirst;
@@ -168,6 +170,7 @@ void ModelContext::release() {
     orderListFirst->clear();
     orderListLast->clear();
     nextList->clear();
+    usedOrderBits->clear();
     paramIDList->clear();
     paramValues->clear();
     lastParamValues->clear();
@@ -326,6 +329,9 @@ void ModelContext::update() {
     if (nextList->size() == drawCount && drawCount > 0) {
         std::memset(nextList->getPtr(), 0xFF, sizeof(unsigned short) * static_cast<size_t>(drawCount));
     }
+    const int words = (orders + 63) / 64;
+    usedOrderBits->updateSize(words, 0);
+    if (usedOrderBits->size() == words) std::memset(usedOrderBits->getPtr(), 0, sizeof(uint64_t) * static_cast<size_t>(words));
 
     const int baseCount = baseDataList->size();
     for (int i = 0; i < baseCount; ++i) {
@@ -336,7 +342,9 @@ void ModelContext::update() {
     }
 
     const int orderSlots = orderListFirst->size();
-    const bool ordered = orderSlots == orders && orderListLast->size() == orders && nextList->size() == drawCount;
+    const bool ordered = orderSlots == orders && orderListLast->size() == orders && nextList->size() == drawCount &&
+                         usedOrderBits->size() == words;
+    uint64_t* used = usedOrderBits->getPtr();
     unsigned short* first = orderListFirst->getPtr();
     unsigned short* last = orderListLast->getPtr();
     unsigned short* next = nextList->getPtr();
@@ -351,6 +359,7 @@ void ModelContext::update() {
         if (k >= orders) k = orders - 1;
         if (last[k] == NOT_USED_ORDER) {
             first[k] = static_cast<unsigned short>(i);
+            used[k >> 6] |= uint64_t{1} << (k & 63);
         } else {
             next[last[k]] = static_cast<unsigned short>(i);
         }
@@ -368,28 +377,24 @@ void ModelContext::draw(DrawParam& dp) {
     const unsigned short* first = orderListFirst->getPtr();
     const int nextCount = nextList->size();
     const unsigned short* next = nextList->getPtr();
-    for (int k = 0; k < orders; ++k) {
-        // Most order values have no drawable: four empty slots (all bits set) at a time.
-        if ((k & 3) == 0 && k + 4 <= orders) {
-            uint64_t four;
-            std::memcpy(&four, first + k, sizeof four);
-            if (four == ~uint64_t{0}) {
-                k += 3;
-                continue;
+    const int words = usedOrderBits->size() < (orders + 63) / 64 ? usedOrderBits->size() : (orders + 63) / 64;
+    const uint64_t* used = usedOrderBits->getPtr();
+    for (int w = 0; w < words; ++w) {
+        for (uint64_t bits = used[w]; bits != 0; bits &= bits - 1) {
+            const int k = 64 * w + __builtin_ctzll(bits);
+            if (k >= orders) break;
+            for (int j = first[k]; j != NOT_USED_ORDER && j < drawCount;) {
+                IDrawContext* c = (*drawContextList)[j];
+                if (c->available && !c->outsideParam) {
+                    PartsDataContext* parts = getPartsContext(c->getPartsIndex());
+                    c->partsOpacity = parts ? parts->getPartsOpacity() : 0.0f;
+                    c->getDrawData()->draw(dp, *this, c);
+                }
+                if (j >= nextCount) break;
+                const int n = next[j];
+                if (n == NOT_USED_ORDER || n <= j) break;
+                j = n;
             }
-        }
-        int j = first[k];
-        while (j != NOT_USED_ORDER && j < drawCount) {
-            IDrawContext* c = (*drawContextList)[j];
-            if (c->available && !c->outsideParam) {
-                PartsDataContext* parts = getPartsContext(c->getPartsIndex());
-                c->partsOpacity = parts ? parts->getPartsOpacity() : 0.0f;
-                c->getDrawData()->draw(dp, *this, c);
-            }
-            if (j >= nextCount) break;
-            const int n = next[j];
-            if (n == NOT_USED_ORDER || n <= j) break;
-            j = n;
         }
     }
 }

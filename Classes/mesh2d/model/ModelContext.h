@@ -8,6 +8,8 @@
 // into buckets; draw hands the available drawables, back to front, to the draw parameters.
 #pragma once
 
+#include <cstdint>
+
 #include "Mesh2DDef.h"
 #include "id/ID.h"
 #include "memory/LDObject.h"
@@ -190,6 +192,9 @@ private:
     LDVector<unsigned short>* orderListFirst;
     LDVector<unsigned short>* orderListLast;
     LDVector<unsigned short>* nextList;
+    // One bit per order value of orderListFirst, set where a drawable has that order: the
+    // draw visits the few orders in use, not the whole range every model shares.
+    LDVector<uint64_t>* usedOrderBits;
     int orderBase = 0;  // the draw order of orderListFirst[0] at the last update
 
     unsigned short pivotTableIndices[DEF::PIVOT_TABLE_SIZE + 1];
